@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, what building Quelvarin needs and this
+# machine lacks. Groups: build (always), gui, test, bench, fuzz.
+set -euo pipefail
+
+packages=(g++ cmake ninja-build)
+for group in "$@"; do
+  case "$group" in
+    gui)   packages+=(qt6-base-dev) ;;
+    test)  packages+=(libgtest-dev qt6-base-dev xvfb xauth desktop-file-utils) ;;
+    bench) packages+=(libbenchmark-dev) ;;
+    fuzz)  packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "install-deps.sh: unknown group '$group' (build gui test bench fuzz)" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,27 @@
+// Platinum resistance thermometers, PT-100 and PT-200: the Callendar-Van Dusen
+// equation with the IEC 60751 coefficients, and both conversions.
+#pragma once
+
+#include "values/conversion_fields.h"
+#include "values/step.h"
+
+namespace quelvarin {
+
+inline constexpr int kRtdLowest = -200;  // °C
+inline constexpr int kRtdHighest = 850;  // °C
+
+// Resistance ratio W(t) = R(t)/R(0); the first form (with the C term) serves
+// -200 to 0 °C, the second 0 to 850 °C.
+Num ResistanceRatio(Num t, bool belowZeroForm);
+
+// R(t) in ohms to two decimals for sensor factor k (1 for PT-100, 2 for PT-200).
+Num Resistance(Num t, bool belowZeroForm, int k);
+
+// Temperature in txtResult to resistance in txtMicrovolt.
+void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel);
+
+// Resistance in txtMicrovolt to temperature in txtResult, by a whole-degree
+// table and linear interpolation.
+void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel);
+
+}  // namespace quelvarin

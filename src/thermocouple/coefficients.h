@@ -1,0 +1,70 @@
+// Coefficient sets of the thermocouple reference functions and their evaluation.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "values/sensor.h"
+#include "values/step.h"
+
+namespace quelvarin {
+
+enum class SetLabel {
+    K1, K2, T1, T2, J1, J2, N1, N2, E1, E2,
+    R1, R2, R3, S1, S2, S3, B1, B2, C1, C2, D1, D2, A1, L1,
+};
+inline constexpr int kSetCount = 24;
+
+enum class EmfUnit { Microvolt, Millivolt };
+
+// How a coefficient's double is formed from its decimal mantissa m and power n.
+enum class Form {
+    Standard,  // m for n = 0, m * 10 for n = 1, m * 100 for n = 2, otherwise 10^n * m
+    Literal,   // the double nearest to m * 10^n
+    PowerTimesMantissa,  // 10^n (general power) times m
+};
+
+// One coefficient as a standard publishes it: c_power = mantissa * 10^exponent.
+struct Term {
+    int power;
+    std::string_view mantissa;
+    int exponent;
+    Form form = Form::Standard;
+};
+
+struct CoefficientSet {
+    SensorType type;
+    SetLabel label;
+    std::string_view name;  // "K1", ...
+    double lower;           // °C
+    bool lowerIncluded;     // only the coldest set of a type includes its lower bound
+    double upper;           // °C, always included
+    EmfUnit unit;
+    std::span<const Term> terms;        // ascending powers
+    std::span<const Term> exponential;  // a0, a1, a2 (set K2 only), else empty
+};
+
+// The constant data of a set.
+const CoefficientSet& GetSet(SetLabel label);
+
+// E(t) in the set's unit, unrounded: a running sum from the lowest power up,
+// t^i by the general power operation, and K2's exponential term last.
+double EvaluateSet(const CoefficientSet& set, double t);
+Num EvaluateSet(const CoefficientSet& set, Num t);
+
+// The set of `type` whose interval holds t, or none outside the type's range.
+const CoefficientSet* SelectSet(SensorType type, double t);
+
+// The sets of one thermocouple type, coldest first.
+std::span<const SetLabel> SetsOf(SensorType type);
+
+// The whole range of a thermocouple type, °C.
+struct TemperatureRange {
+    double lowest;
+    double highest;
+};
+TemperatureRange RangeOf(SensorType type);
+
+}  // namespace quelvarin

@@ -1,0 +1,52 @@
+// Thermocouple EMF to temperature by a whole-degree table of the reference
+// function: an exact match gives the degree, otherwise the two neighbouring
+// table values bracket the EMF and the temperature is interpolated linearly.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "thermocouple/coefficients.h"
+#include "values/conversion_fields.h"
+
+namespace quelvarin {
+
+// A range of whole degrees, scanned upward with one set.
+struct ScanRange {
+    SetLabel set;
+    int first;  // °C
+    int last;   // °C, included
+};
+
+// The EMF test that admits a range: lo <= x < hi, or lo <= x <= hi.
+struct RangeTest {
+    double lo;  // µV
+    double hi;  // µV
+    bool hiIncluded;
+
+    Cond admits(Num x) const { return x >= lo && (hiIncluded ? x <= hi : x < hi); }
+};
+
+struct GuardedRange {
+    RangeTest test;
+    ScanRange range;
+};
+
+// A type's scan plan. With `otherwise`, the first guarded range is scanned when
+// its test holds and `otherwise` when it does not. Without it, every guarded
+// range whose test holds is scanned.
+struct ScanPlan {
+    std::array<GuardedRange, 3> guarded;
+    int guardedCount;
+    std::optional<ScanRange> otherwise;
+};
+
+const ScanPlan& ScanPlanOf(SensorType type);
+
+// The whole-microvolt table value of `set` at whole degree t, as text.
+std::string TabulatedText(const CoefficientSet& set, int t);
+
+// EMF in µV in txtMicrovolt to temperature in txtResult.
+void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel);
+
+}  // namespace quelvarin

@@ -1,0 +1,34 @@
+// What a conversion procedure works on: the window's text fields and the
+// selections it reads. The window owns one of these; the procedures see only it.
+#pragma once
+
+#include "values/sensor.h"
+#include "values/text_field.h"
+
+namespace quelvarin {
+
+struct ConversionFields {
+    TextField txtMicrovolt{7};  // EMF in µV or resistance in Ω
+    TextField txtResult{8};     // temperature in °C
+    TextField txtHide;          // keypad's append buffer
+    TextField txtMV;            // working storage of the conversions
+    TextField txtMV1;
+    TextField txtMV2;
+    TextField txtConstant;
+
+    // Empties every field, hidden ones included.
+    void ClearAll() {
+        for (TextField* f : {&txtMicrovolt, &txtResult, &txtHide, &txtMV, &txtMV1, &txtMV2,
+                             &txtConstant}) {
+            f->clear();
+        }
+    }
+};
+
+// The option selections a procedure reads.
+struct ConversionSelection {
+    bool optCent = true;  // the one unit, degrees Celsius; always selected
+    SensorType sensor = SensorType::K;
+};
+
+}  // namespace quelvarin

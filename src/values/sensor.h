@@ -1,0 +1,27 @@
+// The sensors the calculator converts for.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace quelvarin {
+
+enum class SensorType { K, T, J, N, E, R, S, B, C, D, A, L, PT100, PT200 };
+
+inline constexpr std::array<SensorType, 14> kAllSensors = {
+    SensorType::K, SensorType::T, SensorType::J, SensorType::N, SensorType::E,
+    SensorType::R, SensorType::S, SensorType::B, SensorType::C, SensorType::D,
+    SensorType::A, SensorType::L, SensorType::PT100, SensorType::PT200};
+
+inline constexpr bool IsThermocouple(SensorType s) {
+    return s != SensorType::PT100 && s != SensorType::PT200;
+}
+
+// "K", ..., "L", "PT100", "PT200".
+constexpr std::string_view SensorCode(SensorType s) {
+    constexpr std::array<std::string_view, 14> codes = {"K", "T", "J", "N", "E", "R",     "S",
+                                                        "B", "C", "D", "A", "L", "PT100", "PT200"};
+    return codes[static_cast<std::size_t>(s)];
+}
+
+}  // namespace quelvarin

@@ -1,0 +1,44 @@
+// Text fields and text flags: every value of the calculator lives as text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quelvarin {
+
+// A text with an optional capacity. Every write keeps at most `capacity`
+// characters; the cut is silent, exactly as a fixed-width entry box behaves.
+class TextField {
+public:
+    static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
+
+    explicit TextField(std::size_t capacity = kUnlimited) : capacity_(capacity) {}
+
+    const std::string& text() const { return text_; }
+    std::size_t capacity() const { return capacity_; }
+    bool empty() const { return text_.empty(); }
+
+    void set(std::string_view text) { text_.assign(text.substr(0, capacity_)); }
+    void clear() { text_.clear(); }
+
+    // Whether `text` could be written without losing characters.
+    bool fits(std::string_view text) const { return text.size() <= capacity_; }
+
+private:
+    std::size_t capacity_;
+    std::string text_;
+};
+
+// A flag held as the text "True" or "False"; it reads as true only for "True".
+class TextFlag {
+public:
+    bool get() const { return text_ == "True"; }
+    void set(bool value) { text_ = value ? "True" : "False"; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_ = "False";
+};
+
+}  // namespace quelvarin

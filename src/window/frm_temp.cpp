@@ -1,0 +1,202 @@
+#include "window/frm_temp.h"
+
+#include "rtd/platinum.h"
+#include "thermocouple/emf_to_temp.h"
+#include "thermocouple/temp_to_emf.h"
+
+namespace quelvarin {
+
+void ClearTextFields(ConversionFields& fields) { fields.ClearAll(); }
+
+void FrmTemp::Load() {
+    heightTwips_ = kHeightTwips;
+    widthTwips_ = kWidthTwips;
+    convertDone_.set(false);
+    SetInitialSelections();
+}
+
+void FrmTemp::Activate() {
+    heightTwips_ = kHeightTwips;
+    widthTwips_ = kWidthTwips;
+}
+
+void FrmTemp::SetInitialSelections() {
+    optCent_ = true;
+    SelectSensor(SensorType::K);
+    SelectMode(ConversionMode::MVToTemp);
+}
+
+bool FrmTemp::ClickLabel(std::string_view labelName) {
+    for (const ModeInfo& m : kModes) {
+        if (m.labelName == labelName) {
+            SelectMode(m.mode);
+            return true;
+        }
+    }
+    return false;  // the sensor captions and the rest take no clicks
+}
+
+void FrmTemp::ClickSensor(SensorType s) {
+    if (sensorEnabled(s)) SelectSensor(s);
+}
+
+void FrmTemp::SelectMode(ConversionMode m) {
+    if (mode_ == m) return;
+    mode_ = m;
+    ModeChanged(m);
+}
+
+void FrmTemp::ModeChanged(ConversionMode m) {
+    const ModeInfo& info = InfoOf(m);
+    label4_ = std::string(info.label4);
+    if (info.thermocouple) {
+        SelectSensor(SensorType::K);
+        for (SensorType s : kAllSensors) sensorEnabled_[Index(s)] = IsThermocouple(s);
+    } else {
+        for (SensorType s : kAllSensors) sensorEnabled_[Index(s)] = false;
+        sensorEnabled_[Index(SensorType::PT200)] = true;
+        SelectSensor(SensorType::PT200);
+        sensorEnabled_[Index(SensorType::PT100)] = true;
+        SelectSensor(SensorType::PT100);
+    }
+    fields_.txtMicrovolt.clear();
+    fields_.txtResult.clear();
+}
+
+TextField& FrmTemp::inputField() {
+    return mode_ && EntersEmfOrOhms(*mode_) ? fields_.txtMicrovolt : fields_.txtResult;
+}
+
+const TextField& FrmTemp::inputField() const {
+    return mode_ && EntersEmfOrOhms(*mode_) ? fields_.txtMicrovolt : fields_.txtResult;
+}
+
+const TextField& FrmTemp::outputField() const {
+    return mode_ && EntersEmfOrOhms(*mode_) ? fields_.txtResult : fields_.txtMicrovolt;
+}
+
+void FrmTemp::Press(Key k) {
+    switch (k) {
+        case Key::Digit0: Zero(); break;
+        case Key::Point: Point(); break;
+        case Key::Sign: Sign(); break;
+        case Key::Back: Back(); break;
+        case Key::Clear: Clear(); break;
+        case Key::Convert: Convert(); break;
+        default: Digit(static_cast<char>('0' + static_cast<int>(k) - static_cast<int>(Key::Digit0)));
+    }
+}
+
+void FrmTemp::Append(std::string_view s) {
+    TextField& f = inputField();
+    fields_.txtHide.set(s);
+    f.set(f.text() + fields_.txtHide.text());
+    fields_.txtHide.clear();
+}
+
+void FrmTemp::NewEntry() {
+    if (convertDone_.get()) {
+        inputField().clear();
+        convertDone_.set(false);
+    }
+}
+
+void FrmTemp::Digit(char d) {
+    // A lone zero gives way to the digit, in either display field.
+    if (fields_.txtResult.text() == "0") fields_.txtResult.clear();
+    if (fields_.txtMicrovolt.text() == "0") fields_.txtMicrovolt.clear();
+    NewEntry();
+    Append(std::string_view(&d, 1));
+}
+
+void FrmTemp::Zero() {
+    NewEntry();
+    Append("0");
+    if (fields_.txtResult.text() == "00") {
+        fields_.txtResult.set("0");
+    } else if (fields_.txtMicrovolt.text() == "00") {
+        fields_.txtMicrovolt.set("0");
+    }
+}
+
+void FrmTemp::Point() {
+    if (inputField().text().find('.') == std::string::npos) Append(".");
+}
+
+void FrmTemp::Sign() {
+    TextField& f = inputField();
+    if (f.text() == "0.") return;
+    if (!f.text().empty() && f.text().front() == '-') {
+        f.set(f.text().substr(1));
+    } else {
+        // A sign that would push the last character out of a full field is
+        // refused, rather than silently dropping a digit. An inner '-' only
+        // occurs in an exponent and is no sign of the entry.
+        const std::string signed_ = "-" + f.text();
+        if (!f.fits(signed_)) return;
+        f.set(signed_);
+    }
+    if (fields_.txtResult.text().size() <= 1) {
+        if (fields_.txtResult.text() == "-") fields_.txtResult.clear();
+        if (fields_.txtMicrovolt.text() == "-") fields_.txtMicrovolt.clear();
+    }
+}
+
+void FrmTemp::Back() {
+    TextField& f = inputField();
+    if (f.empty()) return;  // nothing to remove: the step has no effect
+    f.set(f.text().substr(0, f.text().size() - 1));
+    if (f.empty()) return;
+    if (f.text() == ".") f.clear();
+    if (f.text() == "-") f.clear();
+}
+
+void FrmTemp::Clear() {
+    fields_.txtResult.clear();
+    fields_.txtMicrovolt.clear();
+    fields_.txtHide.clear();
+}
+
+void FrmTemp::Convert() {
+    const std::string t(Trim(fields_.txtResult.text()));
+    const std::string e(Trim(fields_.txtMicrovolt.text()));
+    ClearTextFields(fields_);
+    if (!mode_ || !optCent_) return;
+
+    const ConversionSelection sel{optCent_, sensor_};
+    const bool thermocouple = IsThermocouple(sensor_);
+    TextField* output = nullptr;
+    switch (*mode_) {
+        case ConversionMode::TempToMV:
+            if (!thermocouple) return;
+            convertDone_.set(true);
+            fields_.txtResult.set(t);
+            ConvertTempToMV(fields_, sel);
+            output = &fields_.txtMicrovolt;
+            break;
+        case ConversionMode::MVToTemp:
+            if (!thermocouple) return;
+            convertDone_.set(true);
+            fields_.txtMicrovolt.set(e);
+            ConvertMVToTemp(fields_, sel);
+            output = &fields_.txtResult;
+            break;
+        case ConversionMode::OhmsToTemp:
+            if (thermocouple) return;
+            convertDone_.set(true);
+            fields_.txtMicrovolt.set(e);
+            ConvertOhmsToTemp(fields_, sel);
+            output = &fields_.txtResult;
+            break;
+        case ConversionMode::TempToOhms:
+            if (thermocouple) return;
+            convertDone_.set(true);
+            fields_.txtResult.set(t);
+            ConvertTempToOhms(fields_, sel);
+            output = &fields_.txtMicrovolt;
+            break;
+    }
+    if (output->empty()) output->set("Error");
+}
+
+}  // namespace quelvarin

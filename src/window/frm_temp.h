@@ -1,0 +1,93 @@
+// The main window as a model, free of any toolkit: its fields, option groups,
+// flag, mode changes, keypad and Convert. A view shows what this holds and
+// forwards every click to it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "values/conversion_fields.h"
+#include "values/text_field.h"
+#include "window/controls.h"
+
+namespace quelvarin {
+
+class FrmTemp {
+public:
+    // Fixed outer size, in twips.
+    static constexpr int kWidthTwips = 7680;
+    static constexpr int kHeightTwips = 4830;
+
+    // Creating the window runs nothing; Load runs on its first showing.
+    FrmTemp() = default;
+
+    void Load();
+    void Activate();
+
+    // Option groups. A click on an option, or on a mode's caption label,
+    // selects it; selecting a mode runs the mode change at once. Clicks on
+    // disabled options, and on the mode already selected, change nothing.
+    void ClickMode(ConversionMode m) { SelectMode(m); }
+    bool ClickLabel(std::string_view labelName);
+    void ClickSensor(SensorType s);
+
+    std::optional<ConversionMode> mode() const { return mode_; }
+    SensorType sensor() const { return sensor_; }
+    bool sensorEnabled(SensorType s) const { return sensorEnabled_[Index(s)]; }
+    bool optCent() const { return optCent_; }
+    const std::string& label4() const { return label4_; }
+    const std::string& label5() const { return label5_; }
+    int widthTwips() const { return widthTwips_; }
+    int heightTwips() const { return heightTwips_; }
+
+    // Keypad and Convert.
+    void Press(Key k);
+    void Digit(char d);  // '1' to '9'
+    void Zero();
+    void Point();
+    void Sign();
+    void Back();
+    void Clear();
+    void Convert();
+
+    const ConversionFields& fields() const { return fields_; }
+    const TextField& txtMicrovolt() const { return fields_.txtMicrovolt; }
+    const TextField& txtResult() const { return fields_.txtResult; }
+    const TextFlag& convertDone() const { return convertDone_; }
+
+    // The field the keypad edits and Convert reads in the current mode.
+    TextField& inputField();
+    const TextField& inputField() const;
+    const TextField& outputField() const;
+
+    // Writes an entry into the input field as a whole, as a paste or a script
+    // does; subject to the field's capacity like every write.
+    void WriteEntry(std::string_view text) { inputField().set(text); }
+
+private:
+    static std::size_t Index(SensorType s) { return static_cast<std::size_t>(s); }
+
+    void SetInitialSelections();
+    void SelectMode(ConversionMode m);
+    void ModeChanged(ConversionMode m);
+    void SelectSensor(SensorType s) { sensor_ = s; }
+    void Append(std::string_view s);
+    void NewEntry();
+
+    ConversionFields fields_;
+    TextFlag convertDone_;
+    std::optional<ConversionMode> mode_;
+    SensorType sensor_ = SensorType::K;
+    std::array<bool, 14> sensorEnabled_{};
+    bool optCent_ = false;
+    std::string label4_ = "Microvolt";
+    std::string label5_ = "Centigrade";
+    int widthTwips_ = 0;
+    int heightTwips_ = 0;
+};
+
+// Empties every text field of the window, hidden ones included.
+void ClearTextFields(ConversionFields& fields);
+
+}  // namespace quelvarin

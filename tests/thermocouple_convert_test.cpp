@@ -1,0 +1,173 @@
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "thermocouple/coefficients.h"
+#include "thermocouple/emf_to_temp.h"
+#include "window_support.h"
+
+namespace quelvarin {
+namespace {
+
+using testing_support::Converted;
+using testing_support::StartedIn;
+using S = SensorType;
+
+struct ConvertCase {
+    S type;
+    const char* entry;
+    const char* shown;
+};
+
+void PrintTo(const ConvertCase& c, std::ostream* os) {
+    *os << SensorCode(c.type) << " '" << c.entry << "' -> '" << c.shown << "'";
+}
+
+class TempToMV : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(TempToMV, ShowsTheEmf) {
+    EXPECT_EQ(Converted(ConversionMode::TempToMV, GetParam().type, GetParam().entry), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryType, TempToMV,
+    ::testing::Values(
+        ConvertCase{S::K, "", "Error"}, ConvertCase{S::K, "-", "Error"}, ConvertCase{S::L, ".", "Error"},
+        ConvertCase{S::K, "0", "0"}, ConvertCase{S::K, "0.001", "0.04"}, ConvertCase{S::K, "100", "4096.23"},
+        ConvertCase{S::K, "1000", "41275.6"}, ConvertCase{S::K, "1372.01", "Error"},
+        ConvertCase{S::K, "-270", "-6457.7"}, ConvertCase{S::K, "-270.1", "Error"},
+        ConvertCase{S::T, "100", "4278.52"}, ConvertCase{S::T, "400.01", "Error"},
+        ConvertCase{S::J, "100", "5268.92"}, ConvertCase{S::J, "760", "42918.6"},
+        ConvertCase{S::J, "1200.5", "Error"}, ConvertCase{S::N, "-270", "-4345.1"},
+        ConvertCase{S::E, "100", "6318.93"}, ConvertCase{S::E, "1000", "76372.8"},
+        ConvertCase{S::R, "-50", "-226.47"}, ConvertCase{S::R, "-50.01", "Error"},
+        ConvertCase{S::R, "100", "647.4"}, ConvertCase{S::R, "1064.18", "11363.7"},
+        ConvertCase{S::R, "1768.1", "21102.7"}, ConvertCase{S::R, "1768.2", "Error"},
+        ConvertCase{S::S, "-50", "-235.56"}, ConvertCase{S::S, "1064.18", "10334.2"},
+        ConvertCase{S::S, "1768.1", "18693.5"}, ConvertCase{S::B, "-0.01", "Error"},
+        ConvertCase{S::B, "0", "0"}, ConvertCase{S::B, "100", "33.2"}, ConvertCase{S::B, "630.615", "1978.37"},
+        ConvertCase{S::C, "100", "1451.49"}, ConvertCase{S::C, "2315", "37069.8"},
+        ConvertCase{S::D, "0", "0"}, ConvertCase{S::D, "0.001", "0"}, ConvertCase{S::D, "1", "10"},
+        ConvertCase{S::D, "5", "48"}, ConvertCase{S::D, "100", "1144"}, ConvertCase{S::D, "783", "13814"},
+        ConvertCase{S::D, "783.01", "13822"}, ConvertCase{S::D, "2315", "39508"},
+        ConvertCase{S::D, "2315.01", "Error"}, ConvertCase{S::A, "0", "0.72"}, ConvertCase{S::A, "1", "12.68"},
+        ConvertCase{S::A, "2500", "33639.9"}, ConvertCase{S::A, "2500.01", "Error"},
+        ConvertCase{S::L, "-200", "-8166.5"}, ConvertCase{S::L, "100", "5373.04"},
+        ConvertCase{S::L, "900", "53147.2"},
+        // Figures too long for the field are rounded to fit, never cut.
+        ConvertCase{S::K, "1372", "54886.4"}, ConvertCase{S::T, "400", "20872"},
+        ConvertCase{S::J, "-210", "-8095.4"}, ConvertCase{S::J, "1200", "69553.2"},
+        ConvertCase{S::N, "1300", "47512.8"}, ConvertCase{S::B, "1820", "13820.3"}));
+
+class MVToTemp : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(MVToTemp, ShowsTheTemperature) {
+    EXPECT_EQ(Converted(ConversionMode::MVToTemp, GetParam().type, GetParam().entry), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BaseMetal, MVToTemp,
+    ::testing::Values(
+        ConvertCase{S::K, "1000", "25"}, ConvertCase{S::K, "1000.5", "25.01"}, ConvertCase{S::K, "1001", "25.02"},
+        ConvertCase{S::K, "-100", "-2.54"}, ConvertCase{S::K, "0", "0"}, ConvertCase{S::J, "0.", "0"},
+        ConvertCase{S::K, "39", "1"}, ConvertCase{S::K, "-6458", "-270"}, ConvertCase{S::K, "-6457.5", "-269.5"},
+        ConvertCase{S::K, "-6458.5", "Error"}, ConvertCase{S::K, "-6459", "Error"},
+        ConvertCase{S::K, "54886", "1372"}, ConvertCase{S::K, "54886.3", "Error"},
+        ConvertCase{S::K, "54887", "Error"}, ConvertCase{S::J, "42919", "760"},
+        ConvertCase{S::J, "42918.5", "759.99"}, ConvertCase{S::J, "42918.9", "760"},
+        ConvertCase{S::J, "42919.5", "760.01"}, ConvertCase{S::N, "-4345", "-270"},
+        ConvertCase{S::N, "-4344.5", "-269"}, ConvertCase{S::T, "100", "2.56"}, ConvertCase{S::J, "1000", "19.63"},
+        ConvertCase{S::N, "1000", "37.63"}, ConvertCase{S::E, "1000", "16.83"}, ConvertCase{S::T, "20872", "400"},
+        ConvertCase{S::T, "20873", "Error"}, ConvertCase{S::N, "47513", "1300"}, ConvertCase{S::E, "76373", "1000"},
+        ConvertCase{S::K, "", "Error"}, ConvertCase{S::E, "-", "Error"}, ConvertCase{S::T, ".", "Error"},
+        // Matched by value, whatever the spelling.
+        ConvertCase{S::K, "0.", "0"}, ConvertCase{S::K, "0.0", "0"}, ConvertCase{S::K, "-0", "0"},
+        ConvertCase{S::K, "39.0", "1"}, ConvertCase{S::K, "-6458.0", "-270"}, ConvertCase{S::J, "42919.0", "760"},
+        ConvertCase{S::K, "1E3", "25"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NobleAndRefractory, MVToTemp,
+    ::testing::Values(
+        ConvertCase{S::R, "-226", "-50"}, ConvertCase{S::R, "-225", "-49.67"}, ConvertCase{S::R, "-227", "Error"},
+        ConvertCase{S::R, "0", "0"}, ConvertCase{S::R, "0.", "0"}, ConvertCase{S::R, "5000", "548.09"},
+        ConvertCase{S::R, "10000", "961.54"}, ConvertCase{S::R, "11361", "1064"},
+        ConvertCase{S::R, "11364", "1064.21"}, ConvertCase{S::R, "19739", "1664.5"},
+        ConvertCase{S::R, "21101", "1768"}, ConvertCase{S::R, "21102", "Error"},
+        ConvertCase{S::R, "21103", "Error"}, ConvertCase{S::S, "0", "0"}, ConvertCase{S::S, "1", "0.2"},
+        ConvertCase{S::S, "10000", "1035.58"}, ConvertCase{S::S, "10334", "1064.17"},
+        ConvertCase{S::S, "18693", "1768"}, ConvertCase{S::S, "18694", "Error"}, ConvertCase{S::B, "0", "0"},
+        ConvertCase{S::B, "0.5", "22.5"}, ConvertCase{S::B, "1", "45"}, ConvertCase{S::B, "1.5", "46.5"},
+        ConvertCase{S::B, "1977", "630.33"}, ConvertCase{S::B, "1981", "631"}, ConvertCase{S::B, "1982", "631.17"},
+        ConvertCase{S::B, "5000", "1018"}, ConvertCase{S::B, "13820", "1820"}, ConvertCase{S::B, "13821", "Error"},
+        ConvertCase{S::B, "-1", "Error"}, ConvertCase{S::C, "11206", "630.58"}, ConvertCase{S::C, "11214", "631"},
+        ConvertCase{S::C, "20000", "1096.06"}, ConvertCase{S::C, "37070", "2315"},
+        ConvertCase{S::C, "37071", "Error"}, ConvertCase{S::C, "-5", "Error"}, ConvertCase{S::D, "5000", "339.72"},
+        ConvertCase{S::D, "13814", "783"}, ConvertCase{S::D, "13815", "Error"}, ConvertCase{S::D, "13842", "784"},
+        ConvertCase{S::D, "20000", "1089.26"}, ConvertCase{S::D, "39508", "2315"},
+        ConvertCase{S::D, "39509", "Error"}, ConvertCase{S::A, "0", "Error"}, ConvertCase{S::A, "1", "0"},
+        ConvertCase{S::A, "2", "0.08"}, ConvertCase{S::A, "20000", "1258.64"}, ConvertCase{S::A, "33640", "2500"},
+        ConvertCase{S::A, "33641", "Error"}, ConvertCase{S::L, "-8167", "-200"},
+        ConvertCase{S::L, "-8166.5", "-199.98"}, ConvertCase{S::L, "-5000", "-106.18"},
+        ConvertCase{S::L, "0.", "0"}, ConvertCase{S::L, "20000", "361.45"}, ConvertCase{S::L, "53147", "900"},
+        ConvertCase{S::L, "53148", "Error"}, ConvertCase{S::R, "", "Error"}, ConvertCase{S::S, "-", "Error"},
+        ConvertCase{S::B, ".", "Error"}, ConvertCase{S::C, "", "Error"}, ConvertCase{S::D, "-", "Error"},
+        ConvertCase{S::A, ".", "Error"}, ConvertCase{S::L, "", "Error"},
+        // By value, not spelling; no dead band at the joins; S below 0 µV; one D1 in both directions.
+        ConvertCase{S::R, "-226.0", "-50"}, ConvertCase{S::R, "11362", "1064.07"}, ConvertCase{S::S, "-1", "-0.2"},
+        ConvertCase{S::S, "0.", "0"}, ConvertCase{S::S, "-236", "-50"}, ConvertCase{S::B, "0.", "0"},
+        ConvertCase{S::B, "1978", "630.5"}, ConvertCase{S::C, "11207", "630.63"},
+        ConvertCase{S::D, "2166", "171.94"}, ConvertCase{S::D, "2167", "172"}, ConvertCase{S::D, "13822", "783"},
+        ConvertCase{S::L, "53147.0", "900"}));
+
+TEST(MVToTemp, InputFieldKeepsTheEntryAsKeyed) {
+    FrmTemp w = StartedIn(ConversionMode::MVToTemp, S::K);
+    w.WriteEntry("39.0");
+    w.Convert();
+    EXPECT_EQ(w.txtMicrovolt().text(), "39.0");
+    EXPECT_EQ(w.txtResult().text(), "1");
+}
+
+TEST(MVToTemp, NeverFailsOnOddEntries) {
+    for (SensorType type : {S::K, S::T, S::J, S::N, S::E, S::R, S::S, S::B, S::C, S::D, S::A, S::L}) {
+        for (const char* entry : {"Error", "1e308", "-1e308", "1e-300", "+-1", "9999999", "-999999", "1E+400",
+                                  "0.00001", "   ", "--", "1.2.3"}) {
+            const std::string shown = Converted(ConversionMode::MVToTemp, type, entry);
+            EXPECT_TRUE(shown == "Error" || TextToNumber(shown)) << SensorCode(type) << " " << entry;
+        }
+    }
+}
+
+// Every whole degree's shown EMF converts back to that degree, within 0.1 °C or
+// the span of one microvolt there.
+TEST(RoundTrip, EveryWholeDegreeOfEveryType) {
+    for (SensorType type : {S::K, S::T, S::J, S::N, S::E, S::R, S::S, S::B, S::C, S::D, S::A, S::L}) {
+        const TemperatureRange range = RangeOf(type);
+        const int lowest = static_cast<int>(std::ceil(range.lowest));
+        const int highest = static_cast<int>(std::floor(range.highest));
+        auto emfAt = [&](double t) {
+            const CoefficientSet* set = SelectSet(type, t);
+            return EvaluateSet(*set, t) * (set->unit == EmfUnit::Millivolt ? 1000.0 : 1.0);
+        };
+        const double firstValue = std::round(emfAt(lowest));
+        const double lastValue = std::round(emfAt(highest));
+        for (int t = std::max(lowest, type == S::B ? 50 : lowest); t <= highest; ++t) {
+            const std::string emf = Converted(ConversionMode::TempToMV, type, std::to_string(t));
+            const std::string back = Converted(ConversionMode::MVToTemp, type, emf);
+            const double e = *TextToNumber(emf);
+            if (back == "Error" && (t == lowest || t == highest) && (e < firstValue || e > lastValue)) {
+                continue;
+            }
+            const double slopeBelow = t > lowest ? emfAt(t) - emfAt(t - 1) : emfAt(t + 1) - emfAt(t);
+            const double slopeAbove = t < highest ? emfAt(t + 1) - emfAt(t) : slopeBelow;
+            const double tolerance = std::max(0.1, 1.0 / std::min(slopeBelow, slopeAbove));
+            ASSERT_NE(back, "Error") << SensorCode(type) << " " << t << " °C via " << emf;
+            EXPECT_NEAR(*TextToNumber(back), t, tolerance) << SensorCode(type) << " via " << emf;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quelvarin
