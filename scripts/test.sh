@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh test
-cmake -S . -B build -G Ninja -DQUELVARIN_TESTS=ON >/dev/null
+cmake -S . -B build -G Ninja -DQUELVARIN_GUI=ON -DQUELVARIN_TESTS=ON >/dev/null
 cmake --build build
 (cd build && ctest --output-on-failure -j"$(nproc)")

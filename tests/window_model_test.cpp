@@ -202,3 +202,28 @@ TEST(Keypad, DigitKeysClearTheFlagButOtherKeysDoNot) {
 
 }  // namespace
 }  // namespace quelvarin
+
+namespace quelvarin {
+namespace {
+
+TEST(Paste, EntersTextThroughTheKeypadHandlers) {
+    struct Case {
+        ConversionMode mode;
+        const char* clipboard;
+        const char* entry;
+    };
+    for (const Case& c : {Case{ConversionMode::MVToTemp, "1001", "1001"},
+                          Case{ConversionMode::MVToTemp, " -12.5 µV\n", "-12.5"},
+                          Case{ConversionMode::MVToTemp, "1,234.5", "1234.5"},
+                          Case{ConversionMode::MVToTemp, "12345678", "1234567"},
+                          Case{ConversionMode::MVToTemp, "007", "7"},
+                          Case{ConversionMode::TempToMV, "1.2.3", "1.23"},
+                          Case{ConversionMode::TempToMV, "abc", ""}}) {
+        FrmTemp w = testing_support::StartedIn(c.mode, SensorType::K);
+        w.Paste(c.clipboard);
+        EXPECT_EQ(w.inputField().text(), c.entry) << c.clipboard;
+    }
+}
+
+}  // namespace
+}  // namespace quelvarin

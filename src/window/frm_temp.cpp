@@ -157,6 +157,21 @@ void FrmTemp::Clear() {
     fields_.txtHide.clear();
 }
 
+void FrmTemp::Paste(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const std::string_view trimmed = first == std::string_view::npos ? "" : text.substr(first);
+    for (char c : trimmed) {
+        if (c >= '1' && c <= '9') {
+            Digit(c);
+        } else if (c == '0') {
+            Zero();
+        } else if (c == '.') {
+            Point();
+        }
+    }
+    if (!trimmed.empty() && trimmed.front() == '-') Sign();
+}
+
 void FrmTemp::Convert() {
     const std::string t(Trim(fields_.txtResult.text()));
     const std::string e(Trim(fields_.txtMicrovolt.text()));

@@ -65,6 +65,11 @@ public:
     // does; subject to the field's capacity like every write.
     void WriteEntry(std::string_view text) { inputField().set(text); }
 
+    // Enters pasted text through the keypad's handlers: digits and '.' as
+    // their keys, a leading '-' as the sign key after the digits; every other
+    // character is no keypad key and is ignored.
+    void Paste(std::string_view text);
+
 private:
     static std::size_t Index(SensorType s) { return static_cast<std::size_t>(s); }
 

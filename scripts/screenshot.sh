@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Renders the main window offscreen into docs/window.png for the README.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh gui
+cmake -S . -B build -G Ninja -DQUELVARIN_GUI=ON >/dev/null
+cmake --build build --target quelvarin
+mkdir -p docs
+QT_QPA_PLATFORM=offscreen build/bin/quelvarin --screenshot docs/window.png
+echo "wrote docs/window.png"
