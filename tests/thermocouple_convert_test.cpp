@@ -171,3 +171,61 @@ TEST(RoundTrip, EveryWholeDegreeOfEveryType) {
 
 }  // namespace
 }  // namespace quelvarin
+
+namespace quelvarin {
+namespace {
+
+// Both display fields after a conversion by `convert`.
+template <typename Convert>
+std::pair<std::string, std::string> Shown(Convert convert, SensorType type, const std::string& entry) {
+    ConversionFields f;
+    f.txtMicrovolt.set(entry);
+    convert(f, ConversionSelection{true, type});
+    return {f.txtMicrovolt.text(), f.txtResult.text()};
+}
+
+// The tabulated search shows exactly what the step-by-step scan shows: at the
+// ends and joins of every range, and over a random spread of entries.
+TEST(MVToTempFastPath, ShowsWhatTheScanShows) {
+    std::mt19937 rng(20261212);
+    for (SensorType type : {S::K, S::T, S::J, S::N, S::E, S::R, S::S, S::B, S::C, S::D, S::A, S::L}) {
+        std::vector<std::string> entries = {"", "-", ".", "-.", "Error", "-0", "0.", "+0", "1e3", "1E-300",
+                                            "-1e300", "9999999", "-999999"};
+        const ScanPlan& plan = ScanPlanOf(type);
+        std::vector<ScanRange> ranges;
+        std::vector<double> limits;
+        for (int g = 0; g < plan.guardedCount; ++g) {
+            ranges.push_back(plan.guarded[static_cast<std::size_t>(g)].range);
+            limits.push_back(plan.guarded[static_cast<std::size_t>(g)].test.lo);
+            limits.push_back(plan.guarded[static_cast<std::size_t>(g)].test.hi);
+        }
+        if (plan.otherwise) ranges.push_back(*plan.otherwise);
+        for (const ScanRange& r : ranges) {
+            for (int t : {r.first, r.first + 1, r.last - 1, r.last}) {
+                limits.push_back(*TextToNumber(TabulatedText(GetSet(r.set), t)));
+            }
+        }
+        double lowest = limits.front(), highest = limits.front();
+        for (double edge : limits) {
+            lowest = std::min(lowest, edge);
+            highest = std::max(highest, edge);
+            for (double d : {-101.0, -100.0, -3.0, -1.0, -0.5, 0.0, 0.5, 1.0, 3.0, 99.5, 100.0}) {
+                const std::string text = NumberToText(edge + d);
+                entries.push_back(text);
+                entries.push_back(text + (text.find('.') == std::string::npos ? ".0" : "0"));
+            }
+        }
+        std::uniform_real_distribution<double> spread(lowest - 150, highest + 150);
+        for (int i = 0; i < 400; ++i) {
+            const double e = spread(rng);
+            entries.push_back(NumberToText(i % 2 ? std::round(e) : *RoundHalfEven(e, i % 3)).substr(0, 7));
+        }
+        for (const std::string& entry : entries) {
+            ASSERT_EQ(Shown(ConvertMVToTemp, type, entry), Shown(ConvertMVToTempByScan, type, entry))
+                << SensorCode(type) << " '" << entry << "'";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quelvarin

@@ -1,6 +1,9 @@
 #include "thermocouple/emf_to_temp.h"
 
+#include <algorithm>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace quelvarin {
 
@@ -82,6 +85,92 @@ struct Scan {
     }
 };
 
+
+// The whole-microvolt values of one scan range, computed once.
+struct RangeTable {
+    int first = 0;
+    std::vector<double> values;  // values[i] is the table value at first + i
+    bool nonDecreasing = true;
+};
+
+struct TypeTables {
+    std::array<RangeTable, 3> guarded;
+    RangeTable otherwise;
+};
+
+RangeTable Tabulate(const ScanRange& range) {
+    RangeTable table;
+    table.first = range.first;
+    const CoefficientSet& set = GetSet(range.set);
+    for (int t = range.first; t <= range.last; ++t) {
+        table.values.push_back(*TextToNumber(TabulatedText(set, t)));
+    }
+    table.nonDecreasing = std::is_sorted(table.values.begin(), table.values.end());
+    return table;
+}
+
+const TypeTables& TablesOf(SensorType type) {
+    static std::array<std::once_flag, 12> once;
+    static std::array<TypeTables, 12> tables;
+    const auto i = static_cast<std::size_t>(type);
+    std::call_once(once[i], [&] {
+        const ScanPlan& plan = kPlans[i];
+        for (int g = 0; g < plan.guardedCount; ++g) {
+            tables[i].guarded[static_cast<std::size_t>(g)] =
+                Tabulate(plan.guarded[static_cast<std::size_t>(g)].range);
+        }
+        if (plan.otherwise) tables[i].otherwise = Tabulate(*plan.otherwise);
+    });
+    return tables[i];
+}
+
+// What a scan of one range finds for a number x: the first exact match, or the
+// brackets. The upper bracket is the earliest degree whose value exceeds x by
+// the least amount, under 100 µV; the lower one the earliest whose value falls
+// short of x by the least amount, under 100 µV.
+struct Found {
+    std::optional<std::size_t> match;
+    std::optional<std::size_t> above;
+    std::optional<std::size_t> below;
+};
+
+Found Search(const RangeTable& table, double x) {
+    const std::vector<double>& v = table.values;
+    Found found;
+    if (table.nonDecreasing) {
+        const auto at = std::lower_bound(v.begin(), v.end(), x);
+        const auto i = static_cast<std::size_t>(at - v.begin());
+        if (at != v.end() && *at == x) {
+            found.match = i;
+            return found;
+        }
+        if (at != v.end() && *at - x < 100.0) found.above = i;
+        if (i > 0 && v[i - 1] - x > -100.0) {
+            found.below = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), v[i - 1]) - v.begin());
+        }
+        return found;
+    }
+    // The values fall and rise again (type B near 0 °C): one pass, as the scan does.
+    double gapAbove = 100.0;
+    double gapBelow = -100.0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == x) {
+            found.match = i;
+            return found;
+        }
+        const double d = v[i] - x;
+        if (d < gapAbove && d > 0.0) {
+            gapAbove = d;
+            found.above = i;
+        }
+        if (d > gapBelow && d < 0.0) {
+            gapBelow = d;
+            found.below = i;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 const ScanPlan& ScanPlanOf(SensorType type) { return kPlans[static_cast<std::size_t>(type)]; }
@@ -96,7 +185,7 @@ std::string TabulatedText(const CoefficientSet& set, int t) {
     return NumberToText(*RoundHalfEven(e, 0));
 }
 
-void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
+void ConvertMVToTempByScan(ConversionFields& f, const ConversionSelection& sel) {
     if (!sel.optCent || !IsThermocouple(sel.sensor)) return;
     const std::string& entry = f.txtMicrovolt.text();
     const Num x = Read(entry);
@@ -115,6 +204,47 @@ void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
         }
     }
     scan.interpolate();
+}
+
+}  // namespace quelvarin
+
+namespace quelvarin {
+
+void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
+    if (!sel.optCent || !IsThermocouple(sel.sensor)) return;
+    // An entry that is not a number finds nothing in any range.
+    const Num x = Read(f.txtMicrovolt.text());
+    if (!x.ok()) return;
+
+    const ScanPlan& plan = ScanPlanOf(sel.sensor);
+    const TypeTables& tables = TablesOf(sel.sensor);
+    const RangeTable* table = nullptr;
+    if (plan.otherwise) {
+        table = plan.guarded[0].test.admits(x).value() ? &tables.guarded[0] : &tables.otherwise;
+    } else {
+        for (int i = 0; i < plan.guardedCount && !table; ++i) {
+            const auto g = static_cast<std::size_t>(i);
+            if (plan.guarded[g].test.admits(x).value()) table = &tables.guarded[g];
+        }
+    }
+    if (!table) return;
+
+    const Found found = Search(*table, x.value());
+    auto degree = [&](std::size_t i) { return table->first + static_cast<int>(i); };
+    if (found.match) {
+        f.txtMV.set(WholeToText(degree(*found.match)));
+        Assign(f.txtResult, Round(Read(f.txtMV), 2));
+        return;
+    }
+    if (!found.above || !found.below) return;
+    const Num ta = static_cast<double>(degree(*found.above));
+    const Num tb = static_cast<double>(degree(*found.below));
+    const Num ea = table->values[*found.above];
+    const Num eb = table->values[*found.below];
+    // The interpolated temperature passes through its text, as the scan's does.
+    Assign(f.txtMV, ta + ((x - ea) / (eb - ea)) * (tb - ta));
+    Assign(f.txtResult, Round(Read(f.txtMV), 2));
+    f.txtMV.clear();
 }
 
 }  // namespace quelvarin

@@ -46,7 +46,14 @@ const ScanPlan& ScanPlanOf(SensorType type);
 // The whole-microvolt table value of `set` at whole degree t, as text.
 std::string TabulatedText(const CoefficientSet& set, int t);
 
-// EMF in µV in txtMicrovolt to temperature in txtResult.
+// EMF in µV in txtMicrovolt to temperature in txtResult. The table of every
+// scan range is computed once, on first use; the match and the brackets are
+// then found by search instead of evaluating the polynomials again.
 void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel);
+
+// The same conversion as a step-by-step scan that evaluates every whole degree
+// of the range at each call. It shows the same texts in both display fields;
+// it is kept as the reference the fast conversion is checked against.
+void ConvertMVToTempByScan(ConversionFields& f, const ConversionSelection& sel);
 
 }  // namespace quelvarin
