@@ -7,8 +7,8 @@ packages=(g++ cmake ninja-build)
 for group in "$@"; do
   case "$group" in
     gui)   packages+=(qt6-base-dev) ;;
-    test)  packages+=(libgtest-dev qt6-base-dev xvfb xauth x11-utils desktop-file-utils) ;;
-    bench) packages+=(libbenchmark-dev) ;;
+    test)  packages+=(libgtest-dev libbenchmark-dev qt6-base-dev xvfb xauth x11-utils desktop-file-utils) ;;
+    bench) packages+=(libbenchmark-dev time) ;;
     fuzz)  packages+=(clang libclang-rt-14-dev) ;;
     *) echo "install-deps.sh: unknown group '$group' (build gui test bench fuzz)" >&2; exit 2 ;;
   esac

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,33 @@ TEST(Rtd, ResistanceFollowsCallendarVanDusen) {
     EXPECT_NEAR(ResistanceRatio(100.0, false).value() * 100, 138.5055, 5e-5);
     EXPECT_NEAR(ResistanceRatio(-100.0, true).value() * 100, 60.2558, 5e-5);
     EXPECT_EQ(ResistanceRatio(0.0, true).value(), 1.0);
+}
+
+}  // namespace
+}  // namespace quelvarin
+
+namespace quelvarin {
+namespace {
+
+// The tabulated search shows what the step-by-step scan shows.
+TEST(OhmsToTempFastPath, ShowsWhatTheScanShows) {
+    std::vector<std::string> entries = {"", "-", ".", "Error", "0", "-0", "1e2", "18.52", "18.519", "18.5",
+                                        "37.04", "100.", "100.00", "199.99", "200", "390.48", "390.49",
+                                        "780.96", "780.97", "1234567", "-18.52", "0.00001", "9e9"};
+    for (int i = 0; i < 800; ++i) {
+        entries.push_back(NumberToText(*RoundHalfEven(15.0 + i * 0.9873, i % 4)));
+    }
+    for (SensorType sensor : {SensorType::PT100, SensorType::PT200}) {
+        for (const std::string& entry : entries) {
+            ConversionFields fast, scan;
+            fast.txtMicrovolt.set(entry);
+            scan.txtMicrovolt.set(entry);
+            ConvertOhmsToTemp(fast, ConversionSelection{true, sensor});
+            ConvertOhmsToTempByScan(scan, ConversionSelection{true, sensor});
+            ASSERT_EQ(fast.txtResult.text(), scan.txtResult.text()) << SensorCode(sensor) << " " << entry;
+            ASSERT_EQ(fast.txtMicrovolt.text(), scan.txtMicrovolt.text()) << SensorCode(sensor) << " " << entry;
+        }
+    }
 }
 
 }  // namespace

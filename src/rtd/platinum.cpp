@@ -1,9 +1,13 @@
 #include "rtd/platinum.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+
+#include "values/degree_table.h"
 
 namespace quelvarin {
 
@@ -21,6 +25,23 @@ int SensorFactor(const ConversionSelection& sel) {
 
 bool IsRtd(const ConversionSelection& sel) {
     return sel.sensor == SensorType::PT100 || sel.sensor == SensorType::PT200;
+}
+
+// The table value of whole degree i: the resistance in milliohms as its text reads.
+double TableValue(int i, bool belowZero, int k) {
+    return *TextToNumber(NumberToText((Resistance(static_cast<double>(i), belowZero, k) * 1000.0).value()));
+}
+
+// Tables for PT-100 and PT-200, below and above 0 °C, computed once.
+const DegreeTable& TableOf(int k, bool belowZero) {
+    static std::array<std::once_flag, 4> once;
+    static std::array<DegreeTable, 4> tables;
+    const auto i = static_cast<std::size_t>((k - 1) * 2 + (belowZero ? 0 : 1));
+    std::call_once(once[i], [&] {
+        tables[i] = Tabulate(belowZero ? kRtdLowest : 0, belowZero ? 0 : kRtdHighest,
+                             [&](int t) { return TableValue(t, belowZero, k); });
+    });
+    return tables[i];
 }
 
 }  // namespace
@@ -49,7 +70,7 @@ void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel) {
     }
 }
 
-void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
+void ConvertOhmsToTempByScan(ConversionFields& f, const ConversionSelection& sel) {
     f.txtMV.clear();
     f.txtResult.clear();
 
@@ -113,6 +134,39 @@ void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
     f.txtMV1.clear();
     f.txtMV2.clear();
     f.txtConstant.clear();
+}
+
+}  // namespace quelvarin
+
+namespace quelvarin {
+
+void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
+    f.txtMV.clear();
+    f.txtResult.clear();
+    const std::string entry = f.txtMicrovolt.text();
+    // An entry that is not a number finds nothing and stays as it was.
+    const Num x = Read(entry) * 1000.0;
+    if (!x.ok() || !(sel.optCent && IsRtd(sel))) return;
+    const Num scaled = Read(NumberToText(x.value()));  // the milliohms as their text reads
+    const int k = SensorFactor(sel);
+    const bool belowZero = (k * 18520.0 <= scaled && scaled < k * 100000.0).value();
+    const DegreeTable& table = TableOf(k, belowZero);
+
+    // Table texts and the scaled entry's text are both as NumberToText writes
+    // them, so they are equal exactly when their numbers are.
+    const DegreeSearch found = Search(table, scaled.value(), 100000.0);
+    if (found.match) {
+        f.txtMV.set(WholeToText(table.degree(*found.match)));
+    } else if (found.above && found.below) {
+        const Num m1 = static_cast<double>(table.degree(*found.above));
+        const Num m2 = static_cast<double>(table.degree(*found.below));
+        const Num va = table.values[*found.above];
+        const Num vb = table.values[*found.below];
+        Assign(f.txtMV, m1 + ((scaled - va) / (vb - va)) * (m2 - m1));
+    }
+    if (!f.txtMV.empty()) Assign(f.txtResult, Round(Read(f.txtMV), 2));
+    Assign(f.txtMicrovolt, Read(entry));
+    f.txtMV.clear();
 }
 
 }  // namespace quelvarin

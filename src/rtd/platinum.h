@@ -21,7 +21,12 @@ Num Resistance(Num t, bool belowZeroForm, int k);
 void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel);
 
 // Resistance in txtMicrovolt to temperature in txtResult, by a whole-degree
-// table and linear interpolation.
+// table and linear interpolation. The tables are computed once, on first use,
+// and searched.
 void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel);
+
+// The same conversion as a step-by-step scan that evaluates every whole degree
+// at each call; it shows the same texts and is the reference for the above.
+void ConvertOhmsToTempByScan(ConversionFields& f, const ConversionSelection& sel);
 
 }  // namespace quelvarin

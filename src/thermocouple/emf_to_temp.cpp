@@ -1,9 +1,10 @@
 #include "thermocouple/emf_to_temp.h"
 
-#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "values/degree_table.h"
 
 namespace quelvarin {
 
@@ -86,27 +87,15 @@ struct Scan {
 };
 
 
-// The whole-microvolt values of one scan range, computed once.
-struct RangeTable {
-    int first = 0;
-    std::vector<double> values;  // values[i] is the table value at first + i
-    bool nonDecreasing = true;
-};
-
+// The whole-microvolt tables of a type's scan ranges, computed once.
 struct TypeTables {
-    std::array<RangeTable, 3> guarded;
-    RangeTable otherwise;
+    std::array<DegreeTable, 3> guarded;
+    DegreeTable otherwise;
 };
 
-RangeTable Tabulate(const ScanRange& range) {
-    RangeTable table;
-    table.first = range.first;
+DegreeTable TabulateRange(const ScanRange& range) {
     const CoefficientSet& set = GetSet(range.set);
-    for (int t = range.first; t <= range.last; ++t) {
-        table.values.push_back(*TextToNumber(TabulatedText(set, t)));
-    }
-    table.nonDecreasing = std::is_sorted(table.values.begin(), table.values.end());
-    return table;
+    return Tabulate(range.first, range.last, [&](int t) { return *TextToNumber(TabulatedText(set, t)); });
 }
 
 const TypeTables& TablesOf(SensorType type) {
@@ -117,58 +106,11 @@ const TypeTables& TablesOf(SensorType type) {
         const ScanPlan& plan = kPlans[i];
         for (int g = 0; g < plan.guardedCount; ++g) {
             tables[i].guarded[static_cast<std::size_t>(g)] =
-                Tabulate(plan.guarded[static_cast<std::size_t>(g)].range);
+                TabulateRange(plan.guarded[static_cast<std::size_t>(g)].range);
         }
-        if (plan.otherwise) tables[i].otherwise = Tabulate(*plan.otherwise);
+        if (plan.otherwise) tables[i].otherwise = TabulateRange(*plan.otherwise);
     });
     return tables[i];
-}
-
-// What a scan of one range finds for a number x: the first exact match, or the
-// brackets. The upper bracket is the earliest degree whose value exceeds x by
-// the least amount, under 100 µV; the lower one the earliest whose value falls
-// short of x by the least amount, under 100 µV.
-struct Found {
-    std::optional<std::size_t> match;
-    std::optional<std::size_t> above;
-    std::optional<std::size_t> below;
-};
-
-Found Search(const RangeTable& table, double x) {
-    const std::vector<double>& v = table.values;
-    Found found;
-    if (table.nonDecreasing) {
-        const auto at = std::lower_bound(v.begin(), v.end(), x);
-        const auto i = static_cast<std::size_t>(at - v.begin());
-        if (at != v.end() && *at == x) {
-            found.match = i;
-            return found;
-        }
-        if (at != v.end() && *at - x < 100.0) found.above = i;
-        if (i > 0 && v[i - 1] - x > -100.0) {
-            found.below = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), v[i - 1]) - v.begin());
-        }
-        return found;
-    }
-    // The values fall and rise again (type B near 0 °C): one pass, as the scan does.
-    double gapAbove = 100.0;
-    double gapBelow = -100.0;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (v[i] == x) {
-            found.match = i;
-            return found;
-        }
-        const double d = v[i] - x;
-        if (d < gapAbove && d > 0.0) {
-            gapAbove = d;
-            found.above = i;
-        }
-        if (d > gapBelow && d < 0.0) {
-            gapBelow = d;
-            found.below = i;
-        }
-    }
-    return found;
 }
 
 }  // namespace
@@ -218,7 +160,7 @@ void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
 
     const ScanPlan& plan = ScanPlanOf(sel.sensor);
     const TypeTables& tables = TablesOf(sel.sensor);
-    const RangeTable* table = nullptr;
+    const DegreeTable* table = nullptr;
     if (plan.otherwise) {
         table = plan.guarded[0].test.admits(x).value() ? &tables.guarded[0] : &tables.otherwise;
     } else {
@@ -229,16 +171,15 @@ void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
     }
     if (!table) return;
 
-    const Found found = Search(*table, x.value());
-    auto degree = [&](std::size_t i) { return table->first + static_cast<int>(i); };
+    const DegreeSearch found = Search(*table, x.value(), 100.0);
     if (found.match) {
-        f.txtMV.set(WholeToText(degree(*found.match)));
+        f.txtMV.set(WholeToText(table->degree(*found.match)));
         Assign(f.txtResult, Round(Read(f.txtMV), 2));
         return;
     }
     if (!found.above || !found.below) return;
-    const Num ta = static_cast<double>(degree(*found.above));
-    const Num tb = static_cast<double>(degree(*found.below));
+    const Num ta = static_cast<double>(table->degree(*found.above));
+    const Num tb = static_cast<double>(table->degree(*found.below));
     const Num ea = table->values[*found.above];
     const Num eb = table->values[*found.below];
     // The interpolated temperature passes through its text, as the scan's does.

@@ -1,0 +1,42 @@
+// A whole-degree table of a rising reference function, and the search that
+// finds in it what a degree-by-degree scan would: the first exact match, or
+// the two brackets of an entry.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace quelvarin {
+
+struct DegreeTable {
+    int first = 0;               // the degree of values[0]
+    std::vector<double> values;  // one per whole degree, upward
+    bool nonDecreasing = true;
+
+    int degree(std::size_t i) const { return first + static_cast<int>(i); }
+};
+
+// Builds the table of `value(t)` for t = first .. last.
+template <typename Value>
+DegreeTable Tabulate(int first, int last, Value value) {
+    DegreeTable table;
+    table.first = first;
+    table.values.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int t = first; t <= last; ++t) table.values.push_back(value(t));
+    for (std::size_t i = 1; i < table.values.size(); ++i) {
+        if (table.values[i] < table.values[i - 1]) table.nonDecreasing = false;
+    }
+    return table;
+}
+
+struct DegreeSearch {
+    std::optional<std::size_t> match;  // the first degree whose value equals x
+    std::optional<std::size_t> above;  // the earliest of the least values above x
+    std::optional<std::size_t> below;  // the earliest of the greatest values below x
+};
+
+// Brackets lie less than `limit` from x.
+DegreeSearch Search(const DegreeTable& table, double x, double limit);
+
+}  // namespace quelvarin
