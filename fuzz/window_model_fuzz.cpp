@@ -1,5 +1,5 @@
 // Any sequence of actions on a fresh window model: keys, mode and sensor
-// choices, caption clicks, pastes and Convert. After every action the fields
+// choices, caption clicks, pastes, the reference junction and Convert. After every action the fields
 // respect their capacities, the sensors stay coupled to the mode, the flag is
 // "True" or "False", and after Convert the output holds a number or "Error",
 // the same as the step-by-step scan shows for EMF to temperature.
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint8_t op = data[i];
         const std::uint8_t arg = i + 1 < size ? data[i + 1] : 0;
-        switch (op % 8) {
+        switch (op % 9) {
             case 0:
             case 1:
             case 2:  // keypad keys, the most common action
@@ -75,6 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 i = from + text.size() - 1;
                 break;
             }
+            case 7:  // the reference junction, -64 to 63.5 °C
+                w.SetReferenceJunction((arg - 128) * 0.5);
+                ++i;
+                break;
             default: {
                 const std::string entry(Trim(w.inputField().text()));
                 w.Convert();
@@ -83,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (*w.mode() == ConversionMode::MVToTemp) {
                     ConversionFields scan;
                     scan.txtMicrovolt.set(entry);
-                    ConvertMVToTempByScan(scan, ConversionSelection{true, w.sensor()});
+                    ConvertMVToTempByScan(scan, ConversionSelection{true, w.sensor(), w.referenceJunction()});
                     const std::string expected = scan.txtResult.empty() ? "Error" : scan.txtResult.text();
                     Check(out == expected, "differs from the step-by-step scan", w);
                 }

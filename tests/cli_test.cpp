@@ -76,7 +76,7 @@ TEST(CliUsage, ErrorsListTheValidChoices) {
     }
     const CliRun help = Cli({"--help"});
     EXPECT_EQ(help.status, kExitOk);
-    EXPECT_NE(help.out.find("quelvarin-cli convert MODE SENSOR"), std::string::npos);
+    EXPECT_NE(help.out.find("quelvarin-cli convert [--ref-junction T] MODE SENSOR"), std::string::npos);
 }
 
 TEST(CliKeys, ReplaysKeysAndPrintsBothFields) {
@@ -101,6 +101,31 @@ TEST(CliTable, PrintsTheWholeDegreeTable) {
 
     const CliRun s = Cli({"table", "S"});
     EXPECT_EQ(s.out.substr(0, s.out.find('\n', s.out.find('\n') + 1) + 1), "Centigrade\tMicrovolt\n-50\t-235.56\n");
+}
+
+}  // namespace
+}  // namespace quelvarin
+
+namespace quelvarin {
+namespace {
+
+TEST(CliReferenceJunction, CompensatesThermocouplesOnly) {
+    EXPECT_EQ(Cli({"convert", "--ref-junction", "23", "mv-to-temp", "K", "1100"}).out, "49.91\n");
+    EXPECT_EQ(Cli({"convert", "--ref-junction", "23", "temp-to-mv", "K", "23"}).out, "0\n");
+    EXPECT_EQ(Cli({"table", "--ref-junction", "23", "K", "--from", "22", "--to", "24"}).out,
+              "Centigrade\tMicrovolt\n22\t-40.43\n23\t0\n24\t40.46\n");
+    const CliRun out = Cli({"convert", "--ref-junction", "-60", "mv-to-temp", "B", "1100"});
+    EXPECT_EQ(out.status, kExitError);
+    EXPECT_EQ(out.out, "Error\n");
+    for (const std::vector<std::string_view>& args :
+         {std::vector<std::string_view>{"convert", "--ref-junction", "23", "ohms-to-temp", "PT100", "100"},
+          std::vector<std::string_view>{"table", "--ref-junction", "23", "PT200"},
+          std::vector<std::string_view>{"convert", "--ref-junction", "warm", "mv-to-temp", "K", "1"},
+          std::vector<std::string_view>{"convert", "--ref-junction"}}) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, kExitUsage);
+        EXPECT_NE(r.err.find("--ref-junction"), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

@@ -229,3 +229,106 @@ TEST(MVToTempFastPath, ShowsWhatTheScanShows) {
 
 }  // namespace
 }  // namespace quelvarin
+
+namespace quelvarin {
+namespace {
+
+std::string Compensated(ConversionMode mode, SensorType type, double tr, const std::string& entry) {
+    FrmTemp w = StartedIn(mode, type);
+    w.SetReferenceJunction(tr);
+    w.WriteEntry(entry);
+    w.Convert();
+    return w.outputField().text();
+}
+
+// 1.1 mV measured with the reference junction at 25 °C (23 °C for the first).
+TEST(ReferenceJunction, AgreesWithPublishedFigures) {
+    struct Case {
+        SensorType type;
+        double tr;
+        double celsius;
+    };
+    for (const Case& c : {Case{S::K, 23, 49.91}, Case{S::K, 25, 51.87}, Case{S::J, 25, 46.06}, Case{S::T, 25, 51.31},
+                          Case{S::E, 25, 42.81}, Case{S::N, 25, 64.95}, Case{S::R, 25, 173.78},
+                          Case{S::S, 25, 176.28}, Case{S::B, 25, 470.51}}) {
+        const std::string shown = Compensated(ConversionMode::MVToTemp, c.type, c.tr, "1100");
+        ASSERT_TRUE(TextToNumber(shown)) << SensorCode(c.type) << " " << shown;
+        EXPECT_NEAR(*TextToNumber(shown), c.celsius, 0.05) << SensorCode(c.type);
+    }
+}
+
+TEST(ReferenceJunction, TemperatureToEmfIsWhatTheMeterReads) {
+    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::K, 23, "23"), "0");
+    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::K, 23, "100"), "3176.95");  // 4.096 - 0.919 mV
+    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::D, 25, "783"), "13562");     // whole microvolts
+    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::K, -25, "1372"), "55854.1");  // 54.886 + 0.968 mV, rounded to fit
+    // t or Tr outside the type's range.
+    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::B, 25, "-1"), "Error");
+    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::B, -10, "100"), "Error");
+    EXPECT_EQ(Compensated(ConversionMode::MVToTemp, S::A, -10, "100"), "Error");
+    EXPECT_EQ(Compensated(ConversionMode::MVToTemp, S::K, 25, "-"), "Error");
+    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::K, 25, ""), "Error");
+}
+
+// Type D's two sets do not meet at 783 °C. An EMF rounded to whole microvolts
+// can land, once E(Tr) is added back, in the gap between D1 at 783 °C
+// (13814.08 µV) and D2 just above it (13821.69 µV), where no temperature lies.
+TEST(ReferenceJunction, TypeDGapAtItsJoinGivesError) {
+    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::D, 99.9, "783"), "12671");
+    EXPECT_EQ(Compensated(ConversionMode::MVToTemp, S::D, 99.9, "12671"), "Error");
+    EXPECT_EQ(Compensated(ConversionMode::MVToTemp, S::D, 99.9, "12670"), "782.95");
+    // With the junction at 23 °C the rounding falls the other way.
+    const std::string emf = Compensated(ConversionMode::TempToMV, S::D, 23, "783");
+    EXPECT_NEAR(*TextToNumber(Compensated(ConversionMode::MVToTemp, S::D, 23, emf)), 783, 0.1);
+}
+
+TEST(ReferenceJunction, TheRtdModesIgnoreIt) {
+    EXPECT_EQ(Compensated(ConversionMode::TempToOhms, S::PT100, 25, "100"), "138.51");
+    EXPECT_EQ(Compensated(ConversionMode::OhmsToTemp, S::PT200, 25, "277.01"), "100");
+}
+
+TEST(ReferenceJunction, ChangingItEmptiesTheDisplayAndShowsANotice) {
+    FrmTemp w = StartedIn(ConversionMode::MVToTemp, S::J);
+    EXPECT_EQ(w.referenceJunctionNotice(), "");
+    w.WriteEntry("1100");
+    w.Convert();
+    w.SetReferenceJunction(23.5);
+    EXPECT_TRUE(w.txtMicrovolt().empty());
+    EXPECT_TRUE(w.txtResult().empty());
+    EXPECT_EQ(w.referenceJunctionNotice(), "Ref. junction 23.5 \u00B0C");
+    EXPECT_EQ(w.sensor(), S::J);
+    w.ClickMode(ConversionMode::OhmsToTemp);
+    EXPECT_EQ(w.referenceJunctionNotice(), "");
+    w.ClickMode(ConversionMode::TempToMV);
+    EXPECT_EQ(w.referenceJunctionNotice(), "Ref. junction 23.5 \u00B0C");
+    w.SetReferenceJunction(0);
+    EXPECT_EQ(w.referenceJunctionNotice(), "");
+}
+
+// Each whole degree's compensated EMF converts back with the same junction.
+TEST(ReferenceJunction, EveryWholeDegreeRoundTrips) {
+    for (SensorType type : {S::K, S::T, S::J, S::N, S::E, S::R, S::S, S::B, S::C, S::D, S::A, S::L}) {
+        for (double tr : {23.0, -20.0, 99.9}) {
+            if (!SelectSet(type, tr)) continue;
+            const TemperatureRange range = RangeOf(type);
+            const int lowest = static_cast<int>(std::ceil(range.lowest));
+            const int highest = static_cast<int>(std::floor(range.highest));
+            auto emfAt = [&](double t) { return ReferenceEmf(type, t).value(); };
+            for (int t = std::max(lowest, type == S::B ? 50 : lowest); t <= highest; ++t) {
+                if (t == lowest || t == highest) continue;  // the rounded EMF may fall just outside
+                // 783 °C is also the last degree of D1, whose EMF is 7.6 µV short of
+                // D2's just above: a rounded compensated EMF may fall in that gap.
+                if (type == S::D && t == 783) continue;
+                const std::string emf = Compensated(ConversionMode::TempToMV, type, tr, std::to_string(t));
+                const std::string back = Compensated(ConversionMode::MVToTemp, type, tr, emf);
+                const double slope = std::min(emfAt(t) - emfAt(t - 1), emfAt(t + 1) - emfAt(t));
+                ASSERT_NE(back, "Error") << SensorCode(type) << " Tr " << tr << " t " << t << " via " << emf;
+                EXPECT_NEAR(*TextToNumber(back), t, std::max(0.1, 1.0 / slope))
+                    << SensorCode(type) << " Tr " << tr << " via " << emf;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quelvarin

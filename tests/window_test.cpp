@@ -1,7 +1,10 @@
 // The desktop window driven through its real widgets, on the offscreen platform.
 #include <QApplication>
 #include <QClipboard>
+#include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -237,6 +240,46 @@ private slots:
         QCOMPARE(about->size(), QSize(469, 392));
         QCOMPARE(LabelTexts(about).size(), 1 + 1 + 11 + 5);  // banner, heading, captions, footer
         about->close();
+    }
+
+    void referenceJunctionThroughTheDialog() {
+        QLabel* notice = find<QLabel>("lblReferenceJunction");
+        QCOMPARE(notice->text(), QString());
+        for (const char* b : {"btt1", "btt1", "btt0", "btt0"}) click(b);
+
+        QAction* action = window_->findChild<QAction*>("actReferenceJunction");
+        QVERIFY(action);
+        QCOMPARE(action->text(), QString("Reference Junction..."));
+        action->trigger();
+        QDialog* dialog = window_->referenceJunctionDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        auto* spin = dialog->findChild<QDoubleSpinBox*>("spnReferenceJunction");
+        QCOMPARE(spin->minimum(), -50.0);
+        QCOMPARE(spin->maximum(), 100.0);
+        QCOMPARE(spin->singleStep(), 0.1);
+        spin->setValue(23.0);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(!dialog->isVisible() || dialog->result() == QDialog::Accepted);
+
+        QCOMPARE(notice->text(), QString::fromUtf8("Ref. junction 23 \u00B0C"));
+        QCOMPARE(microvolt(), QString());  // changing it empties the display
+        for (const char* b : {"btt1", "btt1", "btt0", "btt0", "bttEqual"}) click(b);
+        QCOMPARE(result(), QString("49.91"));
+
+        click("Label17");  // the RTD modes ignore it and show no notice
+        QCOMPARE(notice->text(), QString());
+        click("Label2");
+        QCOMPARE(notice->text(), QString::fromUtf8("Ref. junction 23 \u00B0C"));
+
+        // Stepping, then cancelling, changes nothing.
+        action->trigger();
+        dialog = window_->referenceJunctionDialog();
+        spin = dialog->findChild<QDoubleSpinBox*>("spnReferenceJunction");
+        QCOMPARE(spin->value(), 23.0);
+        spin->stepUp();
+        QCOMPARE(spin->value(), 23.1);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        QCOMPARE(notice->text(), QString::fromUtf8("Ref. junction 23 \u00B0C"));
     }
 
     void windowsCannotBeResized() {

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -127,6 +129,14 @@ QWidget* FrmTempView::BuildCentral() {
     label4_->setObjectName("Label4");
     label5_ = new QLabel(central);
     label5_->setObjectName("Label5");
+    // Shown while the reference junction is not at 0 °C, so a compensated
+    // figure is never taken for an uncompensated one.
+    junctionNotice_ = new QLabel(central);
+    junctionNotice_->setObjectName("lblReferenceJunction");
+    junctionNotice_->setAccessibleName("Reference junction temperature");
+    junctionNotice_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    junctionNotice_->setStyleSheet("color: #b03a2e; font-weight: bold;");
+    display->addWidget(junctionNotice_, 0, 0, 2, 1);
     display->addWidget(txtMicrovolt_, 0, 1);
     display->addWidget(label4_, 0, 2);
     display->addWidget(txtResult_, 1, 1);
@@ -239,6 +249,11 @@ void FrmTempView::BuildMenus() {
     paste->setObjectName("actPaste");
     paste->setShortcut(QKeySequence::Paste);
 
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    QAction* junction = options->addAction(QStringLiteral("Reference Junction..."), this,
+                                           &FrmTempView::ShowReferenceJunctionDialog);
+    junction->setObjectName("actReferenceJunction");
+
     QMenu* mode = menuBar()->addMenu(QStringLiteral("&Mode"));
     for (const ModeInfo& m : kModes) {
         QAction* a = mode->addAction(Q(m.caption), this, [this, m = m.mode] {
@@ -273,6 +288,40 @@ void FrmTempView::BuildMenus() {
     about->setObjectName("actAbout");
 }
 
+void FrmTempView::ShowReferenceJunctionDialog() {
+    if (!junctionDialog_) {
+        auto* dialog = new QDialog(this);
+        dialog->setObjectName("frmReferenceJunction");
+        dialog->setWindowTitle(QStringLiteral("Reference Junction"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(dialog);
+        auto* text = new QLabel(QStringLiteral("Temperature of the thermocouple's reference junction\n"
+                                               "(the meter's terminals), in degrees Celsius:"),
+                                dialog);
+        layout->addWidget(text);
+        auto* spin = new QDoubleSpinBox(dialog);
+        spin->setObjectName("spnReferenceJunction");
+        spin->setAccessibleName(QStringLiteral("Reference junction temperature"));
+        spin->setRange(-50.0, 100.0);
+        spin->setDecimals(1);
+        spin->setSingleStep(0.1);
+        spin->setSuffix(QStringLiteral(" \u00B0C"));
+        spin->setValue(model_.referenceJunction());
+        layout->addWidget(spin);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+        buttons->setObjectName("bttReferenceJunction");
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+        connect(dialog, &QDialog::accepted, this, [this, spin] {
+            model_.SetReferenceJunction(spin->value());
+            Refresh();
+        });
+        junctionDialog_ = dialog;
+    }
+    junctionDialog_->open();
+}
+
 void FrmTempView::Press(Key k) {
     model_.Press(k);
     Refresh();
@@ -283,6 +332,7 @@ void FrmTempView::Refresh() {
     txtResult_->setText(QString::fromStdString(model_.txtResult().text()));
     label4_->setText(QString::fromStdString(model_.label4()));
     label5_->setText(QString::fromStdString(model_.label5()));
+    junctionNotice_->setText(QString::fromStdString(model_.referenceJunctionNotice()));
     for (auto& [mode, option] : modeOptions_) {
         const QSignalBlocker block(option);
         option->setChecked(model_.mode() == mode);

@@ -38,6 +38,10 @@ public:
     FrmReferences* referencesWindow() const { return references_; }
     FrmAboutUs* aboutWindow() const { return about_; }
 
+    // Opens the dialog that sets the reference-junction temperature.
+    void ShowReferenceJunctionDialog();
+    QDialog* referenceJunctionDialog() const { return junctionDialog_; }
+
     // Copies the output field's text; pastes an entry through the keypad.
     void CopyResult();
     void PasteEntry();
@@ -60,12 +64,14 @@ private:
     QLineEdit* txtResult_ = nullptr;
     QLabel* label4_ = nullptr;
     QLabel* label5_ = nullptr;
+    QLabel* junctionNotice_ = nullptr;
     std::map<ConversionMode, QRadioButton*> modeOptions_;
     std::map<QObject*, ConversionMode> modeLabels_;
     std::map<SensorType, QRadioButton*> sensorOptions_;
     std::map<Key, QPushButton*> keys_;
     QPointer<FrmReferences> references_;
     QPointer<FrmAboutUs> about_;
+    QPointer<QDialog> junctionDialog_;
 };
 
 }  // namespace quelvarin

@@ -18,14 +18,17 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage:\n"
-    "  quelvarin-cli convert MODE SENSOR [VALUE...]\n"
+    "  quelvarin-cli convert [--ref-junction T] MODE SENSOR [VALUE...]\n"
     "      Convert each VALUE (or each line of standard input when no VALUE is\n"
     "      given) and print the result, one line per value.\n"
     "  quelvarin-cli keys [--mode MODE] [--sensor SENSOR] KEY...\n"
     "      Press keypad keys and print the EMF/resistance field, then the\n"
     "      temperature field.\n"
-    "  quelvarin-cli table SENSOR [--from T] [--to T]\n"
+    "  quelvarin-cli table [--ref-junction T] SENSOR [--from T] [--to T]\n"
     "      Print the whole-degree reference table of SENSOR, tab-separated.\n"
+    "\n"
+    "--ref-junction T: a thermocouple's reference junction at T degrees Celsius;\n"
+    "EMFs are what a meter with its terminals at T reads.\n"
     "  quelvarin-cli --help\n"
     "\n"
     "MODE:   mv-to-temp temp-to-mv ohms-to-temp temp-to-ohms\n"
@@ -80,6 +83,32 @@ bool Select(FrmTemp& w, std::string_view modeName, std::string_view sensorName,
     return true;
 }
 
+// Takes a leading "--ref-junction T" off args; false with a problem when T is
+// not a number.
+bool TakeReferenceJunction(std::span<const std::string_view>& args, std::optional<double>& tr,
+                           std::string& problem) {
+    if (args.empty() || args[0] != "--ref-junction") return true;
+    const auto value = args.size() > 1 ? TextToNumber(args[1]) : std::nullopt;
+    if (!value) {
+        problem = "--ref-junction needs a temperature in degrees Celsius";
+        return false;
+    }
+    tr = *value;
+    args = args.subspan(2);
+    return true;
+}
+
+// Sets the reference junction on a window whose sensor is chosen.
+bool ApplyReferenceJunction(FrmTemp& w, const std::optional<double>& tr, std::string& problem) {
+    if (!tr) return true;
+    if (!IsThermocouple(w.sensor())) {
+        problem = "--ref-junction applies to thermocouples only, not " + std::string(SensorCode(w.sensor()));
+        return false;
+    }
+    w.SetReferenceJunction(*tr);
+    return true;
+}
+
 std::string_view TrimEntry(std::string_view s) {
     if (!s.empty() && s.back() == '\r') s.remove_suffix(1);  // lines from CRLF files
     return Trim(s);
@@ -107,10 +136,14 @@ bool ConvertOne(FrmTemp& w, std::string_view raw, std::ostream& out, std::ostrea
 
 int Convert(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
             std::ostream& err) {
+    std::optional<double> tr;
+    std::string problem;
+    if (!TakeReferenceJunction(args, tr, problem)) return Usage(err, problem);
     if (args.size() < 2) return Usage(err, "convert needs MODE and SENSOR");
     FrmTemp w;
-    std::string problem;
-    if (!Select(w, args[0], args[1], problem)) return Usage(err, problem);
+    if (!Select(w, args[0], args[1], problem) || !ApplyReferenceJunction(w, tr, problem)) {
+        return Usage(err, problem);
+    }
 
     bool allConverted = true;
     if (args.size() > 2) {
@@ -160,6 +193,9 @@ std::optional<int> WholeDegree(std::string_view s) {
 }
 
 int Table(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    std::optional<double> tr;
+    std::string problem;
+    if (!TakeReferenceJunction(args, tr, problem)) return Usage(err, problem);
     if (args.empty()) return Usage(err, "table needs SENSOR");
     const auto sensor = SensorFromName(args[0]);
     if (!sensor) {
@@ -186,9 +222,10 @@ int Table(std::span<const std::string_view> args, std::ostream& out, std::ostrea
     if (from > to) return Usage(err, "--from must not lie above --to");
 
     FrmTemp w;
-    std::string problem;
     const std::string_view mode = IsThermocouple(*sensor) ? "temp-to-mv" : "temp-to-ohms";
-    if (!Select(w, mode, SensorCode(*sensor), problem)) return Usage(err, problem);
+    if (!Select(w, mode, SensorCode(*sensor), problem) || !ApplyReferenceJunction(w, tr, problem)) {
+        return Usage(err, problem);
+    }
     out << "Centigrade\t" << w.label4() << '\n';
     for (int t = from; t <= to; ++t) {
         w.WriteEntry(std::to_string(t));

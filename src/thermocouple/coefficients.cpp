@@ -452,6 +452,14 @@ Num EvaluateSet(const CoefficientSet& set, Num t) {
     return t.ok() ? Num(EvaluateSet(set, t.value())) : Num();
 }
 
+Num ReferenceEmf(SensorType type, Num t) {
+    if (!t.ok()) return Num();
+    const CoefficientSet* set = SelectSet(type, t.value());
+    if (!set) return Num();
+    const Num e = EvaluateSet(*set, t);
+    return set->unit == EmfUnit::Millivolt ? e * 1000.0 : e;
+}
+
 std::span<const SetLabel> SetsOf(SensorType type) {
     switch (type) {
         case SensorType::K: return kSetsK;

@@ -54,6 +54,10 @@ const CoefficientSet& GetSet(SetLabel label);
 double EvaluateSet(const CoefficientSet& set, double t);
 Num EvaluateSet(const CoefficientSet& set, Num t);
 
+// E(t) of a thermocouple type in µV (type D's millivolts times 1000),
+// unrounded; fails outside the type's range.
+Num ReferenceEmf(SensorType type, Num t);
+
 // The set of `type` whose interval holds t, or none outside the type's range.
 const CoefficientSet* SelectSet(SensorType type, double t);
 

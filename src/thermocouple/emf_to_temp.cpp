@@ -113,6 +113,18 @@ const TypeTables& TablesOf(SensorType type) {
     return tables[i];
 }
 
+// E(Tr) of the reference junction, or none when Tr lies outside the type's
+// range; 0 when the junction is at 0 °C.
+std::optional<double> JunctionEmf(const ConversionSelection& sel) {
+    if (sel.referenceJunction == 0.0) return 0.0;
+    return ReferenceEmf(sel.sensor, sel.referenceJunction).get();
+}
+
+// The EMF the table is searched for: what the meter reads plus E(Tr).
+Num JunctionCompensated(Num measured, double junctionEmf) {
+    return junctionEmf == 0.0 ? measured : measured + junctionEmf;
+}
+
 }  // namespace
 
 const ScanPlan& ScanPlanOf(SensorType type) { return kPlans[static_cast<std::size_t>(type)]; }
@@ -129,8 +141,10 @@ std::string TabulatedText(const CoefficientSet& set, int t) {
 
 void ConvertMVToTempByScan(ConversionFields& f, const ConversionSelection& sel) {
     if (!sel.optCent || !IsThermocouple(sel.sensor)) return;
+    const auto junction = JunctionEmf(sel);
+    if (!junction) return;  // no conversion with the junction outside the range
     const std::string& entry = f.txtMicrovolt.text();
-    const Num x = Read(entry);
+    const Num x = JunctionCompensated(Read(entry), *junction);
     // An entry matches a table value by its number, whatever its spelling.
     Scan scan{f, x, x.ok() ? NumberToText(x.value()) : entry, 100.0, -100.0, std::nullopt, 0};
 
@@ -155,7 +169,9 @@ namespace quelvarin {
 void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
     if (!sel.optCent || !IsThermocouple(sel.sensor)) return;
     // An entry that is not a number finds nothing in any range.
-    const Num x = Read(f.txtMicrovolt.text());
+    const auto junction = JunctionEmf(sel);
+    if (!junction) return;  // no conversion with the junction outside the range
+    const Num x = JunctionCompensated(Read(f.txtMicrovolt.text()), *junction);
     if (!x.ok()) return;
 
     const ScanPlan& plan = ScanPlanOf(sel.sensor);

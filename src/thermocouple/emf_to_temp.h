@@ -46,7 +46,9 @@ const ScanPlan& ScanPlanOf(SensorType type);
 // The whole-microvolt table value of `set` at whole degree t, as text.
 std::string TabulatedText(const CoefficientSet& set, int t);
 
-// EMF in µV in txtMicrovolt to temperature in txtResult. The table of every
+// EMF in µV in txtMicrovolt to temperature in txtResult. With a reference
+// junction at Tr, the entry is what a meter reads and E(Tr) is added to it
+// before the search. The table of every
 // scan range is computed once, on first use; the match and the brackets are
 // then found by search instead of evaluating the polynomials again.
 void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel);

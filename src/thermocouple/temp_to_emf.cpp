@@ -2,19 +2,28 @@
 
 namespace quelvarin {
 
-Num EmfFigure(Num emf, EmfUnit unit, std::size_t capacity) {
-    if (unit == EmfUnit::Millivolt) return Round(emf * 1000.0, 0);
+Num EmfFigure(Num microvolts, SensorType type, std::size_t capacity) {
+    if (type == SensorType::D) return Round(microvolts, 0);
     // Rounding from the unrounded EMF each time, so no digit is ever cut off.
     for (int decimals = 2; decimals > 0; --decimals) {
-        const Num figure = Round(emf, decimals);
+        const Num figure = Round(microvolts, decimals);
         if (!figure.ok() || NumberToText(figure.value()).size() <= capacity) return figure;
     }
-    return Round(emf, 0);
+    return Round(microvolts, 0);
 }
 
 void ConvertTempToMV(ConversionFields& f, const ConversionSelection& sel) {
     f.txtHide.clear();
     if (!sel.optCent || !IsThermocouple(sel.sensor)) return;
+    const std::size_t capacity = f.txtMicrovolt.capacity();
+    if (sel.referenceJunction != 0.0) {
+        // Fails, and so shows "Error", when t or Tr lies outside the type's range.
+        const Num t = Read(f.txtResult);
+        Assign(f.txtMicrovolt, EmfFigure(ReferenceEmf(sel.sensor, t) -
+                                             ReferenceEmf(sel.sensor, sel.referenceJunction),
+                                         sel.sensor, capacity));
+        return;
+    }
     // One test step per set of the type, each guarding its write step; the
     // entry is read at every step, so a non-number fails them all.
     for (SetLabel label : SetsOf(sel.sensor)) {
@@ -22,9 +31,9 @@ void ConvertTempToMV(ConversionFields& f, const ConversionSelection& sel) {
         const Num t = Read(f.txtResult);
         const Cond aboveLower = set.lowerIncluded ? t >= set.lower : t > set.lower;
         if ((aboveLower && t <= set.upper).met()) {
-            Assign(f.txtMicrovolt,
-                   EmfFigure(EvaluateSet(set, Read(f.txtResult)), set.unit,
-                             f.txtMicrovolt.capacity()));
+            Num e = EvaluateSet(set, Read(f.txtResult));
+            if (set.unit == EmfUnit::Millivolt) e = e * 1000.0;
+            Assign(f.txtMicrovolt, EmfFigure(e, sel.sensor, capacity));
         }
     }
 }

@@ -8,12 +8,13 @@
 
 namespace quelvarin {
 
-// The text temperature to EMF shows for E (in the set's unit): microvolts to
-// two decimals (whole microvolts for type D's millivolt sets), rounded to fewer
-// decimals where the figure would not fit a field of `capacity` characters.
-Num EmfFigure(Num emf, EmfUnit unit, std::size_t capacity);
+// The figure temperature to EMF shows for an EMF in µV: two decimals (whole
+// microvolts for type D), rounded to fewer decimals where the figure would
+// not fit a field of `capacity` characters.
+Num EmfFigure(Num microvolts, SensorType type, std::size_t capacity);
 
-// Temperature in txtResult to EMF in µV in txtMicrovolt.
+// Temperature in txtResult to EMF in µV in txtMicrovolt. With a reference
+// junction at Tr, the EMF a meter reads: E(t) - E(Tr).
 void ConvertTempToMV(ConversionFields& f, const ConversionSelection& sel);
 
 }  // namespace quelvarin

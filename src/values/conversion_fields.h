@@ -29,6 +29,8 @@ struct ConversionFields {
 struct ConversionSelection {
     bool optCent = true;  // the one unit, degrees Celsius; always selected
     SensorType sensor = SensorType::K;
+    // Thermocouple reference-junction temperature, °C; 0 means no compensation.
+    double referenceJunction = 0.0;
 };
 
 }  // namespace quelvarin

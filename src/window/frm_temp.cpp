@@ -1,5 +1,7 @@
 #include "window/frm_temp.h"
 
+#include <cmath>
+
 #include "rtd/platinum.h"
 #include "thermocouple/emf_to_temp.h"
 #include "thermocouple/temp_to_emf.h"
@@ -61,6 +63,19 @@ void FrmTemp::ModeChanged(ConversionMode m) {
     }
     fields_.txtMicrovolt.clear();
     fields_.txtResult.clear();
+}
+
+void FrmTemp::SetReferenceJunction(double celsius) {
+    if (!std::isfinite(celsius) || celsius == referenceJunction_) return;
+    referenceJunction_ = celsius == 0.0 ? 0.0 : celsius;  // no -0
+    fields_.txtMicrovolt.clear();
+    fields_.txtResult.clear();
+}
+
+std::string FrmTemp::referenceJunctionNotice() const {
+    // The RTD modes ignore the junction, so they show no notice.
+    if (referenceJunction_ == 0.0 || !mode_ || !InfoOf(*mode_).thermocouple) return "";
+    return "Ref. junction " + NumberToText(referenceJunction_) + " \u00B0C";
 }
 
 TextField& FrmTemp::inputField() {
@@ -178,7 +193,7 @@ void FrmTemp::Convert() {
     ClearTextFields(fields_);
     if (!mode_ || !optCent_) return;
 
-    const ConversionSelection sel{optCent_, sensor_};
+    const ConversionSelection sel{optCent_, sensor_, referenceJunction_};
     const bool thermocouple = IsThermocouple(sensor_);
     TextField* output = nullptr;
     switch (*mode_) {

@@ -39,6 +39,14 @@ public:
     const std::string& label4() const { return label4_; }
     const std::string& label5() const { return label5_; }
     int widthTwips() const { return widthTwips_; }
+
+    // Thermocouple reference-junction temperature in °C, 0 at every start.
+    // Changing it empties both display fields, as a mode change does.
+    void SetReferenceJunction(double celsius);
+    double referenceJunction() const { return referenceJunction_; }
+    // What the window shows in the thermocouple modes while the junction is
+    // not at 0 °C, else "".
+    std::string referenceJunctionNotice() const;
     int heightTwips() const { return heightTwips_; }
 
     // Keypad and Convert.
@@ -90,6 +98,7 @@ private:
     std::string label5_ = "Centigrade";
     int widthTwips_ = 0;
     int heightTwips_ = 0;
+    double referenceJunction_ = 0.0;
 };
 
 // Empties every text field of the window, hidden ones included.
