@@ -193,40 +193,20 @@ void FrmTemp::Convert() {
     ClearTextFields(fields_);
     if (!mode_ || !optCent_) return;
 
+    // Exactly one case matches: the mode change keeps the sensor coupled to the mode.
+    if (IsThermocouple(sensor_) != InfoOf(*mode_).thermocouple) return;
+    convertDone_.set(true);
+    const bool entersEmfOrOhms = EntersEmfOrOhms(*mode_);
+    inputField().set(entersEmfOrOhms ? e : t);
     const ConversionSelection sel{optCent_, sensor_, referenceJunction_};
-    const bool thermocouple = IsThermocouple(sensor_);
-    TextField* output = nullptr;
     switch (*mode_) {
-        case ConversionMode::TempToMV:
-            if (!thermocouple) return;
-            convertDone_.set(true);
-            fields_.txtResult.set(t);
-            ConvertTempToMV(fields_, sel);
-            output = &fields_.txtMicrovolt;
-            break;
-        case ConversionMode::MVToTemp:
-            if (!thermocouple) return;
-            convertDone_.set(true);
-            fields_.txtMicrovolt.set(e);
-            ConvertMVToTemp(fields_, sel);
-            output = &fields_.txtResult;
-            break;
-        case ConversionMode::OhmsToTemp:
-            if (thermocouple) return;
-            convertDone_.set(true);
-            fields_.txtMicrovolt.set(e);
-            ConvertOhmsToTemp(fields_, sel);
-            output = &fields_.txtResult;
-            break;
-        case ConversionMode::TempToOhms:
-            if (thermocouple) return;
-            convertDone_.set(true);
-            fields_.txtResult.set(t);
-            ConvertTempToOhms(fields_, sel);
-            output = &fields_.txtMicrovolt;
-            break;
+        case ConversionMode::TempToMV: ConvertTempToMV(fields_, sel); break;
+        case ConversionMode::MVToTemp: ConvertMVToTemp(fields_, sel); break;
+        case ConversionMode::OhmsToTemp: ConvertOhmsToTemp(fields_, sel); break;
+        case ConversionMode::TempToOhms: ConvertTempToOhms(fields_, sel); break;
     }
-    if (output->empty()) output->set("Error");
+    TextField& output = entersEmfOrOhms ? fields_.txtResult : fields_.txtMicrovolt;
+    if (output.empty()) output.set("Error");
 }
 
 }  // namespace quelvarin
