@@ -123,7 +123,7 @@ void ConvertOhmsToTempByScan(ConversionFields& f, const ConversionSelection& sel
     const Num m2 = Read(f.txtMV2);
     const Num va = static_cast<double>(valueAbove);
     const Num vb = Read(valueBelow);
-    Assign(f.txtMV, m1 + ((Read(x) - va) / (vb - va)) * (m2 - m1));
+    Assign(f.txtMV, Interpolate(Read(x), m1, va, m2, vb));
     if (Trim(f.txtMV.text()).empty()) {
         f.txtResult.clear();
     } else {
@@ -135,10 +135,6 @@ void ConvertOhmsToTempByScan(ConversionFields& f, const ConversionSelection& sel
     f.txtMV2.clear();
     f.txtConstant.clear();
 }
-
-}  // namespace quelvarin
-
-namespace quelvarin {
 
 void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
     f.txtMV.clear();
@@ -162,7 +158,7 @@ void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
         const Num m2 = static_cast<double>(table.degree(*found.below));
         const Num va = table.values[*found.above];
         const Num vb = table.values[*found.below];
-        Assign(f.txtMV, m1 + ((scaled - va) / (vb - va)) * (m2 - m1));
+        Assign(f.txtMV, Interpolate(scaled, m1, va, m2, vb));
     }
     if (!f.txtMV.empty()) Assign(f.txtResult, Round(Read(f.txtMV), 2));
     Assign(f.txtMicrovolt, Read(entry));

@@ -2,7 +2,6 @@
 
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "values/degree_table.h"
 
@@ -77,7 +76,7 @@ struct Scan {
         const Num tb = Read(f.txtMV2);
         const Num ea = valueAbove ? Read(*valueAbove) : Num();
         const Num eb = static_cast<double>(valueBelow);
-        Assign(f.txtMV, ta + ((x - ea) / (eb - ea)) * (tb - ta));
+        Assign(f.txtMV, Interpolate(x, ta, ea, tb, eb));
         Assign(f.txtResult, Round(Read(f.txtMV), 2));
         f.txtMV.clear();
         f.txtMV1.clear();
@@ -85,7 +84,6 @@ struct Scan {
         f.txtConstant.clear();
     }
 };
-
 
 // The whole-microvolt tables of a type's scan ranges, computed once.
 struct TypeTables {
@@ -120,11 +118,6 @@ std::optional<double> JunctionEmf(const ConversionSelection& sel) {
     return ReferenceEmf(sel.sensor, sel.referenceJunction).get();
 }
 
-// The EMF the table is searched for: what the meter reads plus E(Tr).
-Num JunctionCompensated(Num measured, double junctionEmf) {
-    return junctionEmf == 0.0 ? measured : measured + junctionEmf;
-}
-
 }  // namespace
 
 const ScanPlan& ScanPlanOf(SensorType type) { return kPlans[static_cast<std::size_t>(type)]; }
@@ -144,7 +137,7 @@ void ConvertMVToTempByScan(ConversionFields& f, const ConversionSelection& sel) 
     const auto junction = JunctionEmf(sel);
     if (!junction) return;  // no conversion with the junction outside the range
     const std::string& entry = f.txtMicrovolt.text();
-    const Num x = JunctionCompensated(Read(entry), *junction);
+    const Num x = Read(entry) + *junction;  // what the meter reads plus E(Tr)
     // An entry matches a table value by its number, whatever its spelling.
     Scan scan{f, x, x.ok() ? NumberToText(x.value()) : entry, 100.0, -100.0, std::nullopt, 0};
 
@@ -162,16 +155,12 @@ void ConvertMVToTempByScan(ConversionFields& f, const ConversionSelection& sel) 
     scan.interpolate();
 }
 
-}  // namespace quelvarin
-
-namespace quelvarin {
-
 void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
     if (!sel.optCent || !IsThermocouple(sel.sensor)) return;
     // An entry that is not a number finds nothing in any range.
     const auto junction = JunctionEmf(sel);
     if (!junction) return;  // no conversion with the junction outside the range
-    const Num x = JunctionCompensated(Read(f.txtMicrovolt.text()), *junction);
+    const Num x = Read(f.txtMicrovolt.text()) + *junction;
     if (!x.ok()) return;
 
     const ScanPlan& plan = ScanPlanOf(sel.sensor);
@@ -199,7 +188,7 @@ void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
     const Num ea = table->values[*found.above];
     const Num eb = table->values[*found.below];
     // The interpolated temperature passes through its text, as the scan's does.
-    Assign(f.txtMV, ta + ((x - ea) / (eb - ea)) * (tb - ta));
+    Assign(f.txtMV, Interpolate(x, ta, ea, tb, eb));
     Assign(f.txtResult, Round(Read(f.txtMV), 2));
     f.txtMV.clear();
 }

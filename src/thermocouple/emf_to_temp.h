@@ -48,9 +48,9 @@ std::string TabulatedText(const CoefficientSet& set, int t);
 
 // EMF in µV in txtMicrovolt to temperature in txtResult. With a reference
 // junction at Tr, the entry is what a meter reads and E(Tr) is added to it
-// before the search. The table of every
-// scan range is computed once, on first use; the match and the brackets are
-// then found by search instead of evaluating the polynomials again.
+// before the search. The table of every scan range is computed once, on first
+// use; the match and the brackets are then found by search instead of
+// evaluating the polynomials again.
 void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel);
 
 // The same conversion as a step-by-step scan that evaluates every whole degree

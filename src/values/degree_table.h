@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "values/step.h"
+
 namespace quelvarin {
 
 struct DegreeTable {
@@ -38,5 +40,13 @@ struct DegreeSearch {
 
 // Brackets lie less than `limit` from x.
 DegreeSearch Search(const DegreeTable& table, double x, double limit);
+
+// The temperature of x between the upper bracket (tAbove, vAbove) and the
+// lower one (tBelow, vBelow), in the order the figures depend on:
+// tBelow - tAbove; x - vAbove; vBelow - vAbove; their quotient; times the
+// first; plus tAbove.
+inline Num Interpolate(Num x, Num tAbove, Num vAbove, Num tBelow, Num vBelow) {
+    return tAbove + ((x - vAbove) / (vBelow - vAbove)) * (tBelow - tAbove);
+}
 
 }  // namespace quelvarin
