@@ -22,6 +22,7 @@
 
 #include "app/info_windows_view.h"
 #include "app/keyboard.h"
+#include "app/qt_text.h"
 #include "window/info_windows.h"
 
 namespace quelvarin {
@@ -29,8 +30,6 @@ namespace quelvarin {
 namespace {
 
 constexpr int kKeyFlashMs = 100;
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString KeyDescription(Key k) {
     switch (k) {
@@ -82,11 +81,6 @@ FrmTempView::FrmTempView(QWidget* parent) : QMainWindow(parent) {
     setFixedSize(TwipsToPixels(model_.widthTwips()),
                  TwipsToPixels(model_.heightTwips()) + menuBar()->sizeHint().height());
     Refresh();
-}
-
-FrmTempView::~FrmTempView() {
-    delete references_;
-    delete about_;
 }
 
 QWidget* FrmTempView::BuildCentral() {
@@ -158,10 +152,7 @@ QWidget* FrmTempView::BuildCentral() {
         option->setAutoExclusive(false);
         option->setFocusPolicy(Qt::NoFocus);
         option->setToolTip(tip);
-        connect(option, &QRadioButton::clicked, this, [this, mode = m.mode] {
-            model_.ClickMode(mode);
-            Refresh();
-        });
+        connect(option, &QRadioButton::clicked, this, [this, mode = m.mode] { ClickMode(mode); });
         auto* caption = new QLabel(Q(m.caption), central);
         caption->setObjectName(Q(m.labelName));
         caption->setAccessibleName(Q(m.caption) + QStringLiteral(" caption"));
@@ -169,7 +160,6 @@ QWidget* FrmTempView::BuildCentral() {
         caption->setCursor(Qt::PointingHandCursor);
         caption->installEventFilter(this);
         modeOptions_[m.mode] = option;
-        modeLabels_[caption] = m.mode;
         modes->addWidget(option);
         modes->addWidget(caption);
         modes->addSpacing(8);
@@ -193,10 +183,7 @@ QWidget* FrmTempView::BuildCentral() {
         option->setToolTip(QStringLiteral("%1 (%2)")
                                .arg(SensorDescription(s.sensor),
                                     SensorShortcut(s.sensor).toString(QKeySequence::NativeText)));
-        connect(option, &QRadioButton::clicked, this, [this, sensor = s.sensor] {
-            model_.ClickSensor(sensor);
-            Refresh();
-        });
+        connect(option, &QRadioButton::clicked, this, [this, sensor = s.sensor] { ClickSensor(sensor); });
         auto* caption = new QLabel(Q(s.caption), frame3);
         caption->setObjectName(QStringLiteral("Label") + Q(SensorCode(s.sensor)));
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -256,20 +243,14 @@ void FrmTempView::BuildMenus() {
 
     QMenu* mode = menuBar()->addMenu(QStringLiteral("&Mode"));
     for (const ModeInfo& m : kModes) {
-        QAction* a = mode->addAction(Q(m.caption), this, [this, m = m.mode] {
-            model_.ClickMode(m);
-            Refresh();
-        });
+        QAction* a = mode->addAction(Q(m.caption), this, [this, m = m.mode] { ClickMode(m); });
         a->setObjectName(QStringLiteral("act") + Q(m.optionName).mid(3));
         a->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(m.mode))));
     }
 
     QMenu* sensor = menuBar()->addMenu(QStringLiteral("&Sensor"));
     for (SensorType s : kAllSensors) {
-        QAction* a = sensor->addAction(SensorDescription(s), this, [this, s] {
-            model_.ClickSensor(s);
-            Refresh();
-        });
+        QAction* a = sensor->addAction(SensorDescription(s), this, [this, s] { ClickSensor(s); });
         a->setObjectName(QStringLiteral("actSensor") + Q(SensorCode(s)));
         a->setShortcut(SensorShortcut(s));
     }
@@ -324,6 +305,16 @@ void FrmTempView::ShowReferenceJunctionDialog() {
 
 void FrmTempView::Press(Key k) {
     model_.Press(k);
+    Refresh();
+}
+
+void FrmTempView::ClickMode(ConversionMode m) {
+    model_.ClickMode(m);
+    Refresh();
+}
+
+void FrmTempView::ClickSensor(SensorType s) {
+    model_.ClickSensor(s);
     Refresh();
 }
 
@@ -383,14 +374,12 @@ void FrmTempView::keyPressEvent(QKeyEvent* event) {
 }
 
 bool FrmTempView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto it = modeLabels_.find(watched);
-        if (it != modeLabels_.end() &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            model_.ClickLabel(watched->objectName().toStdString());
-            Refresh();
-            return true;
-        }
+    // Only the mode captions watch for clicks; the model knows which mode each selects.
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        model_.ClickLabel(watched->objectName().toStdString())) {
+        Refresh();
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

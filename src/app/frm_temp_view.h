@@ -3,7 +3,6 @@
 #pragma once
 
 #include <map>
-#include <memory>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -11,14 +10,12 @@
 #include "app/info_windows_view.h"
 #include "window/frm_temp.h"
 
-class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace quelvarin {
-
 
 // Twips to logical pixels, at 15 twips per pixel.
 constexpr int TwipsToPixels(int twips) { return twips / 15; }
@@ -28,10 +25,6 @@ class FrmTempView : public QMainWindow {
 
 public:
     explicit FrmTempView(QWidget* parent = nullptr);
-    ~FrmTempView() override;
-
-    const FrmTemp& model() const { return model_; }
-    QPushButton* button(Key k) const { return keys_.at(k); }
 
     void ShowReferencesWindow();
     void ShowAboutWindow();
@@ -56,6 +49,8 @@ private:
     QWidget* BuildCentral();
     void BuildMenus();
     void Press(Key k);
+    void ClickMode(ConversionMode m);
+    void ClickSensor(SensorType s);
     void Refresh();
 
     FrmTemp model_;
@@ -66,7 +61,6 @@ private:
     QLabel* label5_ = nullptr;
     QLabel* junctionNotice_ = nullptr;
     std::map<ConversionMode, QRadioButton*> modeOptions_;
-    std::map<QObject*, ConversionMode> modeLabels_;
     std::map<SensorType, QRadioButton*> sensorOptions_;
     std::map<Key, QPushButton*> keys_;
     QPointer<FrmReferences> references_;

@@ -5,18 +5,16 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QVBoxLayout>
 
 #include "app/frm_temp_view.h"
+#include "app/qt_text.h"
 #include "window/info_windows.h"
 
 namespace quelvarin {
 
 namespace {
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QPixmap Banner(int width, const QString& text) {
     QPixmap pixmap(width, 48);

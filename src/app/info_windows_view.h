@@ -1,6 +1,8 @@
 // The References and About windows, and the pictures the windows share.
 #pragma once
 
+#include <string_view>
+
 #include <QDialog>
 #include <QIcon>
 
