@@ -51,7 +51,13 @@ void CheckFormat(double x) {
     std::snprintf(buf, sizeof buf, "%.14e", x);
     const double rounded = std::strtod(buf, nullptr);
     const auto back = quelvarin::TextToNumber(text);
-    Check(back && *back == rounded, "does not read back as the 15-digit value", text);
+    if (std::isinf(rounded)) {
+        // Within half a unit of the 15th digit of the largest doubles, the
+        // rounded value itself lies beyond the double range and reads as none.
+        Check(!back, "read back a value beyond the double range", text);
+    } else {
+        Check(back && *back == rounded, "does not read back as the 15-digit value", text);
+    }
 
     const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
     static const std::regex plain(R"(^-?(0|[1-9][0-9]*)(\.[0-9]*[1-9])?$)");

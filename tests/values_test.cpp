@@ -80,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{100000000000001.5, "100000000000002"},
                       FormatCase{-100000000000002.5, "-100000000000002"}));
 
+// Rounded to 15 digits, the largest doubles lie beyond the double range, so
+// their text reads as no number (and a step that reads it fails).
+TEST(NumberToText, TheLargestDoublesRoundPastTheRange) {
+    const double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(NumberToText(largest), "1.79769313486232E+308");
+    EXPECT_EQ(NumberToText(-largest), "-1.79769313486232E+308");
+    EXPECT_FALSE(TextToNumber(NumberToText(largest)).has_value());
+    EXPECT_EQ(*TextToNumber(NumberToText(1.79769313486231e308)), 1.79769313486231e308);
+}
+
 TEST(NumberToText, ReadsBackAsTheValueRoundedToFifteenDigits) {
     for (double x : {1.0 / 7, 123456.789012345678, -2.0 / 3 * 1e-7, 6.02214076e23, 1e-5 / 3}) {
         const std::string text = NumberToText(x);
