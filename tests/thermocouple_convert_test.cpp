@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{S::S, "0.", "0"}, ConvertCase{S::S, "-236", "-50"}, ConvertCase{S::B, "0.", "0"},
         ConvertCase{S::B, "1978", "630.5"}, ConvertCase{S::C, "11207", "630.63"},
         ConvertCase{S::D, "2166", "171.94"}, ConvertCase{S::D, "2167", "172"}, ConvertCase{S::D, "13822", "783"},
+        ConvertCase{S::D, "13814.5", "783.02"}, ConvertCase{S::D, "13814.99", "783.04"},
+        ConvertCase{S::D, "13815.0", "Error"}, ConvertCase{S::D, "13821", "Error"},
         ConvertCase{S::L, "53147.0", "900"}));
 
 TEST(MVToTemp, InputFieldKeepsTheEntryAsKeyed) {
@@ -270,16 +272,20 @@ TEST(ReferenceJunction, TemperatureToEmfIsWhatTheMeterReads) {
     EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::K, 25, ""), "Error");
 }
 
-// Type D's two sets do not meet at 783 °C. An EMF rounded to whole microvolts
-// can land, once E(Tr) is added back, in the gap between D1 at 783 °C
-// (13814.08 µV) and D2 just above it (13821.69 µV), where no temperature lies.
-TEST(ReferenceJunction, TypeDGapAtItsJoinGivesError) {
-    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::D, 99.9, "783"), "12671");
-    EXPECT_EQ(Compensated(ConversionMode::MVToTemp, S::D, 99.9, "12671"), "Error");
+// Type D's two sets do not meet at 783 °C: D1 ends at 13814.08 µV, D2 starts
+// at 13821.69 µV. A compensated EMF, rounded to whole microvolts and with E(Tr)
+// added back, lands up to half a microvolt above 13814 for about half of all
+// junction temperatures; it must still read as 783 °C, not fall into the gap.
+TEST(ReferenceJunction, TypeDJoinRoundTripsForEveryJunction) {
+    for (int tenths = 0; tenths <= 1000; tenths += 5) {
+        const double tr = tenths / 10.0;
+        const std::string emf = Compensated(ConversionMode::TempToMV, S::D, tr, "783");
+        const std::string back = Compensated(ConversionMode::MVToTemp, S::D, tr, emf);
+        ASSERT_TRUE(TextToNumber(back)) << "Tr " << tr << " via " << emf << " gave " << back;
+        EXPECT_NEAR(*TextToNumber(back), 783, 0.1) << "Tr " << tr << " via " << emf;
+    }
+    EXPECT_EQ(Compensated(ConversionMode::MVToTemp, S::D, 99.9, "12671"), "783");
     EXPECT_EQ(Compensated(ConversionMode::MVToTemp, S::D, 99.9, "12670"), "782.95");
-    // With the junction at 23 °C the rounding falls the other way.
-    const std::string emf = Compensated(ConversionMode::TempToMV, S::D, 23, "783");
-    EXPECT_NEAR(*TextToNumber(Compensated(ConversionMode::MVToTemp, S::D, 23, emf)), 783, 0.1);
 }
 
 TEST(ReferenceJunction, TheRtdModesIgnoreIt) {
@@ -316,9 +322,6 @@ TEST(ReferenceJunction, EveryWholeDegreeRoundTrips) {
             auto emfAt = [&](double t) { return ReferenceEmf(type, t).value(); };
             for (int t = std::max(lowest, type == S::B ? 50 : lowest); t <= highest; ++t) {
                 if (t == lowest || t == highest) continue;  // the rounded EMF may fall just outside
-                // 783 °C is also the last degree of D1, whose EMF is 7.6 µV short of
-                // D2's just above: a rounded compensated EMF may fall in that gap.
-                if (type == S::D && t == 783) continue;
                 const std::string emf = Compensated(ConversionMode::TempToMV, type, tr, std::to_string(t));
                 const std::string back = Compensated(ConversionMode::MVToTemp, type, tr, emf);
                 const double slope = std::min(emfAt(t) - emfAt(t - 1), emfAt(t + 1) - emfAt(t));

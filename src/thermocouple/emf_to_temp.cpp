@@ -13,6 +13,11 @@ using L = SetLabel;
 
 // Ranges that meet overlap by one degree on each side of the join, each side
 // with its own set, so that every EMF between two ranges finds both brackets.
+// D's sets do not meet: D1 ends at 13814.08 µV (783 °C), D2 starts 7.6 µV
+// higher. Its first range therefore admits everything below 13815 µV and
+// carries D1 one degree on, so that an EMF a little above 13814 (a rounded
+// figure plus a reference-junction EMF) still reads as 783 °C; whole entries
+// from 13815 to 13821 µV keep finding nothing.
 const ScanPlan kPlans[12] = {
     /* K */ {{{{{-6458, 0, false}, {L::K1, -270, 0}}}}, 1, ScanRange{L::K2, 0, 1372}},
     /* T */ {{{{{-6258, 0, false}, {L::T1, -270, 0}}}}, 1, ScanRange{L::T2, 0, 400}},
@@ -29,7 +34,7 @@ const ScanPlan kPlans[12] = {
              3, std::nullopt},
     /* B */ {{{{{0, 1978, false}, {L::B1, 0, 631}}}}, 1, ScanRange{L::B2, 630, 1820}},
     /* C */ {{{{{0, 11207, false}, {L::C1, 0, 631}}}}, 1, ScanRange{L::C2, 630, 2315}},
-    /* D */ {{{{{0, 13814, true}, {L::D1, 0, 783}}}}, 1, ScanRange{L::D2, 783, 2315}},
+    /* D */ {{{{{0, 13815, false}, {L::D1, 0, 784}}}}, 1, ScanRange{L::D2, 783, 2315}},
     /* A */ {{{{{0, 33640, true}, {L::A1, 0, 2500}}}}, 1, std::nullopt},
     /* L */ {{{{{-8167, 53147, true}, {L::L1, -200, 900}}}}, 1, std::nullopt},
 };
