@@ -268,8 +268,11 @@ private slots:
 
         click("Label17");  // the RTD modes ignore it and show no notice
         QCOMPARE(notice->text(), QString());
-        click("Label2");
+        click("Label3");
+        click("optK");
         QCOMPARE(notice->text(), QString::fromUtf8("Ref. junction 23 \u00B0C"));
+        for (const char* b : {"btt1", "btt0", "btt0", "bttEqual"}) click(b);
+        QCOMPARE(microvolt(), QString("3176.95"));  // what the meter reads: E(100) - E(23)
 
         // Stepping, then cancelling, changes nothing.
         action->trigger();
