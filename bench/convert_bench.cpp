@@ -1,6 +1,5 @@
 // Convert in every mode for every sensor, the worst cases, and the command
 // line's batch throughput.
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,8 +65,8 @@ void CliBatch(benchmark::State& state, const char* mode, const char* sensor, int
     }
     const std::vector<std::string_view> args = {"convert", mode, sensor};
     for (auto _ : state) {
-        std::istringstream in(input);
-        std::ostringstream out, err;
+        StringInput in(input);
+        StringOutput out, err;
         benchmark::DoNotOptimize(RunCli(args, in, out, err));
     }
     state.SetItemsProcessed(state.iterations() * lines);

@@ -17,8 +17,8 @@ if [ "$quick" = 0 ]; then
 
   echo "== fuzzing, ${fuzz_seconds} s per target"
   cmake --preset fuzz >/dev/null
-  cmake --build build-fuzz --target text_number_fuzz window_model_fuzz
-  for target in text_number window_model; do
+  cmake --build build-fuzz --target text_number_fuzz window_model_fuzz cli_fuzz
+  for target in text_number window_model cli; do
     work="build-fuzz/corpus/$target"
     mkdir -p "$work" build-fuzz/findings
     # New inputs go to the scratch corpus; the seeds in the repository stay as they are.

@@ -1,10 +1,11 @@
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/cli.h"
+#include "values/text_number.h"
+#include "version.h"
 
 namespace quelvarin {
 namespace {
@@ -16,10 +17,10 @@ struct CliRun {
 };
 
 CliRun Cli(std::vector<std::string_view> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
+    StringInput in(input);
+    StringOutput out, err;
     const int status = RunCli(args, in, out, err);
-    return {status, out.str(), err.str()};
+    return {status, out.text(), err.text()};
 }
 
 TEST(CliConvert, PrintsOneLinePerValue) {
@@ -45,11 +46,11 @@ TEST(CliConvert, AValueTooLongForTheFieldIsAnErrorNotCut) {
     EXPECT_EQ(r.status, kExitError);
     EXPECT_EQ(r.out, "Error\n0\n");
     EXPECT_NE(r.err.find("100.00000"), std::string::npos);
-    EXPECT_NE(r.err.find("txtMicrovolt"), std::string::npos);
+    EXPECT_NE(r.err.find("value 1: '100.00000' is too long for the field (7 characters)"), std::string::npos) << r.err;
 
     const CliRun t = Cli({"convert", "temp-to-mv", "K", "100.000000"});
     EXPECT_EQ(t.out, "Error\n");
-    EXPECT_NE(t.err.find("txtResult"), std::string::npos);
+    EXPECT_NE(t.err.find("(8 characters)"), std::string::npos) << t.err;
 }
 
 TEST(CliUsage, ErrorsListTheValidChoices) {
@@ -76,7 +77,7 @@ TEST(CliUsage, ErrorsListTheValidChoices) {
     }
     const CliRun help = Cli({"--help"});
     EXPECT_EQ(help.status, kExitOk);
-    EXPECT_NE(help.out.find("quelvarin-cli convert [--ref-junction T] MODE SENSOR"), std::string::npos);
+    EXPECT_NE(help.out.find("quelvarin-cli convert [OPTIONS] MODE SENSOR"), std::string::npos);
 }
 
 TEST(CliKeys, ReplaysKeysAndPrintsBothFields) {
@@ -125,6 +126,135 @@ TEST(CliReferenceJunction, CompensatesThermocouplesOnly) {
         const CliRun r = Cli(args);
         EXPECT_EQ(r.status, kExitUsage);
         EXPECT_NE(r.err.find("--ref-junction"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace quelvarin
+
+namespace quelvarin {
+namespace {
+
+// Options go before the values, anywhere around MODE and SENSOR; "--" ends them.
+TEST(CliOptions, TakenBeforeTheValuesOnly) {
+    struct Case {
+        std::vector<std::string_view> args;
+        int status;
+        const char* out;
+        const char* err;  // part of standard error
+    };
+    for (const Case& c : {
+             Case{{"convert", "mv-to-temp", "K", "--ref-junction", "23", "1100"}, kExitOk, "49.91\n", ""},
+             Case{{"convert", "mv-to-temp", "--ref-junction", "23", "K", "1100"}, kExitOk, "49.91\n", ""},
+             Case{{"convert", "--quiet", "temp-to-mv", "K", "-5"}, kExitOk, "-196.62\n", ""},
+             Case{{"convert", "temp-to-mv", "K", "--", "-5", "--5"}, kExitError, "-196.62\nError\n",
+                  "value 2: '--5' is not a number"},
+             Case{{"convert", "temp-to-mv", "K", "1", "--ref-junction", "20"}, kExitUsage, "",
+                  "option '--ref-junction' after the values"},
+             Case{{"convert", "temp-to-mv", "K", "--frobnicate", "1"}, kExitUsage, "", "unknown option '--frobnicate'"},
+             Case{{"convert", "temp-to-mv", "K", "--ref-junction"}, kExitUsage, "", "--ref-junction needs a value"},
+             Case{{"keys", "--mode", "mv-to-temp", "9", "9", "9", "9", "9", "9", "9", "Convert"}, kExitError,
+                  "9999999\nError\n", ""},
+             Case{{"table", "--ref-junction", "-5", "B", "--from", "100", "--to", "101"}, kExitError,
+                  "Centigrade\tMicrovolt\n100\tError\n101\tError\n",
+                  "degree 100: The reference junction -5 \u00B0C lies outside type B's range, 0 to 1820 \u00B0C"},
+             Case{{"table", "--quiet", "--ref-junction", "-5", "B", "--from", "100", "--to", "100"}, kExitError,
+                  "Centigrade\tMicrovolt\n100\tError\n", ""},
+             Case{{"--version"}, kExitOk, "quelvarin-cli " QUELVARIN_VERSION "\n", ""},
+         }) {
+        const CliRun r = Cli(c.args);
+        std::string args;
+        for (std::string_view a : c.args) args += std::string(a) + " ";
+        EXPECT_EQ(r.status, c.status) << args << r.err;
+        EXPECT_EQ(r.out, c.out) << args;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << args << r.err;
+        if (*c.err == '\0' && c.status != kExitUsage) {
+            EXPECT_EQ(r.err, "") << args;
+        }
+    }
+}
+
+// Each line that prints "Error" says why, with its number, unless --quiet.
+TEST(CliReasons, NameTheLineAndWhatIsWrong) {
+    const CliRun r = Cli({"convert", "mv-to-temp", "K"}, "1001\n60000\nabc\n\n1234567890\n\x1b[2J\n");
+    EXPECT_EQ(r.status, kExitError);
+    EXPECT_EQ(r.out, "25.02\nError\nError\nError\nError\nError\n");
+    EXPECT_EQ(r.err,
+              "quelvarin-cli: line 2: 60000 \u00B5V lies above type K's range, -6458 to 54886 \u00B5V\n"
+              "quelvarin-cli: line 3: 'abc' is not a number\n"
+              "quelvarin-cli: line 4: No value to convert\n"
+              "quelvarin-cli: line 5: '1234567890' is too long for the field (7 characters)\n"
+              "quelvarin-cli: line 6: '\\x1b[2J' is not a number\n");
+    EXPECT_EQ(Cli({"convert", "--quiet", "mv-to-temp", "K"}, "60000\n").err, "");
+}
+
+// A line of any length costs bounded memory, prints "Error" and is quoted
+// short; the lines after it still convert, in order.
+TEST(CliLines, ALongLineIsOneErrorAndTheRestConvert) {
+    const std::string huge(3'000'000, '7');
+    const CliRun r = Cli({"convert", "mv-to-temp", "K"}, "1001\n" + huge + "\n   1001  \r\n" +
+                                                         std::string(100'000, ' ') + "0" + std::string(100'000, ' ') +
+                                                         "\r\n1001");
+    EXPECT_EQ(r.out, "25.02\nError\n25.02\n0\n25.02\n");
+    EXPECT_EQ(r.err, "quelvarin-cli: line 2: '" + std::string(32, '7') +
+                         "...' is too long for the field (7 characters)\n");
+    const std::string capacity = Cli({"convert", "mv-to-temp", "K", "\u00B5123456", "1234567"}).err;
+    EXPECT_NE(capacity.find("value 1: '\u00B5123456' is not a number"), std::string::npos) << capacity;
+}
+
+// Sinks and sources that fail the way a full disk or a bad descriptor does.
+struct FailingOutput : Output {
+    void Write(const char*, std::size_t) override { throw IoFailure{false, "No space left on device"}; }
+};
+struct FailingInput : Input {
+    std::string before;
+    bool done = false;
+    std::size_t Read(char* data, std::size_t size) override {
+        if (done) throw IoFailure{true, "Is a directory"};
+        done = true;
+        return before.copy(data, size);
+    }
+};
+
+TEST(CliFailures, AFailedWriteOrReadIsNeverASuccess) {
+    for (const std::vector<std::string_view>& args :
+         {std::vector<std::string_view>{"convert", "mv-to-temp", "K", "1"},
+          std::vector<std::string_view>{"keys", "1"}, std::vector<std::string_view>{"table", "K"},
+          std::vector<std::string_view>{"--help"}, std::vector<std::string_view>{"--version"}}) {
+        StringInput in("");
+        FailingOutput out;
+        StringOutput err;
+        EXPECT_EQ(RunCli(args, in, out, err), kExitIo) << args[0];
+        EXPECT_EQ(err.text(), "quelvarin-cli: cannot write output: No space left on device\n");
+    }
+    FailingInput in;
+    in.before = "1001\n1041\n";
+    StringOutput out, err;
+    EXPECT_EQ(RunCli(std::vector<std::string_view>{"convert", "mv-to-temp", "K"}, in, out, err), kExitIo);
+    EXPECT_EQ(out.text(), "25.02\n26\n");  // what came before the failure still goes out
+    EXPECT_EQ(err.text(), "quelvarin-cli: cannot read input: Is a directory\n");
+}
+
+// Input handed over in pieces of every size splits into the same lines.
+TEST(LineReader, SplitsLinesAcrossBlocks) {
+    struct Trickle : Input {
+        std::string text;
+        std::size_t at = 0, step = 1;
+        std::size_t Read(char* data, std::size_t size) override {
+            const std::size_t n = text.copy(data, std::min(size, step), at);
+            at += n;
+            return n;
+        }
+    };
+    for (std::size_t step : {1u, 2u, 3u, 7u, 4096u}) {
+        Trickle in;
+        in.text = "1\n\n22\r\n  333  \nlast";
+        in.step = step;
+        StringOutput a, b;
+        LineReader lines(in, a, b);
+        std::vector<std::string> got;
+        while (const auto line = lines.Next()) got.emplace_back(Trim(line->text));
+        EXPECT_EQ(got, (std::vector<std::string>{"1", "", "22\r", "333", "last"})) << step;
     }
 }
 

@@ -293,14 +293,14 @@ TEST(ReferenceJunction, TheRtdModesIgnoreIt) {
     EXPECT_EQ(Compensated(ConversionMode::OhmsToTemp, S::PT200, 25, "277.01"), "100");
 }
 
-TEST(ReferenceJunction, ChangingItEmptiesTheDisplayAndShowsANotice) {
+TEST(ReferenceJunction, ChangingItKeepsTheEntryEmptiesTheResultAndShowsANotice) {
     FrmTemp w = StartedIn(ConversionMode::MVToTemp, S::J);
     EXPECT_EQ(w.referenceJunctionNotice(), "");
     w.WriteEntry("1100");
     w.Convert();
     w.SetReferenceJunction(23.5);
-    EXPECT_TRUE(w.txtMicrovolt().empty());
-    EXPECT_TRUE(w.txtResult().empty());
+    EXPECT_EQ(w.txtMicrovolt().text(), "1100");  // the technician's entry stays
+    EXPECT_TRUE(w.txtResult().empty());          // the old junction's figure goes
     EXPECT_EQ(w.referenceJunctionNotice(), "Ref. junction 23.5 \u00B0C");
     EXPECT_EQ(w.sensor(), S::J);
     w.ClickMode(ConversionMode::OhmsToTemp);

@@ -149,6 +149,20 @@ TEST(TextField, EveryWriteIsCutToTheCapacity) {
     EXPECT_EQ(microvolt.text(), "Error");
 }
 
+// Capacity counts characters, as an entry box does, never cutting one in half;
+// a byte that starts no character counts as one.
+TEST(TextField, CapacityCountsCharactersNotBytes) {
+    TextField field(3);
+    field.set("\u00B5\u00B5\u00B5\u00B5");
+    EXPECT_EQ(field.text(), "\u00B5\u00B5\u00B5");
+    EXPECT_TRUE(field.fits("\u2212\u00B51"));
+    EXPECT_FALSE(field.fits("\u221212.5"));
+    field.set("1\xff\xfe\x80");
+    EXPECT_EQ(field.text(), "1\xff\xfe");
+    EXPECT_EQ(CharacterCount("\xe2\x88"), 2u);  // a character cut short: two bytes
+    EXPECT_EQ(CharacterCount("\xed\xa0\x80"), 3u);  // a surrogate is no character
+}
+
 TEST(TextFlag, ReadsTrueOnlyForTheTextTrue) {
     TextFlag flag;
     EXPECT_EQ(flag.text(), "False");

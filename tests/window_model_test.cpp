@@ -206,22 +206,159 @@ TEST(Keypad, DigitKeysClearTheFlagButOtherKeysDoNot) {
 namespace quelvarin {
 namespace {
 
-TEST(Paste, EntersTextThroughTheKeypadHandlers) {
+// Paste is all or nothing: one number that fits replaces the entry whole.
+TEST(Paste, ReplacesTheEntryWithOneNumberOrLeavesItAndSaysWhy) {
     struct Case {
         ConversionMode mode;
         const char* clipboard;
-        const char* entry;
+        const char* entry;   // the input field afterwards, from "12"
+        const char* status;  // part of the status, "" when accepted
     };
-    for (const Case& c : {Case{ConversionMode::MVToTemp, "1001", "1001"},
-                          Case{ConversionMode::MVToTemp, " -12.5 µV\n", "-12.5"},
-                          Case{ConversionMode::MVToTemp, "1,234.5", "1234.5"},
-                          Case{ConversionMode::MVToTemp, "12345678", "1234567"},
-                          Case{ConversionMode::MVToTemp, "007", "7"},
-                          Case{ConversionMode::TempToMV, "1.2.3", "1.23"},
-                          Case{ConversionMode::TempToMV, "abc", ""}}) {
+    for (const Case& c : {Case{ConversionMode::MVToTemp, "1001", "1001", ""},
+                          Case{ConversionMode::MVToTemp, " \t-12.5\r\n", "-12.5", ""},
+                          Case{ConversionMode::MVToTemp, "34", "34", ""},  // not 1234
+                          Case{ConversionMode::MVToTemp, "1e3", "1e3", ""},
+                          Case{ConversionMode::MVToTemp, "12,5", "12.5", ""},
+                          Case{ConversionMode::TempToMV, "\u22127", "-7", ""},
+                          Case{ConversionMode::TempToMV, "-0.5", "-0.5", ""},
+                          Case{ConversionMode::MVToTemp, "1,234.5", "12", "'1,234.5' is not a number"},
+                          Case{ConversionMode::MVToTemp, "1,2,3", "12", "is not a number"},
+                          Case{ConversionMode::TempToMV, "1.2.3", "12", "'1.2.3' is not a number"},
+                          Case{ConversionMode::MVToTemp, "3.5 mV", "12", "'3.5 mV' is not a number"},
+                          Case{ConversionMode::TempToMV, "abc", "12", "'abc' is not a number"},
+                          Case{ConversionMode::TempToMV, "  ", "12", "no number"},
+                          Case{ConversionMode::MVToTemp, "12345678", "12", "too long for the field (7 characters)"},
+                          Case{ConversionMode::TempToMV, "123456789", "12", "(8 characters)"},
+                          Case{ConversionMode::TempToMV, "\x1b[2J", "12", "'\\x1b[2J' is not a number"}}) {
         FrmTemp w = testing_support::StartedIn(c.mode, SensorType::K);
-        w.Paste(c.clipboard);
+        w.WriteEntry("12");
+        const bool pasted = w.Paste(c.clipboard);
+        EXPECT_EQ(pasted, *c.status == '\0') << c.clipboard;
         EXPECT_EQ(w.inputField().text(), c.entry) << c.clipboard;
+        EXPECT_NE(w.status().find(c.status), std::string::npos) << c.clipboard << " -> " << w.status();
+    }
+}
+
+TEST(Paste, AfterAConvertThePastedEntryIsTheOneTheKeysEdit) {
+    FrmTemp w = testing_support::StartedIn(ConversionMode::MVToTemp, SensorType::K);
+    w.WriteEntry("1001");
+    w.Convert();
+    ASSERT_TRUE(w.Paste("4"));
+    w.Press(Key::Digit0);
+    EXPECT_EQ(w.txtMicrovolt().text(), "40");
+}
+
+// The keyboard's minus starts a negative entry; elsewhere it acts as "+/-".
+TEST(TypedMinus, StartsANegativeEntryBeforeTheDigits) {
+    FrmTemp w = testing_support::StartedIn(ConversionMode::TempToMV, SensorType::K);
+    w.TypeMinus();
+    for (Key k : {Key::Digit4, Key::Digit0}) w.Press(k);
+    EXPECT_EQ(w.txtResult().text(), "-40");
+    w.Convert();
+    EXPECT_EQ(w.txtMicrovolt().text(), "-1526.9");
+
+    w.TypeMinus();  // the first key after a Convert
+    for (Key k : {Key::Digit5, Key::Digit0, Key::Digit0}) w.Press(k);
+    EXPECT_EQ(w.txtResult().text(), "-500");
+
+    w.TypeMinus();  // on an entry: the sign key
+    EXPECT_EQ(w.txtResult().text(), "500");
+    w.TypeMinus();
+    EXPECT_EQ(w.txtResult().text(), "-500");
+
+    w.Clear();
+    w.TypeMinus();
+    w.Press(Key::Back);  // no lone sign stays
+    EXPECT_EQ(w.txtResult().text(), "");
+}
+
+TEST(SensorChange, EmptiesTheOutputAndKeepsTheEntry) {
+    FrmTemp w = testing_support::StartedIn(ConversionMode::MVToTemp, SensorType::K);
+    w.WriteEntry("1100");
+    w.Convert();
+    ASSERT_EQ(w.txtResult().text(), "27.46");
+    w.ClickSensor(SensorType::C);
+    EXPECT_EQ(w.sensor(), SensorType::C);
+    EXPECT_EQ(w.txtResult().text(), "");
+    EXPECT_EQ(w.txtMicrovolt().text(), "1100");
+    w.Convert();
+    const std::string onC = w.txtResult().text();
+    w.ClickSensor(SensorType::C);  // the same sensor again changes nothing
+    EXPECT_EQ(w.txtResult().text(), onC);
+    w.ClickSensor(SensorType::PT100);  // not offered in this mode
+    EXPECT_EQ(w.txtResult().text(), onC);
+}
+
+TEST(Copy, GivesTheOutputOrNothing) {
+    FrmTemp w = testing_support::StartedIn(ConversionMode::MVToTemp, SensorType::K);
+    EXPECT_EQ(w.Copy(), std::nullopt);
+    EXPECT_NE(w.status().find("Nothing to copy"), std::string::npos);
+    w.WriteEntry("1001");
+    w.Convert();
+    EXPECT_EQ(w.Copy(), "25.02");
+    EXPECT_EQ(w.status(), "");
+}
+
+// Each kind of "Error", and the other actions that give no figure, say why.
+TEST(Status, SaysWhyAnActionGaveNoFigure) {
+    struct Case {
+        ConversionMode mode;
+        SensorType sensor;
+        double junction;
+        const char* entry;
+        const char* status;
+    };
+    using M = ConversionMode;
+    using S = SensorType;
+    for (const Case& c :
+         {Case{M::MVToTemp, S::K, 0, "60000", "60000 \u00B5V lies above type K's range, -6458 to 54886 \u00B5V"},
+          Case{M::MVToTemp, S::K, 0, "-7000", "-7000 \u00B5V lies below type K's range"},
+          Case{M::MVToTemp, S::K, 0, "-", "'-' is not a number"},
+          Case{M::MVToTemp, S::K, 0, "", "No value to convert"},
+          Case{M::MVToTemp, S::D, 0, "13817", "13817 \u00B5V falls between type D's two sets"},
+          Case{M::MVToTemp, S::A, 0, "0", "0 \u00B5V lies below type A's range, 1 to 33640 \u00B5V"},
+          Case{M::MVToTemp, S::B, -5, "1100", "The reference junction -5 \u00B0C lies outside type B's range, 0 to 1820 \u00B0C"},
+          Case{M::MVToTemp, S::K, 23, "60000", "lies above type K's range, -7377.28 to 53966.72 \u00B5V"},
+          Case{M::TempToMV, S::K, 0, "1400", "1400 \u00B0C lies above type K's range, -270 to 1372 \u00B0C"},
+          Case{M::TempToMV, S::R, 0, "-60", "-60 \u00B0C lies below type R's range, -50 to 1768.1 \u00B0C"},
+          Case{M::OhmsToTemp, S::PT100, 0, "400", "400 \u03A9 lies above PT-100's range, 18.52 to 390.48 \u03A9"},
+          Case{M::OhmsToTemp, S::PT200, 0, "30", "30 \u03A9 lies below PT-200's range, 37.04 to 780.96 \u03A9"},
+          Case{M::TempToOhms, S::PT100, 0, "-201", "-201 \u00B0C lies below PT-100's range, -200 to 850 \u00B0C"},
+          Case{M::TempToOhms, S::PT100, 0, "1E+400", "is not a number"}}) {
+        FrmTemp w = testing_support::StartedIn(c.mode, c.sensor);
+        w.SetReferenceJunction(c.junction);
+        w.WriteEntry(c.entry);
+        w.Convert();
+        EXPECT_EQ(w.outputField().text(), "Error") << c.entry;
+        EXPECT_NE(w.status().find(c.status), std::string::npos) << c.entry << " -> " << w.status();
+        w.WriteEntry("1");  // a figure clears the reason
+        w.Convert();
+        if (w.outputField().text() != "Error") {
+            EXPECT_EQ(w.status(), "");
+        }
+    }
+
+    FrmTemp w = testing_support::StartedIn(M::MVToTemp, S::K);
+    for (int i = 0; i < 8; ++i) w.Press(Key::Digit1);
+    EXPECT_EQ(w.txtMicrovolt().text(), "1111111");
+    EXPECT_NE(w.status().find("full (7 characters)"), std::string::npos) << w.status();
+    w.Press(Key::Back);
+    EXPECT_EQ(w.status(), "");
+}
+
+TEST(ReferenceJunctionEntry, TakesOneNumberInRangeOrSaysWhy) {
+    struct Case {
+        const char* text;
+        std::optional<double> celsius;
+        const char* problem;
+    };
+    for (const Case& c : {Case{"23", 23.0, ""}, Case{" 23,5 ", 23.5, ""}, Case{"-50", -50.0, ""},
+                          Case{"100.0", 100.0, ""}, Case{"-0", 0.0, ""}, Case{"150", std::nullopt, "outside"},
+                          Case{"-50.1", std::nullopt, "outside"}, Case{"23.45", std::nullopt, "one decimal"},
+                          Case{"", std::nullopt, "from -50 to 100"}, Case{"warm", std::nullopt, "from -50 to 100"}}) {
+        const JunctionEntry e = ParseReferenceJunction(c.text);
+        EXPECT_EQ(e.celsius, c.celsius) << c.text;
+        EXPECT_NE(e.problem.find(c.problem), std::string::npos) << c.text << " -> " << e.problem;
     }
 }
 

@@ -2,9 +2,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QAction>
+#include <QActionGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
+#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 
 #include "app/frm_temp_view.h"
 #include "app/info_windows_view.h"
+#include "app/qt_helpers.h"
 #include "window/info_windows.h"
 
 using namespace quelvarin;
@@ -32,6 +34,7 @@ private:
     }
     QString microvolt() const { return find<QLineEdit>("txtMicrovolt")->text(); }
     QString result() const { return find<QLineEdit>("txtResult")->text(); }
+    QString statusText() const { return find<QLabel>("lblStatus")->text(); }
     void click(const char* name) { QTest::mouseClick(find<QWidget>(name), Qt::LeftButton); }
 
     static QStringList LabelTexts(QWidget* w) {
@@ -210,10 +213,47 @@ private slots:
         QTest::keyClick(window_.get(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("25.02"));
 
-        QGuiApplication::clipboard()->setText(" -1,234.5 µV\n");
+        QGuiApplication::clipboard()->setText(" \u2212" "1234,5\n");
         click("bttClear");
         QTest::keyClick(window_.get(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(microvolt(), QString("-1234.5"));
+    }
+
+    // Paste takes one number as a whole entry, or leaves the entry and says why.
+    void pasteIsAllOrNothing_data() {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("exponent") << "1e3" << "1e3" << "";
+        QTest::newRow("replaces, not appends") << "34" << "34" << "";
+        QTest::newRow("typographic minus") << QString::fromUtf8("\u22127") << "-7" << "";
+        QTest::newRow("two points") << "1.2.3" << "12" << "'1.2.3' is not a number";
+        QTest::newRow("a unit") << "3.5 mV" << "12" << "'3.5 mV' is not a number";
+        QTest::newRow("letters") << "abc" << "12" << "'abc' is not a number";
+        QTest::newRow("too long") << "12345678" << "12" << "too long for the field (7 characters)";
+    }
+
+    void pasteIsAllOrNothing() {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, entry);
+        QFETCH(QString, status);
+        click("btt1");
+        click("btt2");
+        QGuiApplication::clipboard()->setText(clipboard);
+        QTest::keyClick(window_.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(microvolt(), entry);
+        if (status.isEmpty()) {
+            QCOMPARE(statusText(), QString());
+        } else {
+            QVERIFY2(statusText().contains(status), qPrintable(statusText()));
+        }
+    }
+
+    void copyWithNoResultLeavesTheClipboard() {
+        QGuiApplication::clipboard()->setText("sentinel");
+        QTest::keyClick(window_.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("sentinel"));
+        QVERIFY2(statusText().contains("Nothing to copy"), qPrintable(statusText()));
     }
 
     void referencesAndAboutWindows() {
@@ -242,28 +282,32 @@ private slots:
         about->close();
     }
 
+    // Opens the junction dialog, types `text` over the selected value and
+    // presses OK; gives the dialog for more checks.
+    QDialog* typeReferenceJunction(const QString& text) {
+        window_->findChild<QAction*>("actReferenceJunction")->trigger();
+        QDialog* dialog = window_->referenceJunctionDialog();
+        if (!dialog || !dialog->isVisible()) qFatal("no junction dialog");
+        auto* field = dialog->findChild<QLineEdit*>("txtReferenceJunction");
+        QTest::keyClicks(field, text);  // the whole value is selected on opening
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return dialog;
+    }
+
     void referenceJunctionThroughTheDialog() {
         QLabel* notice = find<QLabel>("lblReferenceJunction");
         QCOMPARE(notice->text(), QString());
-        for (const char* b : {"btt1", "btt1", "btt0", "btt0"}) click(b);
+        for (const char* b : {"btt1", "btt1", "btt0", "btt0", "bttEqual"}) click(b);
+        QCOMPARE(result(), QString("27.46"));
 
         QAction* action = window_->findChild<QAction*>("actReferenceJunction");
-        QVERIFY(action);
-        QCOMPARE(action->text(), QString("Reference Junction..."));
-        action->trigger();
-        QDialog* dialog = window_->referenceJunctionDialog();
-        QVERIFY(dialog && dialog->isVisible());
-        auto* spin = dialog->findChild<QDoubleSpinBox*>("spnReferenceJunction");
-        QCOMPARE(spin->minimum(), -50.0);
-        QCOMPARE(spin->maximum(), 100.0);
-        QCOMPARE(spin->singleStep(), 0.1);
-        spin->setValue(23.0);
-        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        QVERIFY(!dialog->isVisible() || dialog->result() == QDialog::Accepted);
-
+        QCOMPARE(action->text(), QString("&Reference Junction..."));
+        QDialog* dialog = typeReferenceJunction("23");
+        QVERIFY(!dialog->isVisible());
         QCOMPARE(notice->text(), QString::fromUtf8("Ref. junction 23 \u00B0C"));
-        QCOMPARE(microvolt(), QString());  // changing it empties the display
-        for (const char* b : {"btt1", "btt1", "btt0", "btt0", "bttEqual"}) click(b);
+        QCOMPARE(microvolt(), QString("1100"));  // the entry stays
+        QCOMPARE(result(), QString());           // the old junction's figure goes
+        click("bttEqual");
         QCOMPARE(result(), QString("49.91"));
 
         click("Label17");  // the RTD modes ignore it and show no notice
@@ -277,12 +321,285 @@ private slots:
         // Stepping, then cancelling, changes nothing.
         action->trigger();
         dialog = window_->referenceJunctionDialog();
-        spin = dialog->findChild<QDoubleSpinBox*>("spnReferenceJunction");
-        QCOMPARE(spin->value(), 23.0);
-        spin->stepUp();
-        QCOMPARE(spin->value(), 23.1);
+        auto* field = dialog->findChild<QLineEdit*>("txtReferenceJunction");
+        QCOMPARE(field->text(), QString("23"));
+        QCOMPARE(field->selectedText(), QString("23"));
+        QTest::keyClick(field, Qt::Key_Up);
+        QCOMPARE(field->text(), QString("23.1"));
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
         QCOMPARE(notice->text(), QString::fromUtf8("Ref. junction 23 \u00B0C"));
+    }
+
+    // The typed value is the value: never cut to another number.
+    void referenceJunctionDialogTakesWhatIsTyped() {
+        typeReferenceJunction("23,5");
+        QCOMPARE(find<QLabel>("lblReferenceJunction")->text(), QString::fromUtf8("Ref. junction 23.5 \u00B0C"));
+
+        for (const char* refused : {"150", "-50.5", "23.45", "warm"}) {
+            QDialog* dialog = typeReferenceJunction(refused);
+            QVERIFY2(dialog->isVisible(), refused);  // OK did not apply it
+            QVERIFY(!dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+            const QString problem = dialog->findChild<QLabel*>("lblReferenceJunctionProblem")->text();
+            QVERIFY2(problem.contains("-50 to 100"), qPrintable(problem));
+            QCOMPARE(dialog->findChild<QLineEdit*>("txtReferenceJunction")->text(), QString(refused));
+            dialog->reject();
+            QCOMPARE(find<QLabel>("lblReferenceJunction")->text(), QString::fromUtf8("Ref. junction 23.5 \u00B0C"));
+        }
+    }
+
+    // Keys typed as the window system delivers them: to whichever widget of
+    // the active window holds the focus.
+    void type(const QString& text) {
+        for (QChar c : text) {
+            const int key = c == '-' ? Qt::Key_Minus : c.toUpper().unicode();
+            QTest::keyClick(window_->windowHandle(), static_cast<Qt::Key>(key), Qt::NoModifier);
+        }
+    }
+    void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window_->windowHandle(), key, modifiers);
+    }
+
+    // Every key of the keyboard table keeps working after the menu bar, a
+    // menu, a dialog or an information window had the keyboard.
+    void keysWorkAfterMenusAndDialogs_data() {
+        QTest::addColumn<int>("detour");
+        QTest::newRow("Alt twice") << 0;
+        QTest::newRow("Alt+O, Enter, Esc") << 1;
+        QTest::newRow("F1 and close") << 2;
+        QTest::newRow("menu by mouse") << 3;
+        QTest::newRow("Alt+M, Esc") << 4;
+    }
+
+    void keysWorkAfterMenusAndDialogs() {
+        QFETCH(int, detour);
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        switch (detour) {
+            case 0:
+                typeKey(Qt::Key_Alt);
+                typeKey(Qt::Key_Alt);
+                break;
+            case 1: {
+                typeKey(Qt::Key_O, Qt::AltModifier);
+                QTRY_VERIFY(QApplication::activePopupWidget());
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+                QTRY_VERIFY(window_->referenceJunctionDialog() && window_->referenceJunctionDialog()->isVisible());
+                QTest::keyClick(window_->referenceJunctionDialog(), Qt::Key_Escape);
+                QTRY_VERIFY(!window_->referenceJunctionDialog());
+                window_->activateWindow();
+                break;
+            }
+            case 2:
+                typeKey(Qt::Key_F1);
+                QTRY_VERIFY(window_->referencesWindow());
+                window_->referencesWindow()->close();
+                window_->activateWindow();
+                break;
+            case 3: {
+                QMenuBar* bar = window_->menuBar();
+                QAction* options = bar->actions().at(2);
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(options).center());
+                QTRY_VERIFY(QApplication::activePopupWidget());
+                QTest::mouseClick(QApplication::activePopupWidget(), Qt::LeftButton, {}, QPoint(-20, -20));
+                QTRY_VERIFY(!QApplication::activePopupWidget());
+                break;
+            }
+            default:  // a menu closed with Esc leaves its title lit
+                typeKey(Qt::Key_M, Qt::AltModifier);
+                QTRY_VERIFY(QApplication::activePopupWidget());
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                QTRY_VERIFY(!QApplication::activePopupWidget());
+                break;
+        }
+        window_->activateWindow();  // as the window manager does when a popup closes
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        type("123");
+        QCOMPARE(microvolt(), QString("123"));
+        typeKey(Qt::Key_Escape);
+        QCOMPARE(microvolt(), QString());
+        type("1001=");
+        QCOMPARE(result(), QString("25.02"));
+        typeKey(Qt::Key_Delete);
+        QCOMPARE(microvolt(), QString());
+        typeKey(Qt::Key_2, Qt::ControlModifier);
+        QVERIFY(find<QRadioButton>("optTempToMV")->isChecked());
+        typeKey(Qt::Key_J);
+        QVERIFY(find<QRadioButton>("optJ")->isChecked());
+        type("-40");
+        typeKey(Qt::Key_Return);
+        QCOMPARE(microvolt(), QString("-1960.6"));
+    }
+
+    // A minus typed before the digits, or first after a result, is kept.
+    void typedMinusStartsANegativeEntry() {
+        typeKey(Qt::Key_2, Qt::ControlModifier);
+        type("-40");
+        QCOMPARE(result(), QString("-40"));
+        typeKey(Qt::Key_Return);
+        QCOMPARE(microvolt(), QString("-1526.9"));
+        type("-500");
+        QCOMPARE(result(), QString("-500"));
+        QTest::keyClick(window_.get(), Qt::Key_Minus, Qt::KeypadModifier);  // the pad's minus: the sign key
+        QCOMPARE(result(), QString("500"));
+        click("bttSign");
+        QCOMPARE(result(), QString("-500"));
+    }
+
+    void aSensorChangeEmptiesTheResult() {
+        type("1100=");
+        QCOMPARE(result(), QString("27.46"));
+        type("c");
+        QVERIFY(find<QRadioButton>("optC")->isChecked());
+        QCOMPARE(result(), QString());
+        QCOMPARE(microvolt(), QString("1100"));
+        click("optD");
+        QCOMPARE(result(), QString());
+    }
+
+    // The status line says why a Convert gave "Error"; a figure clears it.
+    void statusLineSaysWhy_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("above") << "60000=" << QString::fromUtf8("60000 \u00B5V lies above type K's range, -6458 to 54886 \u00B5V");
+        QTest::newRow("no number") << "-=" << "'-' is not a number";
+        QTest::newRow("empty") << "=" << "No value to convert";
+        QTest::newRow("full") << "12345678" << "The entry is full (7 characters)";
+    }
+
+    void statusLineSaysWhy() {
+        QFETCH(QString, keys);
+        QFETCH(QString, status);
+        type(keys);
+        QVERIFY2(statusText().contains(status), qPrintable(statusText()));
+        QVERIFY(find<QLabel>("lblStatus")->isVisible());
+        typeKey(Qt::Key_Escape);
+        type("1001=");
+        QCOMPARE(statusText(), QString());
+    }
+
+    void typeDGapAndJunctionSayWhy() {
+        type("d13817=");
+        QCOMPARE(result(), QString("Error"));
+        QVERIFY2(statusText().contains(QString::fromUtf8("13817 \u00B5V falls between type D's two sets")),
+                 qPrintable(statusText()));
+        type("b");
+        typeReferenceJunction("-5");
+        type("=");
+        QVERIFY2(statusText().contains(QString::fromUtf8("The reference junction -5 \u00B0C lies outside type B's range")),
+                 qPrintable(statusText()));
+    }
+
+    void unitsAreUnmistakable() {
+        QCOMPARE(find<QLineEdit>("txtMicrovolt")->placeholderText(), QString::fromUtf8("\u00B5V"));
+        QCOMPARE(find<QLineEdit>("txtResult")->placeholderText(), QString::fromUtf8("\u00B0C"));
+        QVERIFY(find<QRadioButton>("optMVToTemp")->toolTip().contains(
+            QString::fromUtf8("EMF in microvolts (\u00B5V) to temperature (\u00B0C)")));
+        QVERIFY(find<QLabel>("Label2")->toolTip().contains("microvolts"));
+        click("Label17");
+        QCOMPARE(find<QLineEdit>("txtMicrovolt")->placeholderText(), QString::fromUtf8("\u03A9"));
+        QVERIFY(find<QRadioButton>("optOhmsToTemp")->toolTip().contains("Resistance in ohms"));
+    }
+
+    void disabledSensorsLookDisabled() {
+        QVERIFY(find<QLabel>("LabelK")->isEnabled());
+        QVERIFY(!find<QLabel>("LabelPT100")->isEnabled());
+        click("Label17");
+        QVERIFY(!find<QLabel>("LabelK")->isEnabled());
+        QVERIFY(find<QLabel>("LabelPT100")->isEnabled());
+    }
+
+    void menusShowTheChoiceAndQuit() {
+        QAction* j = window_->findChild<QAction*>("actSensorJ");
+        QVERIFY(j->isCheckable());
+        click("optJ");
+        QVERIFY(j->isChecked());
+        QVERIFY(!window_->findChild<QAction*>("actSensorK")->isChecked());
+        QVERIFY(window_->findChild<QAction*>("actMVToTemp")->isChecked());
+        QVERIFY(!window_->findChild<QAction*>("actSensorPT100")->isEnabled());
+        // The Sensor menu lists the sensors in the order of the options on screen.
+        QStringList order;
+        for (QAction* a : j->actionGroup()->actions()) order << a->objectName().mid(9);
+        QCOMPARE(order, QStringList({"K", "J", "E", "N", "T", "L", "PT100", "B", "R", "S", "A", "C", "D", "PT200"}));
+        for (QAction* a : window_->findChildren<QAction*>()) {
+            if (!a->isSeparator() && !a->text().isEmpty() && !a->menu()) QVERIFY2(a->text().contains('&'), qPrintable(a->text()));
+        }
+        QAction* quit = window_->findChild<QAction*>("actQuit");
+        QCOMPARE(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        typeKey(Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!window_->isVisible());
+    }
+
+    // Every label, option and button shows its whole text at larger fonts.
+    void nothingIsClippedAtLargerFonts_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("default") << 0;
+        QTest::newRow("12 pt") << 12;
+        QTest::newRow("14 pt") << 14;
+    }
+
+    void nothingIsClippedAtLargerFonts() {
+        QFETCH(int, points);
+        const QFont before = QApplication::font();
+        if (points > 0) {
+            QFont f = before;
+            f.setPointSize(points);
+            QApplication::setFont(f);
+        }
+        window_ = std::make_unique<FrmTempView>();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QCOMPARE(window_->minimumSize(), window_->maximumSize());  // still not resizable
+        window_->ShowReferencesWindow();
+        window_->ShowAboutWindow();
+        window_->findChild<QAction*>("actReferenceJunction")->trigger();
+        for (QWidget* top : {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(window_->referencesWindow()),
+                             static_cast<QWidget*>(window_->aboutWindow()),
+                             static_cast<QWidget*>(window_->referenceJunctionDialog())}) {
+            QVERIFY(QTest::qWaitForWindowExposed(top));
+            for (QWidget* w : top->findChildren<QWidget*>()) {
+                if (!w->isVisible()) continue;
+                QString text;
+                QSize needed;
+                if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() && label->pixmap().isNull()) {
+                    text = label->text();
+                    needed = label->sizeHint();
+                } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
+                    text = button->text();
+                    needed = QSize(button->fontMetrics().horizontalAdvance(text) + 8, button->fontMetrics().height());
+                } else {
+                    continue;
+                }
+                QVERIFY2(w->width() >= needed.width() && w->height() >= needed.height(),
+                         qPrintable(QStringLiteral("%1 '%2' at %3 pt: %4x%5 < %6x%7")
+                                        .arg(w->objectName(), text)
+                                        .arg(points)
+                                        .arg(w->width())
+                                        .arg(w->height())
+                                        .arg(needed.width())
+                                        .arg(needed.height())));
+            }
+        }
+        window_->referenceJunctionDialog()->close();
+        window_->referencesWindow()->close();
+        window_->aboutWindow()->close();
+        QApplication::setFont(before);
+    }
+
+    void theJunctionNoticeReadsOnADarkPalette() {
+        const QPalette before = QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+        window_ = std::make_unique<FrmTempView>();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        typeReferenceJunction("23");
+        QLabel* notice = find<QLabel>("lblReferenceJunction");
+        QVERIFY(!notice->text().isEmpty());
+        const double contrast = ContrastRatio(notice->palette().color(QPalette::WindowText),
+                                              notice->palette().color(QPalette::Window));
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        QApplication::setPalette(before);
     }
 
     void windowsCannotBeResized() {

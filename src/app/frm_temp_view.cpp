@@ -1,10 +1,9 @@
 #include "app/frm_temp_view.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,12 +16,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/info_windows_view.h"
-#include "app/keyboard.h"
-#include "app/qt_text.h"
+#include "app/junction_dialog.h"
+#include "app/qt_helpers.h"
 #include "window/info_windows.h"
 
 namespace quelvarin {
@@ -61,10 +61,19 @@ QKeySequence SensorShortcut(SensorType s) {
 }
 
 QString SensorDescription(SensorType s) {
-    if (s == SensorType::PT100) return QStringLiteral("PT-100 resistance thermometer");
-    if (s == SensorType::PT200) return QStringLiteral("PT-200 resistance thermometer");
+    if (!IsThermocouple(s)) return QStringLiteral("%1 resistance thermometer").arg(Q(InfoOf(s).caption));
     return QStringLiteral("Type %1 thermocouple").arg(Q(SensorCode(s)));
 }
+
+// The menu item of a sensor, with its letter (or number) as the mnemonic.
+QString SensorMenuText(SensorType s) {
+    if (!IsThermocouple(s)) return QStringLiteral("PT-&%1 resistance thermometer").arg(Q(InfoOf(s).caption.substr(3)));
+    return QStringLiteral("Type &%1 thermocouple").arg(Q(SensorCode(s)));
+}
+
+// Mode menu items, each with a letter of its own.
+constexpr std::array<const char*, 4> kModeMenuTexts = {"&MV To Temp", "&Temp To MV", "&Ohms To Temp",
+                                                       "Temp To Ohm&s"};
 
 }  // namespace
 
@@ -72,24 +81,41 @@ FrmTempView::FrmTempView(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmTemp");
     setWindowTitle(Q(kMainCaption));
     setWindowIcon(AppIcon());
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setCentralWidget(BuildCentral());
     BuildMenus();
+    status_ = new QLabel(this);
+    status_->setObjectName("lblStatus");
+    status_->setAccessibleName(QStringLiteral("Status"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(status_, 1);
+    menuBar()->installEventFilter(this);
     model_.Load();
-    // The menu bar adds its own height to the fixed outer size.
-    setFixedSize(TwipsToPixels(model_.widthTwips()),
-                 TwipsToPixels(model_.heightTwips()) + menuBar()->sizeHint().height());
     Refresh();
+    FitToContents();
+}
+
+void FrmTempView::FitToContents() {
+    // The outer size of the window, plus what the menu and status bars add; it
+    // grows where a larger desktop font needs more room, and is then fixed.
+    const QSize part(TwipsToPixels(model_.widthTwips()), TwipsToPixels(model_.heightTwips()) +
+                                                             menuBar()->sizeHint().height() +
+                                                             statusBar()->sizeHint().height());
+    layout()->activate();
+    setFixedSize(part.expandedTo(minimumSizeHint()));
 }
 
 QWidget* FrmTempView::BuildCentral() {
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
+    central_ = new QWidget(this);
+    // Something in the window holds the keyboard focus, so the menu bar gives
+    // it back after Alt, a menu or a dialog.
+    central_->setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(central_);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(3);
 
-    auto* title = new QLabel(Q(kMainTitle), central);
+    auto* title = new QLabel(Q(kMainTitle), central_);
     title->setObjectName("lblTitle");
     title->setAlignment(Qt::AlignCenter);
     QFont titleFont = title->font();
@@ -98,8 +124,21 @@ QWidget* FrmTempView::BuildCentral() {
     title->setFont(titleFont);
     layout->addWidget(title);
 
-    // The two display fields with their captions.
     auto* display = new QGridLayout;
+    BuildDisplay(central_, display);
+    layout->addLayout(display);
+    layout->addLayout(BuildModeRow(central_));
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(BuildSensorFrame(central_), 1);
+    lower->addWidget(BuildKeypad(central_));
+    layout->addLayout(lower, 1);
+    BuildFooter(central_, layout);
+    return central_;
+}
+
+// The two display fields with their captions, and the reference-junction notice.
+void FrmTempView::BuildDisplay(QWidget* central, QGridLayout* display) {
     display->setHorizontalSpacing(6);
     display->setVerticalSpacing(2);
     auto makeField = [&](const char* name, int capacity, const QString& accessible) {
@@ -110,11 +149,12 @@ QWidget* FrmTempView::BuildCentral() {
         field->setAlignment(Qt::AlignRight);
         field->setMaxLength(capacity);
         field->setFocusPolicy(Qt::NoFocus);
-        field->setFixedWidth(150);
         QFont f = field->font();
         f.setPointSizeF(f.pointSizeF() * 1.2);
         f.setBold(true);
         field->setFont(f);
+        // Room for a full field in this font.
+        field->setFixedWidth(std::max(150, QFontMetrics(f).horizontalAdvance(QString(capacity + 1, '8')) + 16));
         return field;
     };
     txtMicrovolt_ = makeField("txtMicrovolt", 7, "EMF or resistance");
@@ -129,7 +169,9 @@ QWidget* FrmTempView::BuildCentral() {
     junctionNotice_->setObjectName("lblReferenceJunction");
     junctionNotice_->setAccessibleName("Reference junction temperature");
     junctionNotice_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    junctionNotice_->setStyleSheet("color: #b03a2e; font-weight: bold;");
+    QFont bold = junctionNotice_->font();
+    bold.setBold(true);
+    junctionNotice_->setFont(bold);
     display->addWidget(junctionNotice_, 0, 0, 2, 1);
     display->addWidget(txtMicrovolt_, 0, 1);
     display->addWidget(label4_, 0, 2);
@@ -137,18 +179,20 @@ QWidget* FrmTempView::BuildCentral() {
     display->addWidget(label5_, 1, 2);
     display->setColumnStretch(0, 1);
     display->setColumnStretch(3, 1);
-    display->setColumnMinimumWidth(2, 80);
-    layout->addLayout(display);
+    display->setColumnMinimumWidth(2, std::max(80, label4_->fontMetrics().horizontalAdvance("Centigrade") + 4));
+}
 
-    // The row of four modes, each option with its clickable caption.
+// The row of four modes, each option with its clickable caption.
+QLayout* FrmTempView::BuildModeRow(QWidget* central) {
     auto* modes = new QHBoxLayout;
     modes->addStretch();
     for (const ModeInfo& m : kModes) {
         const int number = static_cast<int>(m.mode) + 1;
-        const QString tip = QStringLiteral("%1 (Ctrl+%2)").arg(Q(m.caption)).arg(number);
+        const QString tip = QStringLiteral("%1 (Ctrl+%2)").arg(Q(m.description)).arg(number);
         auto* option = new QRadioButton(central);
         option->setObjectName(Q(m.optionName));
         option->setAccessibleName(Q(m.caption));
+        option->setAccessibleDescription(Q(m.description));
         option->setAutoExclusive(false);
         option->setFocusPolicy(Qt::NoFocus);
         option->setToolTip(tip);
@@ -160,15 +204,17 @@ QWidget* FrmTempView::BuildCentral() {
         caption->setCursor(Qt::PointingHandCursor);
         caption->installEventFilter(this);
         modeOptions_[m.mode] = option;
+        modeCaptions_[caption] = m.mode;
         modes->addWidget(option);
         modes->addWidget(caption);
-        modes->addSpacing(8);
+        modes->addSpacing(4);
     }
     modes->addStretch();
-    layout->addLayout(modes);
+    return modes;
+}
 
-    // Sensors on the left, keypad on the right.
-    auto* lower = new QHBoxLayout;
+// "Temperature Elements": two rows of seven, each option over its caption.
+QWidget* FrmTempView::BuildSensorFrame(QWidget* central) {
     auto* frame3 = new QGroupBox(QStringLiteral("Temperature Elements"), central);
     frame3->setObjectName("Frame3");
     auto* sensors = new QGridLayout(frame3);
@@ -180,9 +226,8 @@ QWidget* FrmTempView::BuildCentral() {
         option->setAccessibleName(SensorDescription(s.sensor));
         option->setAutoExclusive(false);
         option->setFocusPolicy(Qt::NoFocus);
-        option->setToolTip(QStringLiteral("%1 (%2)")
-                               .arg(SensorDescription(s.sensor),
-                                    SensorShortcut(s.sensor).toString(QKeySequence::NativeText)));
+        option->setToolTip(QStringLiteral("%1 (%2)").arg(SensorDescription(s.sensor),
+                                                         SensorShortcut(s.sensor).toString(QKeySequence::NativeText)));
         connect(option, &QRadioButton::clicked, this, [this, sensor = s.sensor] { ClickSensor(sensor); });
         auto* caption = new QLabel(Q(s.caption), frame3);
         caption->setObjectName(QStringLiteral("Label") + Q(SensorCode(s.sensor)));
@@ -190,11 +235,14 @@ QWidget* FrmTempView::BuildCentral() {
         sensors->addWidget(option, s.row * 2, s.column, Qt::AlignHCenter);
         sensors->addWidget(caption, s.row * 2 + 1, s.column);
         sensorOptions_[s.sensor] = option;
+        sensorCaptions_[s.sensor] = caption;
     }
-    lower->addWidget(frame3, 1);
+    return frame3;
+}
 
+QWidget* FrmTempView::BuildKeypad(QWidget* central) {
     auto* keypadPanel = new QWidget(central);
-    keypadPanel->setFixedWidth(196);
+    keypadPanel->setMinimumWidth(196);
     auto* keypad = new QGridLayout(keypadPanel);
     keypad->setContentsMargins(0, 6, 0, 0);
     keypad->setSpacing(3);
@@ -211,9 +259,10 @@ QWidget* FrmTempView::BuildCentral() {
         keypad->addWidget(b, k.row, k.column, 1, k.columnSpan);
         keys_[k.key] = b;
     }
-    lower->addWidget(keypadPanel);
-    layout->addLayout(lower, 1);
+    return keypadPanel;
+}
 
+void FrmTempView::BuildFooter(QWidget* central, QLayout* layout) {
     QFont footerFont = font();
     footerFont.setBold(true);
     footerFont.setPointSizeF(footerFont.pointSizeF() * 0.8);
@@ -224,10 +273,14 @@ QWidget* FrmTempView::BuildCentral() {
         line->setFont(footerFont);
         layout->addWidget(line);
     }
-    return central;
 }
 
 void FrmTempView::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* quit = file->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
+    quit->setObjectName("actQuit");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     QAction* copy = edit->addAction(QStringLiteral("&Copy"), this, &FrmTempView::CopyResult);
     copy->setObjectName("actCopy");
@@ -237,68 +290,51 @@ void FrmTempView::BuildMenus() {
     paste->setShortcut(QKeySequence::Paste);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    QAction* junction = options->addAction(QStringLiteral("Reference Junction..."), this,
+    QAction* junction = options->addAction(QStringLiteral("&Reference Junction..."), this,
                                            &FrmTempView::ShowReferenceJunctionDialog);
     junction->setObjectName("actReferenceJunction");
 
     QMenu* mode = menuBar()->addMenu(QStringLiteral("&Mode"));
+    auto* modes = new QActionGroup(this);
     for (const ModeInfo& m : kModes) {
-        QAction* a = mode->addAction(Q(m.caption), this, [this, m = m.mode] { ClickMode(m); });
-        a->setObjectName(QStringLiteral("act") + Q(m.optionName).mid(3));
+        QAction* a = mode->addAction(QString::fromLatin1(kModeMenuTexts[static_cast<std::size_t>(m.mode)]), this,
+                                     [this, m = m.mode] { ClickMode(m); });
+        a->setObjectName(QStringLiteral("act") + Q(m.optionName.substr(3)));
         a->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(m.mode))));
+        a->setCheckable(true);
+        a->setActionGroup(modes);
+        modeActions_[m.mode] = a;
     }
 
+    // In the order of the options on screen.
     QMenu* sensor = menuBar()->addMenu(QStringLiteral("&Sensor"));
-    for (SensorType s : kAllSensors) {
-        QAction* a = sensor->addAction(SensorDescription(s), this, [this, s] { ClickSensor(s); });
-        a->setObjectName(QStringLiteral("actSensor") + Q(SensorCode(s)));
-        a->setShortcut(SensorShortcut(s));
+    auto* sensors = new QActionGroup(this);
+    for (const SensorInfo& s : kSensorOptions) {
+        QAction* a = sensor->addAction(SensorMenuText(s.sensor), this, [this, t = s.sensor] { ClickSensor(t); });
+        a->setObjectName(QStringLiteral("actSensor") + Q(SensorCode(s.sensor)));
+        a->setShortcut(SensorShortcut(s.sensor));
+        a->setCheckable(true);
+        a->setActionGroup(sensors);
+        sensorActions_[s.sensor] = a;
     }
-    connect(sensor, &QMenu::aboutToShow, this, [this, sensor] {
-        for (QAction* a : sensor->actions()) {
-            const auto s = SensorFromName(a->objectName().mid(9).toStdString());
-            a->setEnabled(s && model_.sensorEnabled(*s));
-        }
-    });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction* refs = help->addAction(QStringLiteral("References"), this, &FrmTempView::ShowReferencesWindow);
+    QAction* refs = help->addAction(QStringLiteral("&References"), this, &FrmTempView::ShowReferencesWindow);
     refs->setObjectName("actReferences");
     refs->setShortcut(QKeySequence::HelpContents);
-    QAction* about = help->addAction(QStringLiteral("About Quelvarin"), this, &FrmTempView::ShowAboutWindow);
+    QAction* about = help->addAction(QStringLiteral("&About Quelvarin"), this, &FrmTempView::ShowAboutWindow);
     about->setObjectName("actAbout");
 }
 
+QDialog* FrmTempView::referenceJunctionDialog() const { return junctionDialog_; }
+
 void FrmTempView::ShowReferenceJunctionDialog() {
     if (!junctionDialog_) {
-        auto* dialog = new QDialog(this);
-        dialog->setObjectName("frmReferenceJunction");
-        dialog->setWindowTitle(QStringLiteral("Reference Junction"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(dialog);
-        auto* text = new QLabel(QStringLiteral("Temperature of the thermocouple's reference junction\n"
-                                               "(the meter's terminals), in degrees Celsius:"),
-                                dialog);
-        layout->addWidget(text);
-        auto* spin = new QDoubleSpinBox(dialog);
-        spin->setObjectName("spnReferenceJunction");
-        spin->setAccessibleName(QStringLiteral("Reference junction temperature"));
-        spin->setRange(-50.0, 100.0);
-        spin->setDecimals(1);
-        spin->setSingleStep(0.1);
-        spin->setSuffix(QStringLiteral(" \u00B0C"));
-        spin->setValue(model_.referenceJunction());
-        layout->addWidget(spin);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-        buttons->setObjectName("bttReferenceJunction");
-        layout->addWidget(buttons);
-        connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-        connect(dialog, &QDialog::accepted, this, [this, spin] {
-            model_.SetReferenceJunction(spin->value());
+        junctionDialog_ = new FrmReferenceJunction(this, model_.referenceJunction());
+        connect(junctionDialog_, &QDialog::accepted, this, [this, dialog = junctionDialog_] {
+            if (const auto celsius = dialog->value()) model_.SetReferenceJunction(*celsius);
             Refresh();
         });
-        junctionDialog_ = dialog;
     }
     junctionDialog_->open();
 }
@@ -319,24 +355,35 @@ void FrmTempView::ClickSensor(SensorType s) {
 }
 
 void FrmTempView::Refresh() {
-    txtMicrovolt_->setText(QString::fromStdString(model_.txtMicrovolt().text()));
-    txtResult_->setText(QString::fromStdString(model_.txtResult().text()));
-    label4_->setText(QString::fromStdString(model_.label4()));
-    label5_->setText(QString::fromStdString(model_.label5()));
-    junctionNotice_->setText(QString::fromStdString(model_.referenceJunctionNotice()));
-    for (auto& [mode, option] : modeOptions_) {
+    const ModeInfo& mode = InfoOf(model_.mode().value_or(ConversionMode::MVToTemp));
+    txtMicrovolt_->setText(Q(model_.txtMicrovolt().text()));
+    txtResult_->setText(Q(model_.txtResult().text()));
+    txtMicrovolt_->setPlaceholderText(Q(mode.unit));
+    txtResult_->setPlaceholderText(Q(kTemperatureUnit));
+    label4_->setText(Q(model_.label4()));
+    label5_->setText(Q(model_.label5()));
+    junctionNotice_->setText(Q(model_.referenceJunctionNotice()));
+    status_->setText(Q(model_.status()));
+    for (auto& [m, option] : modeOptions_) {
         const QSignalBlocker block(option);
-        option->setChecked(model_.mode() == mode);
+        option->setChecked(model_.mode() == m);
+        modeActions_.at(m)->setChecked(model_.mode() == m);
     }
     for (auto& [sensor, option] : sensorOptions_) {
         const QSignalBlocker block(option);
-        option->setEnabled(model_.sensorEnabled(sensor));
+        const bool enabled = model_.sensorEnabled(sensor);
+        option->setEnabled(enabled);
         option->setChecked(model_.sensor() == sensor);
+        sensorCaptions_.at(sensor)->setEnabled(enabled);  // a caption greys with its option
+        sensorActions_.at(sensor)->setEnabled(enabled);
+        sensorActions_.at(sensor)->setChecked(model_.sensor() == sensor);
     }
 }
 
 void FrmTempView::CopyResult() {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(model_.outputField().text()));
+    // An empty result leaves the clipboard as it was.
+    if (const auto text = model_.Copy()) QGuiApplication::clipboard()->setText(Q(*text));
+    Refresh();
 }
 
 void FrmTempView::PasteEntry() {
@@ -358,15 +405,26 @@ void FrmTempView::ShowAboutWindow() {
     about_->activateWindow();
 }
 
+bool FrmTempView::PressFromKeyboard(int qtKey, Qt::KeyboardModifiers modifiers) {
+    const auto action = KeypadKeyFor(qtKey, modifiers);
+    if (!action) return false;
+    // The key acts at once, so fast typing loses nothing (an animated click
+    // swallows a repeat of the same key while it is still down), and its
+    // on-screen button visibly goes down for a moment.
+    QPushButton* b = keys_.at(action->button);
+    if (action->typedMinus) {
+        model_.TypeMinus();
+        Refresh();
+    } else {
+        Press(action->button);
+    }
+    b->setDown(true);
+    QTimer::singleShot(kKeyFlashMs, b, [b] { b->setDown(false); });
+    return true;
+}
+
 void FrmTempView::keyPressEvent(QKeyEvent* event) {
-    if (const auto key = KeypadKeyFor(event->key(), event->modifiers())) {
-        // The key acts at once, so fast typing loses nothing (an animated click
-        // swallows a repeat of the same key while it is still down), and its
-        // on-screen button visibly goes down for a moment.
-        QPushButton* b = keys_.at(*key);
-        Press(*key);
-        b->setDown(true);
-        QTimer::singleShot(kKeyFlashMs, b, [b] { b->setDown(false); });
+    if (PressFromKeyboard(event->key(), event->modifiers())) {
         event->accept();
         return;
     }
@@ -374,29 +432,54 @@ void FrmTempView::keyPressEvent(QKeyEvent* event) {
 }
 
 bool FrmTempView::eventFilter(QObject* watched, QEvent* event) {
-    // Only the mode captions watch for clicks; the model knows which mode each selects.
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        model_.ClickLabel(watched->objectName().toStdString())) {
-        Refresh();
-        return true;
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (const auto caption = modeCaptions_.find(watched); caption != modeCaptions_.end()) {
+            ClickMode(caption->second);
+            return true;
+        }
+    }
+    // A menu bar that holds the focus gives the calculator's keys back to the
+    // calculator; while a menu title is lit, Enter and Esc still serve it.
+    if (watched == menuBar() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool navigating = menuBar()->activeAction() != nullptr;
+        const bool menuKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
+        if (!(navigating && menuKey) && PressFromKeyboard(key->key(), key->modifiers())) {
+            central_->setFocus(Qt::OtherFocusReason);  // which also ends the menu bar's keyboard mode
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void FrmTempView::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) model_.Activate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        model_.Activate();
+        if (!focusWidget() || (focusWidget() == menuBar() && !menuBar()->activeAction())) {
+            central_->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    }
+    if (event->type() == QEvent::PaletteChange) ColourNotice();
     QMainWindow::changeEvent(event);
 }
 
+// Legible on the background of any palette, light or dark.
+void FrmTempView::ColourNotice() {
+    QPalette notice = junctionNotice_->palette();
+    notice.setColor(QPalette::WindowText, NoticeColour(palette()));
+    junctionNotice_->setPalette(notice);
+}
+
 void FrmTempView::showEvent(QShowEvent* event) {
-    if (!centred_) {
-        centred_ = true;
+    if (!shown_) {
+        shown_ = true;
         if (QScreen* screen = this->screen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
         }
+        ColourNotice();
+        central_->setFocus(Qt::ActiveWindowFocusReason);
     }
     QMainWindow::showEvent(event);
 }

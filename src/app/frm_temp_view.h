@@ -8,8 +8,11 @@
 #include <QPointer>
 
 #include "app/info_windows_view.h"
+#include "app/keyboard.h"
 #include "window/frm_temp.h"
 
+class QAction;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,8 +20,7 @@ class QRadioButton;
 
 namespace quelvarin {
 
-// Twips to logical pixels, at 15 twips per pixel.
-constexpr int TwipsToPixels(int twips) { return twips / 15; }
+class FrmReferenceJunction;
 
 class FrmTempView : public QMainWindow {
     Q_OBJECT
@@ -33,9 +35,9 @@ public:
 
     // Opens the dialog that sets the reference-junction temperature.
     void ShowReferenceJunctionDialog();
-    QDialog* referenceJunctionDialog() const { return junctionDialog_; }
+    QDialog* referenceJunctionDialog() const;
 
-    // Copies the output field's text; pastes an entry through the keypad.
+    // Copies the output field's text; pastes an entry as a whole.
     void CopyResult();
     void PasteEntry();
 
@@ -47,25 +49,40 @@ protected:
 
 private:
     QWidget* BuildCentral();
+    void BuildDisplay(QWidget* central, QGridLayout* display);
+    QLayout* BuildModeRow(QWidget* central);
+    QWidget* BuildSensorFrame(QWidget* central);
+    QWidget* BuildKeypad(QWidget* central);
+    void BuildFooter(QWidget* central, QLayout* layout);
     void BuildMenus();
+    void FitToContents();
+    void ColourNotice();
+
+    bool PressFromKeyboard(int qtKey, Qt::KeyboardModifiers modifiers);
     void Press(Key k);
     void ClickMode(ConversionMode m);
     void ClickSensor(SensorType s);
     void Refresh();
 
     FrmTemp model_;
-    bool centred_ = false;
+    bool shown_ = false;
+    QWidget* central_ = nullptr;
     QLineEdit* txtMicrovolt_ = nullptr;
     QLineEdit* txtResult_ = nullptr;
     QLabel* label4_ = nullptr;
     QLabel* label5_ = nullptr;
     QLabel* junctionNotice_ = nullptr;
+    QLabel* status_ = nullptr;
     std::map<ConversionMode, QRadioButton*> modeOptions_;
+    std::map<QObject*, ConversionMode> modeCaptions_;  // each caption selects its mode
     std::map<SensorType, QRadioButton*> sensorOptions_;
+    std::map<SensorType, QLabel*> sensorCaptions_;
+    std::map<ConversionMode, QAction*> modeActions_;
+    std::map<SensorType, QAction*> sensorActions_;
     std::map<Key, QPushButton*> keys_;
     QPointer<FrmReferences> references_;
     QPointer<FrmAboutUs> about_;
-    QPointer<QDialog> junctionDialog_;
+    QPointer<FrmReferenceJunction> junctionDialog_;
 };
 
 }  // namespace quelvarin

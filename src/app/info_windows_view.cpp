@@ -8,8 +8,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "app/frm_temp_view.h"
-#include "app/qt_text.h"
+#include "app/qt_helpers.h"
 #include "window/info_windows.h"
 
 namespace quelvarin {
@@ -79,6 +78,12 @@ InfoWindow::InfoWindow(QWidget* parent, const char* name, std::string_view capti
     layout->addWidget(banner);
 }
 
+void InfoWindow::FitToContents() {
+    layout()->activate();
+    size_ = size_.expandedTo(minimumSizeHint());
+    setFixedSize(size_);
+}
+
 void InfoWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) setFixedSize(size_);
     QDialog::changeEvent(event);
@@ -89,7 +94,7 @@ FrmReferences::FrmReferences(QWidget* parent)
                  ReferencesText::heightTwips) {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 4, 12, 0);
+    body->setContentsMargins(10, 4, 10, 0);
     body->setSpacing(2);
     body->addWidget(Line(this, ReferencesText::title, Qt::AlignCenter, true, 1.1));
     for (std::string_view line : ReferencesText::lines) body->addWidget(Line(this, line, Qt::AlignLeft));
@@ -110,6 +115,7 @@ FrmReferences::FrmReferences(QWidget* parent)
         body->addWidget(Line(this, line, Qt::AlignCenter, true, 0.8));
     }
     layout->addLayout(body, 1);
+    FitToContents();
 }
 
 FrmAboutUs::FrmAboutUs(QWidget* parent)
@@ -125,6 +131,7 @@ FrmAboutUs::FrmAboutUs(QWidget* parent)
     body->addStretch();
     for (std::string_view line : AboutText::footer) body->addWidget(Line(this, line, Qt::AlignCenter, true, 0.8));
     layout->addLayout(body, 1);
+    FitToContents();
 }
 
 }  // namespace quelvarin

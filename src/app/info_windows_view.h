@@ -21,6 +21,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Fixes the size: the given one, or more where the font needs it.
+    void FitToContents();
 
 private:
     QSize size_;

@@ -9,8 +9,13 @@
 
 namespace quelvarin {
 
+struct KeyboardAction {
+    Key button;               // the on-screen key it presses visibly
+    bool typedMinus = false;  // the minus key: a sign before the digits too
+};
+
 // The keypad key a key press stands for, if any. Modifiers other than the
 // numeric pad's are not keypad keys.
-std::optional<Key> KeypadKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);
+std::optional<KeyboardAction> KeypadKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);
 
 }  // namespace quelvarin

@@ -2,14 +2,14 @@
 
 #include <charconv>
 #include <cmath>
-#include <istream>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "explain/why_error.h"
 #include "thermocouple/coefficients.h"
 #include "values/text_number.h"
+#include "version.h"
 #include "window/frm_temp.h"
 
 namespace quelvarin {
@@ -18,25 +18,33 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage:\n"
-    "  quelvarin-cli convert [--ref-junction T] MODE SENSOR [VALUE...]\n"
+    "  quelvarin-cli convert [OPTIONS] MODE SENSOR [OPTIONS] [--] [VALUE...]\n"
     "      Convert each VALUE (or each line of standard input when no VALUE is\n"
     "      given) and print the result, one line per value.\n"
     "  quelvarin-cli keys [--mode MODE] [--sensor SENSOR] KEY...\n"
     "      Press keypad keys and print the EMF/resistance field, then the\n"
     "      temperature field.\n"
-    "  quelvarin-cli table [--ref-junction T] SENSOR [--from T] [--to T]\n"
+    "  quelvarin-cli table [OPTIONS] SENSOR [--from T] [--to T]\n"
     "      Print the whole-degree reference table of SENSOR, tab-separated.\n"
+    "  quelvarin-cli --help | --version\n"
     "\n"
-    "--ref-junction T: a thermocouple's reference junction at T degrees Celsius;\n"
-    "EMFs are what a meter with its terminals at T reads.\n"
-    "  quelvarin-cli --help\n"
+    "OPTIONS:\n"
+    "  --ref-junction T  a thermocouple's reference junction at T degrees Celsius;\n"
+    "                    EMFs are what a meter with its terminals at T reads.\n"
+    "  --quiet           do not say on standard error why a value gave \"Error\".\n"
+    "  --                every argument after it is a value (for convert).\n"
     "\n"
     "MODE:   mv-to-temp temp-to-mv ohms-to-temp temp-to-ohms\n"
     "SENSOR: K T J N E R S B C D A L PT100 PT200 (any case; PT-100, PT-200 too)\n"
     "KEY:    0-9 . +/- <- CE Convert\n"
     "\n"
     "Exit status: 0 when every value converted, 1 when any printed \"Error\",\n"
-    "2 for a usage error.\n";
+    "2 for a usage error, 3 when reading the input or writing the output failed.\n";
+
+// A usage error, carried to RunCli.
+struct UsageError {
+    std::string message;
+};
 
 std::string ModeChoices() {
     std::string s;
@@ -53,60 +61,101 @@ std::string SensorChoices(std::optional<ConversionMode> mode) {
     return s;
 }
 
-int Usage(std::ostream& err, const std::string& message) {
-    err << "quelvarin-cli: " << message << "\nTry 'quelvarin-cli --help'.\n";
-    return kExitUsage;
+SensorType SensorNamed(std::string_view name) {
+    const auto sensor = SensorFromName(name);
+    if (!sensor) {
+        throw UsageError{"unknown sensor " + QuoteValue(name) + "; choose one of: " + SensorChoices(std::nullopt)};
+    }
+    return *sensor;
 }
 
-// Starts the window up and chooses mode and sensor, or says what is wrong.
-bool Select(FrmTemp& w, std::string_view modeName, std::string_view sensorName,
-            std::string& problem) {
+// Starts the window up and chooses mode and sensor.
+void Select(FrmTemp& w, std::string_view modeName, std::string_view sensorName) {
     const auto mode = ModeFromCliName(modeName);
-    if (!mode) {
-        problem = "unknown mode '" + std::string(modeName) + "'; choose one of: " + ModeChoices();
-        return false;
-    }
-    const auto sensor = SensorFromName(sensorName);
-    if (!sensor) {
-        problem = "unknown sensor '" + std::string(sensorName) +
-                  "'; choose one of: " + SensorChoices(std::nullopt);
-        return false;
-    }
+    if (!mode) throw UsageError{"unknown mode " + QuoteValue(modeName) + "; choose one of: " + ModeChoices()};
+    const SensorType sensor = SensorNamed(sensorName);
     w.Load();
     w.ClickMode(*mode);
-    if (!w.sensorEnabled(*sensor)) {
-        problem = "mode " + std::string(modeName) + " does not offer sensor " +
-                  std::string(SensorCode(*sensor)) + "; choose one of: " + SensorChoices(mode);
-        return false;
+    if (!w.sensorEnabled(sensor)) {
+        throw UsageError{"mode " + std::string(modeName) + " does not offer sensor " +
+                         std::string(SensorCode(sensor)) + "; choose one of: " + SensorChoices(mode)};
     }
-    w.ClickSensor(*sensor);
-    return true;
+    w.ClickSensor(sensor);
 }
 
-// Takes a leading "--ref-junction T" off args; false with a problem when T is
-// not a number.
-bool TakeReferenceJunction(std::span<const std::string_view>& args, std::optional<double>& tr,
-                           std::string& problem) {
-    if (args.empty() || args[0] != "--ref-junction") return true;
-    const auto value = args.size() > 1 ? TextToNumber(args[1]) : std::nullopt;
-    if (!value) {
-        problem = "--ref-junction needs a temperature in degrees Celsius";
+// The options every command may take, and its positional arguments.
+struct Arguments {
+    std::vector<std::string_view> positional;  // before the values
+    std::vector<std::string_view> values;
+    std::optional<double> referenceJunction;
+    std::optional<std::string_view> from, to, mode, sensor;
+    bool quiet = false;
+};
+
+// Options are taken before and between the positional arguments; after the
+// first value (or after "--") every argument is a value, and one that looks
+// like an option there is a mistake. `positionalCount` arguments come before
+// the values.
+Arguments Parse(std::span<const std::string_view> args, std::size_t positionalCount,
+                std::initializer_list<std::string_view> allowed) {
+    Arguments a;
+    bool optionsEnded = false;
+    auto isAllowed = [&](std::string_view o) {
+        for (std::string_view x : allowed) {
+            if (x == o) return true;
+        }
         return false;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const bool takingValues = optionsEnded || !a.values.empty();
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!takingValues && arg.starts_with("--")) {
+            if (!isAllowed(arg)) throw UsageError{"unknown option " + QuoteValue(arg)};
+            if (arg == "--quiet") {
+                a.quiet = true;
+                continue;
+            }
+            if (i + 1 >= args.size()) throw UsageError{std::string(arg) + " needs a value"};
+            const std::string_view value = args[++i];
+            if (arg == "--ref-junction") {
+                const auto t = TextToNumber(value);
+                if (!t) throw UsageError{"--ref-junction needs a temperature in degrees Celsius, not " + QuoteValue(value)};
+                a.referenceJunction = *t;
+            } else if (arg == "--from") {
+                a.from = value;
+            } else if (arg == "--to") {
+                a.to = value;
+            } else if (arg == "--mode") {
+                a.mode = value;
+            } else if (arg == "--sensor") {
+                a.sensor = value;
+            }
+            continue;
+        }
+        if (a.positional.size() < positionalCount) {
+            a.positional.push_back(arg);
+        } else {
+            if (!optionsEnded && arg.starts_with("--")) {
+                throw UsageError{"option " + QuoteValue(arg) +
+                                 " after the values; options go before them (or use -- before a value that starts with --)"};
+            }
+            a.values.push_back(arg);
+        }
     }
-    tr = *value;
-    args = args.subspan(2);
-    return true;
+    return a;
 }
 
 // Sets the reference junction on a window whose sensor is chosen.
-bool ApplyReferenceJunction(FrmTemp& w, const std::optional<double>& tr, std::string& problem) {
-    if (!tr) return true;
+void ApplyReferenceJunction(FrmTemp& w, const std::optional<double>& tr) {
+    if (!tr) return;
     if (!IsThermocouple(w.sensor())) {
-        problem = "--ref-junction applies to thermocouples only, not " + std::string(SensorCode(w.sensor()));
-        return false;
+        throw UsageError{"--ref-junction applies to thermocouples only, not " + std::string(SensorCode(w.sensor()))};
     }
     w.SetReferenceJunction(*tr);
-    return true;
 }
 
 std::string_view TrimEntry(std::string_view s) {
@@ -114,75 +163,95 @@ std::string_view TrimEntry(std::string_view s) {
     return Trim(s);
 }
 
-std::string_view FieldName(const FrmTemp& w, const TextField& f) {
-    return &f == &w.txtMicrovolt() ? "txtMicrovolt" : "txtResult";
-}
+// Converts values one by one through the window model and prints each
+// output field; says on `err` why a value gave "Error".
+class Converter {
+public:
+    Converter(FrmTemp& w, Output& out, Output& err, bool quiet) : w_(w), out_(out), err_(err), quiet_(quiet) {}
 
-// Converts one value and prints the output field; false when it shows "Error".
-bool ConvertOne(FrmTemp& w, std::string_view raw, std::ostream& out, std::ostream& err) {
-    const std::string_view value = TrimEntry(raw);
-    if (!w.inputField().fits(value)) {
-        err << "quelvarin-cli: value '" << value << "' does not fit " << FieldName(w, w.inputField())
-            << " (" << w.inputField().capacity() << " characters)\n";
-        out << "Error\n";
-        return false;
+    // `where` names the value in a message ("line 3", "value 2").
+    void Convert(std::string_view raw, bool cut, std::string_view whereKind, std::size_t where) {
+        const std::string_view value = TrimEntry(raw);
+        if (cut || !w_.inputField().fits(value)) {
+            Fail(whereKind, where, TooLongReason(value, w_.inputField().capacity()));
+            return;
+        }
+        w_.WriteEntry(value);
+        w_.Convert();
+        const std::string& shown = w_.outputField().text();
+        out_.put(shown);
+        out_.put('\n');
+        if (!w_.status().empty()) Complain(whereKind, where, w_.status());
+        allConverted_ &= shown != "Error";
     }
-    w.WriteEntry(value);
-    w.Convert();
-    const std::string& shown = w.outputField().text();
-    out << shown << '\n';
-    return shown != "Error";
-}
 
-int Convert(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-            std::ostream& err) {
-    std::optional<double> tr;
-    std::string problem;
-    if (!TakeReferenceJunction(args, tr, problem)) return Usage(err, problem);
-    if (args.size() < 2) return Usage(err, "convert needs MODE and SENSOR");
+    bool allConverted() const { return allConverted_; }
+
+private:
+    void Fail(std::string_view whereKind, std::size_t where, const std::string& reason) {
+        out_.put("Error\n");
+        allConverted_ = false;
+        Complain(whereKind, where, reason);
+    }
+    void Complain(std::string_view whereKind, std::size_t where, const std::string& reason) {
+        if (quiet_) return;
+        err_.put("quelvarin-cli: ");
+        err_.put(whereKind);
+        err_.put(' ');
+        err_.put(std::to_string(where));
+        err_.put(": ");
+        err_.put(reason);
+        err_.put('\n');
+    }
+
+    FrmTemp& w_;
+    Output& out_;
+    Output& err_;
+    bool quiet_;
+    bool allConverted_ = true;
+};
+
+int Convert(std::span<const std::string_view> args, Input& in, Output& out, Output& err) {
+    const Arguments a = Parse(args, 2, {"--ref-junction", "--quiet"});
+    if (a.positional.size() < 2) throw UsageError{"convert needs MODE and SENSOR"};
     FrmTemp w;
-    if (!Select(w, args[0], args[1], problem) || !ApplyReferenceJunction(w, tr, problem)) {
-        return Usage(err, problem);
-    }
+    Select(w, a.positional[0], a.positional[1]);
+    ApplyReferenceJunction(w, a.referenceJunction);
 
-    bool allConverted = true;
-    if (args.size() > 2) {
-        for (std::string_view v : args.subspan(2)) allConverted &= ConvertOne(w, v, out, err);
+    Converter converter(w, out, err, a.quiet);
+    if (!a.values.empty()) {
+        std::size_t n = 0;
+        for (std::string_view v : a.values) converter.Convert(v, false, "value", ++n);
     } else {
-        std::string line;
-        while (std::getline(in, line)) allConverted &= ConvertOne(w, line, out, err);
+        LineReader lines(in, out, err);
+        std::size_t n = 0;
+        while (const auto line = lines.Next()) converter.Convert(line->text, line->cut, "line", ++n);
     }
-    out.flush();
-    return allConverted ? kExitOk : kExitError;
+    return converter.allConverted() ? kExitOk : kExitError;
 }
 
-int Keys(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    std::string_view modeName = "mv-to-temp";
-    std::optional<std::string_view> sensorName;
-    std::size_t i = 0;
-    for (; i < args.size(); i += 2) {
-        if (args[i] != "--mode" && args[i] != "--sensor") break;
-        if (i + 1 >= args.size()) return Usage(err, std::string(args[i]) + " needs a value");
-        (args[i] == "--mode" ? modeName : sensorName.emplace()) = args[i + 1];
-    }
+int Keys(std::span<const std::string_view> args, Output& out) {
+    const Arguments a = Parse(args, 0, {"--mode", "--sensor"});
+    const std::string_view modeName = a.mode.value_or("mv-to-temp");
     const auto mode = ModeFromCliName(modeName);
-    if (!sensorName) sensorName = mode && !InfoOf(*mode).thermocouple ? "PT100" : "K";
+    const std::string_view sensorName = a.sensor.value_or(mode && !InfoOf(*mode).thermocouple ? "PT100" : "K");
 
     std::vector<Key> keys;
-    for (std::string_view k : args.subspan(i)) {
+    for (std::string_view k : a.values) {
         const auto key = KeyFromCaption(k);
         if (!key) {
-            return Usage(err, "unknown key '" + std::string(k) +
-                                  "'; keys are: 0 1 2 3 4 5 6 7 8 9 . +/- <- CE Convert");
+            throw UsageError{"unknown key " + QuoteValue(k) + "; keys are: 0 1 2 3 4 5 6 7 8 9 . +/- <- CE Convert"};
         }
         keys.push_back(*key);
     }
     FrmTemp w;
-    std::string problem;
-    if (!Select(w, modeName, *sensorName, problem)) return Usage(err, problem);
+    Select(w, modeName, sensorName);
     for (Key k : keys) w.Press(k);
-    out << w.txtMicrovolt().text() << '\n' << w.txtResult().text() << '\n';
-    return kExitOk;
+    out.put(w.txtMicrovolt().text());
+    out.put('\n');
+    out.put(w.txtResult().text());
+    out.put('\n');
+    return w.outputField().text() == "Error" ? kExitError : kExitOk;
 }
 
 std::optional<int> WholeDegree(std::string_view s) {
@@ -192,65 +261,94 @@ std::optional<int> WholeDegree(std::string_view s) {
     return v;
 }
 
-int Table(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    std::optional<double> tr;
-    std::string problem;
-    if (!TakeReferenceJunction(args, tr, problem)) return Usage(err, problem);
-    if (args.empty()) return Usage(err, "table needs SENSOR");
-    const auto sensor = SensorFromName(args[0]);
-    if (!sensor) {
-        return Usage(err, "unknown sensor '" + std::string(args[0]) +
-                              "'; choose one of: " + SensorChoices(std::nullopt));
-    }
-    const TemperatureRange range = RangeOf(*sensor);
+int Table(std::span<const std::string_view> args, Output& out, Output& err) {
+    const Arguments a = Parse(args, 1, {"--ref-junction", "--from", "--to", "--quiet"});
+    if (a.positional.empty()) throw UsageError{"table needs SENSOR"};
+    if (!a.values.empty()) throw UsageError{"table takes SENSOR [--from T] [--to T], not " + QuoteValue(a.values[0])};
+    const SensorType sensor = SensorNamed(a.positional[0]);
+    const TemperatureRange range = RangeOf(sensor);
     const int lowest = static_cast<int>(std::ceil(range.lowest));
     const int highest = static_cast<int>(std::floor(range.highest));
-    int from = lowest;
-    int to = highest;
-    for (std::size_t i = 1; i < args.size(); i += 2) {
-        if ((args[i] != "--from" && args[i] != "--to") || i + 1 >= args.size()) {
-            return Usage(err, "table takes SENSOR [--from T] [--to T]");
-        }
-        const auto degree = WholeDegree(args[i + 1]);
+    auto bound = [&](std::string_view option, const std::optional<std::string_view>& text, int fallback) {
+        if (!text) return fallback;
+        const auto degree = WholeDegree(*text);
         if (!degree || *degree < lowest || *degree > highest) {
-            return Usage(err, std::string(args[i]) + " must be a whole degree from " +
-                                  std::to_string(lowest) + " to " + std::to_string(highest) +
-                                  " for " + std::string(SensorCode(*sensor)));
+            throw UsageError{std::string(option) + " must be a whole degree from " + std::to_string(lowest) + " to " +
+                             std::to_string(highest) + " for " + std::string(SensorCode(sensor))};
         }
-        (args[i] == "--from" ? from : to) = *degree;
-    }
-    if (from > to) return Usage(err, "--from must not lie above --to");
+        return *degree;
+    };
+    const int from = bound("--from", a.from, lowest);
+    const int to = bound("--to", a.to, highest);
+    if (from > to) throw UsageError{"--from must not lie above --to"};
 
     FrmTemp w;
-    const std::string_view mode = IsThermocouple(*sensor) ? "temp-to-mv" : "temp-to-ohms";
-    if (!Select(w, mode, SensorCode(*sensor), problem) || !ApplyReferenceJunction(w, tr, problem)) {
-        return Usage(err, problem);
-    }
-    out << "Centigrade\t" << w.label4() << '\n';
+    Select(w, IsThermocouple(sensor) ? "temp-to-mv" : "temp-to-ohms", SensorCode(sensor));
+    ApplyReferenceJunction(w, a.referenceJunction);
+    out.put("Centigrade\t");
+    out.put(w.label4());
+    out.put('\n');
+    Converter converter(w, out, err, a.quiet);
     for (int t = from; t <= to; ++t) {
-        w.WriteEntry(std::to_string(t));
-        w.Convert();
-        out << t << '\t' << w.outputField().text() << '\n';
+        const std::string degree = std::to_string(t);
+        out.put(degree);
+        out.put('\t');
+        converter.Convert(degree, false, "degree", static_cast<std::size_t>(t));
     }
-    out.flush();
-    return kExitOk;
+    return converter.allConverted() ? kExitOk : kExitError;
+}
+
+int Dispatch(std::span<const std::string_view> args, Input& in, Output& out, Output& err) {
+    if (args.empty()) throw UsageError{"a command is needed"};
+    const std::string_view command = args[0];
+    const auto rest = args.subspan(1);
+    if (command == "--help" || command == "-h" || command == "help") {
+        out.put(kUsage);
+        return kExitOk;
+    }
+    if (command == "--version") {
+        out.put("quelvarin-cli " QUELVARIN_VERSION "\n");
+        return kExitOk;
+    }
+    if (command == "convert") return Convert(rest, in, out, err);
+    if (command == "keys") return Keys(rest, out);
+    if (command == "table") return Table(rest, out, err);
+    throw UsageError{"unknown command " + QuoteValue(command)};
 }
 
 }  // namespace
 
-int RunCli(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
-    if (args.empty()) return Usage(err, "a command is needed");
-    const std::string_view command = args[0];
-    const auto rest = args.subspan(1);
-    if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage;
-        return kExitOk;
+int RunCli(std::span<const std::string_view> args, Input& in, Output& out, Output& err) {
+    int status = kExitOk;
+    try {
+        try {
+            status = Dispatch(args, in, out, err);
+        } catch (const UsageError& e) {
+            out.flush();
+            err.put("quelvarin-cli: " + e.message + "\nTry 'quelvarin-cli --help'.\n");
+            status = kExitUsage;
+        }
+        out.flush();
+        err.flush();
+        return status;
+    } catch (const IoFailure& failure) {
+        // Whatever was converted before a failed read still goes out.
+        if (failure.reading) {
+            try {
+                out.flush();
+            } catch (const IoFailure&) {
+            }
+        }
+        try {
+            err.flush();
+            err.put(std::string("quelvarin-cli: cannot ") + (failure.reading ? "read input: " : "write output: ") +
+                    failure.reason + "\n");
+            err.flush();
+        } catch (const IoFailure&) {
+            // Standard error itself failed: the status alone says it.
+        }
+        return kExitIo;
     }
-    if (command == "convert") return Convert(rest, in, out, err);
-    if (command == "keys") return Keys(rest, out, err);
-    if (command == "table") return Table(rest, out, err);
-    return Usage(err, "unknown command '" + std::string(command) + "'");
 }
 
 }  // namespace quelvarin

@@ -58,6 +58,12 @@ Num Resistance(Num t, bool belowZeroForm, int k) {
     return Round(ohms, 2);
 }
 
+ResistanceSpan ResistanceSpanOf(SensorType sensor) {
+    const int k = sensor == SensorType::PT200 ? 2 : 1;
+    return {Resistance(static_cast<double>(kRtdLowest), true, k).value(),
+            Resistance(static_cast<double>(kRtdHighest), false, k).value()};
+}
+
 void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel) {
     if (!(sel.optCent && IsRtd(sel))) return;
     const int k = SensorFactor(sel);

@@ -17,6 +17,14 @@ Num ResistanceRatio(Num t, bool belowZeroForm);
 // R(t) in ohms to two decimals for sensor factor k (1 for PT-100, 2 for PT-200).
 Num Resistance(Num t, bool belowZeroForm, int k);
 
+// The resistances, in ohms, at the ends of a platinum sensor's range: what
+// resistance to temperature can convert lies between them.
+struct ResistanceSpan {
+    double lowest;
+    double highest;
+};
+ResistanceSpan ResistanceSpanOf(SensorType sensor);
+
 // Temperature in txtResult to resistance in txtMicrovolt.
 void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel);
 

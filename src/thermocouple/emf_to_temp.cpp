@@ -116,14 +116,29 @@ const TypeTables& TablesOf(SensorType type) {
     return tables[i];
 }
 
-// E(Tr) of the reference junction, or none when Tr lies outside the type's
-// range; 0 when the junction is at 0 °C.
+}  // namespace
+
 std::optional<double> JunctionEmf(const ConversionSelection& sel) {
     if (sel.referenceJunction == 0.0) return 0.0;
     return ReferenceEmf(sel.sensor, sel.referenceJunction).get();
 }
 
-}  // namespace
+EmfSpan EmfSpanOf(SensorType type) {
+    const TypeTables& tables = TablesOf(type);
+    const ScanPlan& plan = ScanPlanOf(type);
+    const DegreeTable& last =
+        plan.otherwise ? tables.otherwise : tables.guarded[static_cast<std::size_t>(plan.guardedCount - 1)];
+    return {tables.guarded[0].values.front(), last.values.back()};
+}
+
+std::optional<EmfGap> EmfGapOf(SensorType type) {
+    const ScanPlan& plan = ScanPlanOf(type);
+    if (!plan.otherwise) return std::nullopt;
+    const double from = plan.guarded[0].test.hi;
+    const double below = TablesOf(type).otherwise.values.front();
+    if (from >= below) return std::nullopt;
+    return EmfGap{from, below};
+}
 
 const ScanPlan& ScanPlanOf(SensorType type) { return kPlans[static_cast<std::size_t>(type)]; }
 

@@ -43,6 +43,26 @@ struct ScanPlan {
 
 const ScanPlan& ScanPlanOf(SensorType type);
 
+// The lowest and highest whole-microvolt table values of a type: the EMFs that
+// EMF to temperature can convert lie between them (with the junction at 0 °C).
+struct EmfSpan {
+    double lowest;
+    double highest;
+};
+EmfSpan EmfSpanOf(SensorType type);
+
+// EMFs, in µV, that lie between two scan ranges whose tables do not meet
+// (type D): from `from` up to, not including, `below`. None for the others.
+struct EmfGap {
+    double from;
+    double below;
+};
+std::optional<EmfGap> EmfGapOf(SensorType type);
+
+// E(Tr) of the reference junction in µV, or none when Tr lies outside the
+// type's range; 0 when the junction is at 0 °C.
+std::optional<double> JunctionEmf(const ConversionSelection& sel);
+
 // The whole-microvolt table value of `set` at whole degree t, as text.
 std::string TabulatedText(const CoefficientSet& set, int t);
 

@@ -7,6 +7,14 @@
 
 namespace quelvarin {
 
+// The four directions of conversion, one per mode option of the window.
+enum class ConversionMode { MVToTemp, TempToMV, OhmsToTemp, TempToOhms };
+
+// Whether the mode reads its entry from txtMicrovolt (else from txtResult).
+constexpr bool EntersEmfOrOhms(ConversionMode m) {
+    return m == ConversionMode::MVToTemp || m == ConversionMode::OhmsToTemp;
+}
+
 struct ConversionFields {
     TextField txtMicrovolt{7};  // EMF in µV or resistance in Ω
     TextField txtResult{8};     // temperature in °C

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace quelvarin {
@@ -22,6 +23,12 @@ constexpr std::string_view SensorCode(SensorType s) {
     constexpr std::array<std::string_view, 14> codes = {"K", "T", "J", "N", "E", "R",     "S",
                                                         "B", "C", "D", "A", "L", "PT100", "PT200"};
     return codes[static_cast<std::size_t>(s)];
+}
+
+// How messages name a sensor: "type K", ..., "PT-100", "PT-200".
+inline std::string SensorName(SensorType s) {
+    if (!IsThermocouple(s)) return "PT-" + std::string(SensorCode(s).substr(2));
+    return "type " + std::string(SensorCode(s));
 }
 
 }  // namespace quelvarin

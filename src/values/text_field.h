@@ -7,6 +7,13 @@
 
 namespace quelvarin {
 
+// The number of characters of a UTF-8 text; a byte that starts no valid
+// character counts as one.
+std::size_t CharacterCount(std::string_view text);
+
+// The length in bytes of the first `count` characters of a UTF-8 text.
+std::size_t PrefixBytes(std::string_view text, std::size_t count);
+
 // A text with an optional capacity. Every write keeps at most `capacity`
 // characters; the cut is silent, exactly as a fixed-width entry box behaves.
 class TextField {
@@ -19,11 +26,16 @@ public:
     std::size_t capacity() const { return capacity_; }
     bool empty() const { return text_.empty(); }
 
-    void set(std::string_view text) { text_.assign(text.substr(0, capacity_)); }
+    void set(std::string_view text) {
+        // A text no longer in bytes than the capacity fits whatever it holds.
+        text_.assign(text.size() <= capacity_ ? text : text.substr(0, PrefixBytes(text, capacity_)));
+    }
     void clear() { text_.clear(); }
 
     // Whether `text` could be written without losing characters.
-    bool fits(std::string_view text) const { return text.size() <= capacity_; }
+    bool fits(std::string_view text) const {
+        return text.size() <= capacity_ || CharacterCount(text) <= capacity_;
+    }
 
 private:
     std::size_t capacity_;

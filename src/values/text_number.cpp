@@ -1,5 +1,8 @@
 #include "values/text_number.h"
 
+#include "values/text_field.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -25,6 +28,53 @@ double RoundToWholeHalfEven(double p) {
 }
 
 }  // namespace
+
+std::size_t Utf8CharacterLength(std::string_view s) {
+    if (s.empty()) return 0;
+    const auto lead = static_cast<unsigned char>(s[0]);
+    std::size_t n = 1;
+    unsigned min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+        min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        min = 0x10000;
+    } else {
+        return lead < 0x80 ? 1 : 0;
+    }
+    if (s.size() < n) return 0;
+    unsigned cp = lead & (0x7Fu >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(s[k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+namespace {
+
+// A byte that starts no valid character counts as one.
+std::size_t CharacterBytes(std::string_view s) { return std::max<std::size_t>(1, Utf8CharacterLength(s)); }
+
+}  // namespace
+
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); i += CharacterBytes(text.substr(i))) ++count;
+    return count;
+}
+
+std::size_t PrefixBytes(std::string_view text, std::size_t count) {
+    std::size_t i = 0;
+    for (; i < text.size() && count > 0; --count) i += CharacterBytes(text.substr(i));
+    return i;
+}
 
 std::string_view Trim(std::string_view text) {
     const auto first = text.find_first_not_of(' ');

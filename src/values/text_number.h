@@ -1,6 +1,7 @@
 // Numbers read from and written to text, with half-to-even rounding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ enum class WholeWidth { Bits16, Bits32 };
 
 // x rounded half to even to a whole number; none outside the width's range.
 std::optional<std::int32_t> NumberToWhole(double x, WholeWidth width);
+
+// The length in bytes of the valid UTF-8 character `text` starts with, or 0
+// when its first byte starts none (or it is empty).
+std::size_t Utf8CharacterLength(std::string_view text);
 
 // Removes leading and trailing spaces.
 std::string_view Trim(std::string_view text);

@@ -6,11 +6,10 @@
 #include <optional>
 #include <string_view>
 
+#include "values/conversion_fields.h"
 #include "values/sensor.h"
 
 namespace quelvarin {
-
-enum class ConversionMode { MVToTemp, TempToMV, OhmsToTemp, TempToOhms };
 
 struct ModeInfo {
     ConversionMode mode;
@@ -20,21 +19,25 @@ struct ModeInfo {
     std::string_view cliName;
     std::string_view label4;  // caption of the EMF/resistance field in this mode
     bool thermocouple;        // which sensors the mode offers
+    std::string_view unit;    // of the EMF/resistance field: "µV" or "Ω"
+    std::string_view description;  // what is entered and what is shown
 };
 
 inline constexpr std::array<ModeInfo, 4> kModes = {{
-    {ConversionMode::MVToTemp, "optMVToTemp", "Label2", "MV To Temp", "mv-to-temp", "Microvolt", true},
-    {ConversionMode::TempToMV, "optTempToMV", "Label3", "Temp To MV", "temp-to-mv", "Microvolt", true},
-    {ConversionMode::OhmsToTemp, "optOhmsToTemp", "Label17", "Ohms To Temp", "ohms-to-temp", "Ohms", false},
-    {ConversionMode::TempToOhms, "optTempToOhms", "Label19", "Temp To Ohms", "temp-to-ohms", "Ohms", false},
+    {ConversionMode::MVToTemp, "optMVToTemp", "Label2", "MV To Temp", "mv-to-temp", "Microvolt", true, "\u00B5V",
+     "EMF in microvolts (\u00B5V) to temperature (\u00B0C)"},
+    {ConversionMode::TempToMV, "optTempToMV", "Label3", "Temp To MV", "temp-to-mv", "Microvolt", true, "\u00B5V",
+     "Temperature (\u00B0C) to EMF in microvolts (\u00B5V)"},
+    {ConversionMode::OhmsToTemp, "optOhmsToTemp", "Label17", "Ohms To Temp", "ohms-to-temp", "Ohms", false, "\u03A9",
+     "Resistance in ohms (\u03A9) to temperature (\u00B0C)"},
+    {ConversionMode::TempToOhms, "optTempToOhms", "Label19", "Temp To Ohms", "temp-to-ohms", "Ohms", false, "\u03A9",
+     "Temperature (\u00B0C) to resistance in ohms (\u03A9)"},
 }};
 
-constexpr const ModeInfo& InfoOf(ConversionMode m) { return kModes[static_cast<std::size_t>(m)]; }
+// The unit of the temperature field, shown while it is empty.
+inline constexpr std::string_view kTemperatureUnit = "\u00B0C";
 
-// Whether the mode reads its entry from txtMicrovolt (else from txtResult).
-constexpr bool EntersEmfOrOhms(ConversionMode m) {
-    return m == ConversionMode::MVToTemp || m == ConversionMode::OhmsToTemp;
-}
+constexpr const ModeInfo& InfoOf(ConversionMode m) { return kModes[static_cast<std::size_t>(m)]; }
 
 struct SensorInfo {
     SensorType sensor;

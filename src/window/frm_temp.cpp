@@ -2,11 +2,24 @@
 
 #include <cmath>
 
+#include "explain/why_error.h"
 #include "rtd/platinum.h"
 #include "thermocouple/emf_to_temp.h"
 #include "thermocouple/temp_to_emf.h"
 
 namespace quelvarin {
+
+namespace {
+
+// A reason as the status line shows it: a sentence.
+std::string Sentence(std::string reason) {
+    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    return reason;
+}
+
+constexpr std::string_view kTypographicMinus = "\u2212";
+
+}  // namespace
 
 void ClearTextFields(ConversionFields& fields) { fields.ClearAll(); }
 
@@ -39,10 +52,15 @@ bool FrmTemp::ClickLabel(std::string_view labelName) {
 }
 
 void FrmTemp::ClickSensor(SensorType s) {
-    if (sensorEnabled(s)) SelectSensor(s);
+    status_.clear();
+    if (!sensorEnabled(s) || s == sensor_) return;
+    SelectSensor(s);
+    // The figure shown belonged to the other sensor; the entry stays.
+    outputFieldForEdit().clear();
 }
 
 void FrmTemp::SelectMode(ConversionMode m) {
+    status_.clear();
     if (mode_ == m) return;
     mode_ = m;
     ModeChanged(m);
@@ -66,10 +84,10 @@ void FrmTemp::ModeChanged(ConversionMode m) {
 }
 
 void FrmTemp::SetReferenceJunction(double celsius) {
+    status_.clear();
     if (!std::isfinite(celsius) || celsius == referenceJunction_) return;
     referenceJunction_ = celsius == 0.0 ? 0.0 : celsius;  // no -0
-    fields_.txtMicrovolt.clear();
-    fields_.txtResult.clear();
+    outputFieldForEdit().clear();
 }
 
 std::string FrmTemp::referenceJunctionNotice() const {
@@ -90,6 +108,10 @@ const TextField& FrmTemp::outputField() const {
     return mode_ && EntersEmfOrOhms(*mode_) ? fields_.txtResult : fields_.txtMicrovolt;
 }
 
+TextField& FrmTemp::outputFieldForEdit() {
+    return mode_ && EntersEmfOrOhms(*mode_) ? fields_.txtResult : fields_.txtMicrovolt;
+}
+
 void FrmTemp::Press(Key k) {
     switch (k) {
         case Key::Digit0: Zero(); break;
@@ -104,6 +126,10 @@ void FrmTemp::Press(Key k) {
 
 void FrmTemp::Append(std::string_view s) {
     TextField& f = inputField();
+    if (!f.fits(f.text() + std::string(s))) {
+        status_ = "The entry is full (" + std::to_string(f.capacity()) + " characters): " + QuoteValue(s) +
+                  " was not added";
+    }
     fields_.txtHide.set(s);
     f.set(f.text() + fields_.txtHide.text());
     fields_.txtHide.clear();
@@ -117,6 +143,7 @@ void FrmTemp::NewEntry() {
 }
 
 void FrmTemp::Digit(char d) {
+    status_.clear();
     // A lone zero gives way to the digit, in either display field.
     if (fields_.txtResult.text() == "0") fields_.txtResult.clear();
     if (fields_.txtMicrovolt.text() == "0") fields_.txtMicrovolt.clear();
@@ -125,6 +152,7 @@ void FrmTemp::Digit(char d) {
 }
 
 void FrmTemp::Zero() {
+    status_.clear();
     NewEntry();
     Append("0");
     if (fields_.txtResult.text() == "00") {
@@ -135,10 +163,12 @@ void FrmTemp::Zero() {
 }
 
 void FrmTemp::Point() {
+    status_.clear();
     if (inputField().text().find('.') == std::string::npos) Append(".");
 }
 
 void FrmTemp::Sign() {
+    status_.clear();
     TextField& f = inputField();
     if (f.text() == "0.") return;
     if (!f.text().empty() && f.text().front() == '-') {
@@ -148,7 +178,10 @@ void FrmTemp::Sign() {
         // refused, rather than silently dropping a digit. An inner '-' only
         // occurs in an exponent and is no sign of the entry.
         const std::string signed_ = "-" + f.text();
-        if (!f.fits(signed_)) return;
+        if (!f.fits(signed_)) {
+            status_ = "The entry is full (" + std::to_string(f.capacity()) + " characters): no room for the sign";
+            return;
+        }
         f.set(signed_);
     }
     if (fields_.txtResult.text().size() <= 1) {
@@ -158,6 +191,7 @@ void FrmTemp::Sign() {
 }
 
 void FrmTemp::Back() {
+    status_.clear();
     TextField& f = inputField();
     if (f.empty()) return;  // nothing to remove: the step has no effect
     f.set(f.text().substr(0, f.text().size() - 1));
@@ -167,27 +201,61 @@ void FrmTemp::Back() {
 }
 
 void FrmTemp::Clear() {
+    status_.clear();
     fields_.txtResult.clear();
     fields_.txtMicrovolt.clear();
     fields_.txtHide.clear();
 }
 
-void FrmTemp::Paste(std::string_view text) {
+bool FrmTemp::Paste(std::string_view text) {
+    status_.clear();
     const auto first = text.find_first_not_of(" \t\r\n");
-    const std::string_view trimmed = first == std::string_view::npos ? "" : text.substr(first);
-    for (char c : trimmed) {
-        if (c >= '1' && c <= '9') {
-            Digit(c);
-        } else if (c == '0') {
-            Zero();
-        } else if (c == '.') {
-            Point();
-        }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    const std::string_view trimmed = first == std::string_view::npos ? "" : text.substr(first, last - first + 1);
+    std::string entry(trimmed);
+    if (entry.starts_with(kTypographicMinus)) entry.replace(0, kTypographicMinus.size(), "-");
+    // A single comma is the decimal point of the technician's locale.
+    if (const auto comma = entry.find(','); comma != std::string::npos && entry.find(',', comma + 1) == std::string::npos &&
+                                            entry.find('.') == std::string::npos) {
+        entry[comma] = '.';
     }
-    if (!trimmed.empty() && trimmed.front() == '-') Sign();
+    TextField& f = inputField();
+    if (trimmed.empty()) {
+        status_ = "Paste: the clipboard holds no number";
+    } else if (!TextToNumber(entry)) {
+        status_ = "Paste: " + QuoteValue(trimmed) + " is not a number";
+    } else if (!f.fits(entry)) {
+        status_ = "Paste: " + TooLongReason(trimmed, f.capacity());
+    } else {
+        f.set(entry);
+        convertDone_.set(false);  // the pasted entry is the one to convert or edit
+        return true;
+    }
+    return false;
+}
+
+void FrmTemp::TypeMinus() {
+    TextField& f = inputField();
+    if (f.empty() || convertDone_.get()) {
+        status_.clear();
+        f.set("-");
+        convertDone_.set(false);
+        return;
+    }
+    Sign();
+}
+
+std::optional<std::string> FrmTemp::Copy() {
+    status_.clear();
+    if (outputField().empty()) {
+        status_ = "Nothing to copy: convert an entry first";
+        return std::nullopt;
+    }
+    return outputField().text();
 }
 
 void FrmTemp::Convert() {
+    status_.clear();
     const std::string t(Trim(fields_.txtResult.text()));
     const std::string e(Trim(fields_.txtMicrovolt.text()));
     ClearTextFields(fields_);
@@ -206,7 +274,25 @@ void FrmTemp::Convert() {
         case ConversionMode::TempToOhms: ConvertTempToOhms(fields_, sel); break;
     }
     TextField& output = entersEmfOrOhms ? fields_.txtResult : fields_.txtMicrovolt;
-    if (output.empty()) output.set("Error");
+    if (output.empty()) {
+        output.set("Error");
+        status_ = Sentence(WhyError(*mode_, sel, entersEmfOrOhms ? e : t));
+    }
+}
+
+JunctionEntry ParseReferenceJunction(std::string_view text) {
+    std::string s(Trim(text));
+    if (const auto comma = s.find(','); comma != std::string::npos) s[comma] = '.';
+    const auto value = TextToNumber(s);
+    const std::string range = "from " + NumberToText(kJunctionLowest) + " to " + NumberToText(kJunctionHighest) +
+                              " \u00B0C, to 0.1 \u00B0C";
+    if (!value) return {std::nullopt, "Enter a temperature " + range};
+    if (*value < kJunctionLowest || *value > kJunctionHighest) {
+        return {std::nullopt, NumberToText(*value) + " \u00B0C is outside the range: enter a temperature " + range};
+    }
+    const auto tenths = RoundHalfEven(*value, 1);
+    if (!tenths || *tenths != *value) return {std::nullopt, "Enter at most one decimal: a temperature " + range};
+    return {*value == 0.0 ? 0.0 : *value, ""};
 }
 
 }  // namespace quelvarin

@@ -41,7 +41,8 @@ public:
     int widthTwips() const { return widthTwips_; }
 
     // Thermocouple reference-junction temperature in °C, 0 at every start.
-    // Changing it empties both display fields, as a mode change does.
+    // Changing it keeps the entry and empties the output field, whose figure
+    // belonged to the old junction.
     void SetReferenceJunction(double celsius);
     double referenceJunction() const { return referenceJunction_; }
     // What the window shows in the thermocouple modes while the junction is
@@ -69,14 +70,30 @@ public:
     const TextField& inputField() const;
     const TextField& outputField() const;
 
-    // Writes an entry into the input field as a whole, as a paste or a script
-    // does; subject to the field's capacity like every write.
+    // Writes an entry into the input field as a whole, as a script does;
+    // subject to the field's capacity like every write.
     void WriteEntry(std::string_view text) { inputField().set(text); }
 
-    // Enters pasted text through the keypad's handlers: digits and '.' as
-    // their keys, a leading '-' as the sign key after the digits; every other
-    // character is no keypad key and is ignored.
-    void Paste(std::string_view text);
+    // Pastes text as the entry, all or nothing: the trimmed text must be one
+    // number the input field can hold ("," as the decimal point, "-" or the
+    // typographic minus as its sign). It then replaces the entry as a whole
+    // and starts a fresh entry; anything else leaves the entry as it was and
+    // the status says why. True when the entry was replaced.
+    bool Paste(std::string_view text);
+
+    // The minus key of the computer keyboard: before the digits of an entry
+    // (on an empty field, or as the first key after a Convert) it starts a
+    // negative entry; on an entry it changes the sign as "+/-" does.
+    void TypeMinus();
+
+    // What Copy puts on the clipboard: the output field's text, or nothing
+    // when the field is empty (the status then says so).
+    std::optional<std::string> Copy();
+
+    // What the last action did when it gave no figure: why Convert showed
+    // "Error", why a paste was refused, that a key found the field full.
+    // Empty after an action that went as expected.
+    const std::string& status() const { return status_; }
 
 private:
     static std::size_t Index(SensorType s) { return static_cast<std::size_t>(s); }
@@ -86,6 +103,7 @@ private:
     void ModeChanged(ConversionMode m);
     void SelectSensor(SensorType s) { sensor_ = s; }
     void Append(std::string_view s);
+    TextField& outputFieldForEdit();
     void NewEntry();
 
     ConversionFields fields_;
@@ -99,7 +117,19 @@ private:
     int widthTwips_ = 0;
     int heightTwips_ = 0;
     double referenceJunction_ = 0.0;
+    std::string status_;
 };
+
+// The reference junction's temperature as typed into its dialog: a number
+// with "." or "," as the decimal point, at most one decimal, from -50 to
+// 100 °C. Either the value or, when the text is none of these, why not.
+struct JunctionEntry {
+    std::optional<double> celsius;
+    std::string problem;
+};
+inline constexpr double kJunctionLowest = -50.0;   // °C
+inline constexpr double kJunctionHighest = 100.0;  // °C
+JunctionEntry ParseReferenceJunction(std::string_view text);
 
 // Empties every text field of the window, hidden ones included.
 void ClearTextFields(ConversionFields& fields);

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "version.h"
+
 namespace quelvarin {
 
 struct StandardRow {
@@ -62,7 +64,7 @@ struct AboutText {
     };
     static constexpr std::array<std::string_view, 5> footer = {
         "QUELVARIN",
-        "Temperature sensor calculator, version 1.0.0",
+        "Temperature sensor calculator, version " QUELVARIN_VERSION,
         "Reference functions of ITS-90, IEC 60584-1 and IEC 60751",
         "Keeps no settings and reads or writes no files",
         "Help > References names the standards it follows",

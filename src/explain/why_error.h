@@ -1,0 +1,27 @@
+// Why a conversion showed "Error", in words a technician can act on. The
+// window's status line and the command line's messages both come from here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "values/conversion_fields.h"
+
+namespace quelvarin {
+
+// The reason the conversion of `entry` (the input field's text as Convert
+// reads it) in `mode` gave no figure: not a number, outside the sensor's
+// range in the entry's unit, between type D's sets, or the reference junction
+// outside the type's range. It judges from the same range data the
+// conversions use; call it only after a conversion showed "Error".
+std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::string_view entry);
+
+// A value that does not fit a field of `capacity` characters.
+std::string TooLongReason(std::string_view value, std::size_t capacity);
+
+// `text` in single quotes for a message: at most its first 32 characters,
+// control bytes and bytes that start no valid UTF-8 character written as \xNN.
+std::string QuoteValue(std::string_view text);
+
+}  // namespace quelvarin
