@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "cli/cli.h"
+#include "thermocouple/emf_scan.h"
 #include "thermocouple/emf_to_temp.h"
 #include "window/frm_temp.h"
 

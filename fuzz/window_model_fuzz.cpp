@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "thermocouple/emf_scan.h"
 #include "thermocouple/emf_to_temp.h"
 #include "values/text_number.h"
 #include "window/frm_temp.h"

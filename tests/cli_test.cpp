@@ -104,11 +104,6 @@ TEST(CliTable, PrintsTheWholeDegreeTable) {
     EXPECT_EQ(s.out.substr(0, s.out.find('\n', s.out.find('\n') + 1) + 1), "Centigrade\tMicrovolt\n-50\t-235.56\n");
 }
 
-}  // namespace
-}  // namespace quelvarin
-
-namespace quelvarin {
-namespace {
 
 TEST(CliReferenceJunction, CompensatesThermocouplesOnly) {
     EXPECT_EQ(Cli({"convert", "--ref-junction", "23", "mv-to-temp", "K", "1100"}).out, "49.91\n");
@@ -129,11 +124,6 @@ TEST(CliReferenceJunction, CompensatesThermocouplesOnly) {
     }
 }
 
-}  // namespace
-}  // namespace quelvarin
-
-namespace quelvarin {
-namespace {
 
 // Options go before the values, anywhere around MODE and SENSOR; "--" ends them.
 TEST(CliOptions, TakenBeforeTheValuesOnly) {

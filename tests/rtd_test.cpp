@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "rtd/platinum.h"
+#include "rtd/platinum_scan.h"
 #include "window_support.h"
 
 namespace quelvarin {
@@ -96,11 +97,6 @@ TEST(Rtd, ResistanceFollowsCallendarVanDusen) {
     EXPECT_EQ(ResistanceRatio(0.0, true).value(), 1.0);
 }
 
-}  // namespace
-}  // namespace quelvarin
-
-namespace quelvarin {
-namespace {
 
 // The tabulated search shows what the step-by-step scan shows.
 TEST(OhmsToTempFastPath, ShowsWhatTheScanShows) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "thermocouple/coefficients.h"
+#include "thermocouple/emf_scan.h"
 #include "thermocouple/emf_to_temp.h"
 #include "window_support.h"
 
@@ -133,7 +134,7 @@ TEST(MVToTemp, InputFieldKeepsTheEntryAsKeyed) {
 }
 
 TEST(MVToTemp, NeverFailsOnOddEntries) {
-    for (SensorType type : {S::K, S::T, S::J, S::N, S::E, S::R, S::S, S::B, S::C, S::D, S::A, S::L}) {
+    for (SensorType type : kThermocouples) {
         for (const char* entry : {"Error", "1e308", "-1e308", "1e-300", "+-1", "9999999", "-999999", "1E+400",
                                   "0.00001", "   ", "--", "1.2.3"}) {
             const std::string shown = Converted(ConversionMode::MVToTemp, type, entry);
@@ -142,40 +143,6 @@ TEST(MVToTemp, NeverFailsOnOddEntries) {
     }
 }
 
-// Every whole degree's shown EMF converts back to that degree, within 0.1 °C or
-// the span of one microvolt there.
-TEST(RoundTrip, EveryWholeDegreeOfEveryType) {
-    for (SensorType type : {S::K, S::T, S::J, S::N, S::E, S::R, S::S, S::B, S::C, S::D, S::A, S::L}) {
-        const TemperatureRange range = RangeOf(type);
-        const int lowest = static_cast<int>(std::ceil(range.lowest));
-        const int highest = static_cast<int>(std::floor(range.highest));
-        auto emfAt = [&](double t) {
-            const CoefficientSet* set = SelectSet(type, t);
-            return EvaluateSet(*set, t) * (set->unit == EmfUnit::Millivolt ? 1000.0 : 1.0);
-        };
-        const double firstValue = std::round(emfAt(lowest));
-        const double lastValue = std::round(emfAt(highest));
-        for (int t = std::max(lowest, type == S::B ? 50 : lowest); t <= highest; ++t) {
-            const std::string emf = Converted(ConversionMode::TempToMV, type, std::to_string(t));
-            const std::string back = Converted(ConversionMode::MVToTemp, type, emf);
-            const double e = *TextToNumber(emf);
-            if (back == "Error" && (t == lowest || t == highest) && (e < firstValue || e > lastValue)) {
-                continue;
-            }
-            const double slopeBelow = t > lowest ? emfAt(t) - emfAt(t - 1) : emfAt(t + 1) - emfAt(t);
-            const double slopeAbove = t < highest ? emfAt(t + 1) - emfAt(t) : slopeBelow;
-            const double tolerance = std::max(0.1, 1.0 / std::min(slopeBelow, slopeAbove));
-            ASSERT_NE(back, "Error") << SensorCode(type) << " " << t << " °C via " << emf;
-            EXPECT_NEAR(*TextToNumber(back), t, tolerance) << SensorCode(type) << " via " << emf;
-        }
-    }
-}
-
-}  // namespace
-}  // namespace quelvarin
-
-namespace quelvarin {
-namespace {
 
 // Both display fields after a conversion by `convert`.
 template <typename Convert>
@@ -190,16 +157,16 @@ std::pair<std::string, std::string> Shown(Convert convert, SensorType type, cons
 // ends and joins of every range, and over a random spread of entries.
 TEST(MVToTempFastPath, ShowsWhatTheScanShows) {
     std::mt19937 rng(20261212);
-    for (SensorType type : {S::K, S::T, S::J, S::N, S::E, S::R, S::S, S::B, S::C, S::D, S::A, S::L}) {
+    for (SensorType type : kThermocouples) {
         std::vector<std::string> entries = {"", "-", ".", "-.", "Error", "-0", "0.", "+0", "1e3", "1E-300",
                                             "-1e300", "9999999", "-999999"};
         const ScanPlan& plan = ScanPlanOf(type);
         std::vector<ScanRange> ranges;
         std::vector<double> limits;
-        for (int g = 0; g < plan.guardedCount; ++g) {
-            ranges.push_back(plan.guarded[static_cast<std::size_t>(g)].range);
-            limits.push_back(plan.guarded[static_cast<std::size_t>(g)].test.lo);
-            limits.push_back(plan.guarded[static_cast<std::size_t>(g)].test.hi);
+        for (const GuardedRange& g : plan.ranges()) {
+            ranges.push_back(g.range);
+            limits.push_back(g.test.lo);
+            limits.push_back(g.test.hi);
         }
         if (plan.otherwise) ranges.push_back(*plan.otherwise);
         for (const ScanRange& r : ranges) {
@@ -229,11 +196,6 @@ TEST(MVToTempFastPath, ShowsWhatTheScanShows) {
     }
 }
 
-}  // namespace
-}  // namespace quelvarin
-
-namespace quelvarin {
-namespace {
 
 std::string Compensated(ConversionMode mode, SensorType type, double tr, const std::string& entry) {
     FrmTemp w = StartedIn(mode, type);
@@ -311,27 +273,39 @@ TEST(ReferenceJunction, ChangingItKeepsTheEntryEmptiesTheResultAndShowsANotice) 
     EXPECT_EQ(w.referenceJunctionNotice(), "");
 }
 
-// Each whole degree's compensated EMF converts back with the same junction.
-TEST(ReferenceJunction, EveryWholeDegreeRoundTrips) {
-    for (SensorType type : {S::K, S::T, S::J, S::N, S::E, S::R, S::S, S::B, S::C, S::D, S::A, S::L}) {
-        for (double tr : {23.0, -20.0, 99.9}) {
-            if (!SelectSet(type, tr)) continue;
-            const TemperatureRange range = RangeOf(type);
-            const int lowest = static_cast<int>(std::ceil(range.lowest));
-            const int highest = static_cast<int>(std::floor(range.highest));
-            auto emfAt = [&](double t) { return ReferenceEmf(type, t).value(); };
-            for (int t = std::max(lowest, type == S::B ? 50 : lowest); t <= highest; ++t) {
-                if (t == lowest || t == highest) continue;  // the rounded EMF may fall just outside
-                const std::string emf = Compensated(ConversionMode::TempToMV, type, tr, std::to_string(t));
-                const std::string back = Compensated(ConversionMode::MVToTemp, type, tr, emf);
-                const double slope = std::min(emfAt(t) - emfAt(t - 1), emfAt(t + 1) - emfAt(t));
-                ASSERT_NE(back, "Error") << SensorCode(type) << " Tr " << tr << " t " << t << " via " << emf;
-                EXPECT_NEAR(*TextToNumber(back), t, std::max(0.1, 1.0 / slope))
-                    << SensorCode(type) << " Tr " << tr << " via " << emf;
+// Every whole degree's shown EMF converts back to that degree, within 0.1 °C
+// or the span of one microvolt there, with the junction at 0 °C and elsewhere.
+class RoundTrip : public ::testing::TestWithParam<double> {};
+
+TEST_P(RoundTrip, EveryWholeDegreeOfEveryType) {
+    const double tr = GetParam();
+    for (SensorType type : kThermocouples) {
+        if (!SelectSet(type, tr)) continue;  // a junction outside the range gives "Error" throughout
+        const TemperatureRange range = RangeOf(type);
+        const int lowest = static_cast<int>(std::ceil(range.lowest));
+        const int highest = static_cast<int>(std::floor(range.highest));
+        auto emfAt = [&](double t) { return ReferenceEmf(type, t).value(); };
+        const double firstValue = std::round(emfAt(lowest));
+        const double lastValue = std::round(emfAt(highest));
+        for (int t = std::max(lowest, type == S::B ? 50 : lowest); t <= highest; ++t) {
+            const std::string emf = Compensated(ConversionMode::TempToMV, type, tr, std::to_string(t));
+            const std::string back = Compensated(ConversionMode::MVToTemp, type, tr, emf);
+            if (back == "Error" && (t == lowest || t == highest)) {
+                // The rounded EMF of a range end may fall just outside the table.
+                if (tr != 0.0) continue;
+                const double e = *TextToNumber(emf);
+                if (e < firstValue || e > lastValue) continue;
             }
+            const double slopeBelow = t > lowest ? emfAt(t) - emfAt(t - 1) : emfAt(t + 1) - emfAt(t);
+            const double slopeAbove = t < highest ? emfAt(t + 1) - emfAt(t) : slopeBelow;
+            const double tolerance = std::max(0.1, 1.0 / std::min(slopeBelow, slopeAbove));
+            ASSERT_NE(back, "Error") << SensorCode(type) << " Tr " << tr << " t " << t << " via " << emf;
+            EXPECT_NEAR(*TextToNumber(back), t, tolerance) << SensorCode(type) << " Tr " << tr << " via " << emf;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Junctions, RoundTrip, ::testing::Values(0.0, 23.0, -20.0, 99.9));
 
 }  // namespace
 }  // namespace quelvarin

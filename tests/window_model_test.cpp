@@ -32,8 +32,8 @@ TEST(WindowStartUp, LoadsIntoMicrovoltToTemperatureWithK) {
     EXPECT_EQ(w.sensor(), SensorType::K);
     EXPECT_TRUE(w.optCent());
     EXPECT_TRUE(OnlyThermocouplesEnabled(w));
-    EXPECT_EQ(w.label4(), "Microvolt");
-    EXPECT_EQ(w.label5(), "Centigrade");
+    EXPECT_EQ(w.emfOrOhmsCaption(), "Microvolt");
+    EXPECT_EQ(w.temperatureCaption(), "Centigrade");
     EXPECT_TRUE(w.txtMicrovolt().empty());
     EXPECT_TRUE(w.txtResult().empty());
     EXPECT_EQ(w.convertDone().text(), "False");
@@ -52,7 +52,7 @@ TEST(ModeChange, CouplesTheSensorsToTheMode) {
     w.ClickMode(ConversionMode::OhmsToTemp);
     EXPECT_TRUE(OnlyRtdsEnabled(w));
     EXPECT_EQ(w.sensor(), SensorType::PT100);
-    EXPECT_EQ(w.label4(), "Ohms");
+    EXPECT_EQ(w.emfOrOhmsCaption(), "Ohms");
     w.ClickSensor(SensorType::PT200);
     EXPECT_EQ(w.sensor(), SensorType::PT200);
     w.ClickSensor(SensorType::K);  // disabled: no effect
@@ -64,7 +64,7 @@ TEST(ModeChange, CouplesTheSensorsToTheMode) {
 
     w.ClickMode(ConversionMode::MVToTemp);
     EXPECT_TRUE(OnlyThermocouplesEnabled(w));
-    EXPECT_EQ(w.label4(), "Microvolt");
+    EXPECT_EQ(w.emfOrOhmsCaption(), "Microvolt");
 }
 
 TEST(ModeChange, CaptionLabelsSelectTheirMode) {
@@ -78,7 +78,7 @@ TEST(ModeChange, CaptionLabelsSelectTheirMode) {
         viaOption.ClickMode(m.mode);
         EXPECT_EQ(viaLabel.mode(), m.mode);
         EXPECT_EQ(viaLabel.sensor(), viaOption.sensor());
-        EXPECT_EQ(viaLabel.label4(), viaOption.label4());
+        EXPECT_EQ(viaLabel.emfOrOhmsCaption(), viaOption.emfOrOhmsCaption());
     }
     FrmTemp w;
     w.Load();
@@ -200,11 +200,6 @@ TEST(Keypad, DigitKeysClearTheFlagButOtherKeysDoNot) {
     EXPECT_FALSE(w.convertDone().get());
 }
 
-}  // namespace
-}  // namespace quelvarin
-
-namespace quelvarin {
-namespace {
 
 // Paste is all or nothing: one number that fits replaces the entry whole.
 TEST(Paste, ReplacesTheEntryWithOneNumberOrLeavesItAndSaysWhy) {

@@ -351,7 +351,7 @@ private slots:
     // the active window holds the focus.
     void type(const QString& text) {
         for (QChar c : text) {
-            const int key = c == '-' ? Qt::Key_Minus : c.toUpper().unicode();
+            const int key = c == '-' ? int(Qt::Key_Minus) : int(c.toUpper().unicode());
             QTest::keyClick(window_->windowHandle(), static_cast<Qt::Key>(key), Qt::NoModifier);
         }
     }

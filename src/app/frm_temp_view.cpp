@@ -161,7 +161,7 @@ void FrmTempView::BuildDisplay(QWidget* central, QGridLayout* display) {
     txtResult_ = makeField("txtResult", 8, "Temperature");
     label4_ = new QLabel(central);
     label4_->setObjectName("Label4");
-    label5_ = new QLabel(central);
+    label5_ = new QLabel(Q(model_.temperatureCaption()), central);
     label5_->setObjectName("Label5");
     // Shown while the reference junction is not at 0 °C, so a compensated
     // figure is never taken for an uncompensated one.
@@ -360,8 +360,7 @@ void FrmTempView::Refresh() {
     txtResult_->setText(Q(model_.txtResult().text()));
     txtMicrovolt_->setPlaceholderText(Q(mode.unit));
     txtResult_->setPlaceholderText(Q(kTemperatureUnit));
-    label4_->setText(Q(model_.label4()));
-    label5_->setText(Q(model_.label5()));
+    label4_->setText(Q(model_.emfOrOhmsCaption()));
     junctionNotice_->setText(Q(model_.referenceJunctionNotice()));
     status_->setText(Q(model_.status()));
     for (auto& [m, option] : modeOptions_) {

@@ -286,7 +286,7 @@ int Table(std::span<const std::string_view> args, Output& out, Output& err) {
     Select(w, IsThermocouple(sensor) ? "temp-to-mv" : "temp-to-ohms", SensorCode(sensor));
     ApplyReferenceJunction(w, a.referenceJunction);
     out.put("Centigrade\t");
-    out.put(w.label4());
+    out.put(w.emfOrOhmsCaption());
     out.put('\n');
     Converter converter(w, out, err, a.quiet);
     for (int t = from; t <= to; ++t) {

@@ -19,14 +19,6 @@ const double kA = std::pow(10.0, -3) * 3.9083;
 const double kB = std::pow(10.0, -7) * 5.775;
 const double kC = std::pow(10.0, -12) * 4.183;
 
-int SensorFactor(const ConversionSelection& sel) {
-    return sel.sensor == SensorType::PT200 ? 2 : 1;
-}
-
-bool IsRtd(const ConversionSelection& sel) {
-    return sel.sensor == SensorType::PT100 || sel.sensor == SensorType::PT200;
-}
-
 // The table value of whole degree i: the resistance in milliohms as its text reads.
 double TableValue(int i, bool belowZero, int k) {
     return *TextToNumber(NumberToText((Resistance(static_cast<double>(i), belowZero, k) * 1000.0).value()));
@@ -58,88 +50,24 @@ Num Resistance(Num t, bool belowZeroForm, int k) {
     return Round(ohms, 2);
 }
 
+int SensorFactor(SensorType sensor) { return sensor == SensorType::PT200 ? 2 : 1; }
+
 ResistanceSpan ResistanceSpanOf(SensorType sensor) {
-    const int k = sensor == SensorType::PT200 ? 2 : 1;
+    const int k = SensorFactor(sensor);
     return {Resistance(static_cast<double>(kRtdLowest), true, k).value(),
             Resistance(static_cast<double>(kRtdHighest), false, k).value()};
 }
 
 void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel) {
-    if (!(sel.optCent && IsRtd(sel))) return;
-    const int k = SensorFactor(sel);
+    if (!(sel.optCent && !IsThermocouple(sel.sensor))) return;
+    const int k = SensorFactor(sel.sensor);
     // Each test and write reads the entry afresh, as separate steps.
-    if ((Read(f.txtResult) >= -200.0 && Read(f.txtResult) <= 0.0).met()) {
+    if ((Read(f.txtResult) >= kRtdRange.lowest && Read(f.txtResult) <= 0.0).met()) {
         Assign(f.txtMicrovolt, Resistance(Read(f.txtResult), true, k));
     }
-    if ((Read(f.txtResult) > 0.0 && Read(f.txtResult) <= 850.0).met()) {
+    if ((Read(f.txtResult) > 0.0 && Read(f.txtResult) <= kRtdRange.highest).met()) {
         Assign(f.txtMicrovolt, Resistance(Read(f.txtResult), false, k));
     }
-}
-
-void ConvertOhmsToTempByScan(ConversionFields& f, const ConversionSelection& sel) {
-    f.txtMV.clear();
-    f.txtResult.clear();
-
-    // The entry scaled to milliohms, held where no field capacity can cut it.
-    // If the entry is not a number the scaling fails and x keeps the entry.
-    const std::string entry = f.txtMicrovolt.text();
-    TextField x;
-    x.set(entry);
-    Assign(x, Read(entry) * 1000.0);
-
-    // After Convert the input field shows the entry as its number writes.
-    auto restoreEntry = [&] { Assign(f.txtMicrovolt, Read(entry)); };
-
-    if (!(sel.optCent && IsRtd(sel))) return;
-    const int k = SensorFactor(sel);
-
-    Num gapAbove = 100000.0;
-    Num gapBelow = -100000.0;
-    std::int32_t valueAbove = 0;
-    std::string valueBelow = "0";
-
-    const bool belowZero =
-        (k * 18520.0 <= Read(x) && Read(x) < k * 100000.0).met();
-    const int first = belowZero ? kRtdLowest : 0;
-    const int last = belowZero ? 0 : kRtdHighest;
-
-    for (int i = first; i <= last; ++i) {
-        Assign(f.txtConstant, Resistance(static_cast<double>(i), belowZero, k) * 1000.0);
-        if (x.text() == f.txtConstant.text()) {
-            f.txtMV.set(WholeToText(i));
-            Assign(f.txtResult, Round(Read(f.txtMV), 2));
-            restoreEntry();
-            return;
-        }
-        if ((Read(f.txtConstant) - Read(x) < gapAbove && Read(f.txtConstant) - Read(x) > 0.0)
-                .met()) {
-            if (auto v = Whole32(Read(f.txtConstant))) valueAbove = *v;
-            if (Num gap = Num(static_cast<double>(valueAbove)) - Read(x); gap.ok()) gapAbove = gap;
-            f.txtMV1.set(WholeToText(i));
-        }
-        if ((Read(f.txtConstant) - Read(x) > gapBelow && Read(f.txtConstant) - Read(x) < 0.0)
-                .met()) {
-            valueBelow = f.txtConstant.text();
-            if (Num gap = Read(valueBelow) - Read(x); gap.ok()) gapBelow = gap;
-            f.txtMV2.set(WholeToText(i));
-        }
-    }
-
-    const Num m1 = Read(f.txtMV1);
-    const Num m2 = Read(f.txtMV2);
-    const Num va = static_cast<double>(valueAbove);
-    const Num vb = Read(valueBelow);
-    Assign(f.txtMV, Interpolate(Read(x), m1, va, m2, vb));
-    if (Trim(f.txtMV.text()).empty()) {
-        f.txtResult.clear();
-    } else {
-        Assign(f.txtResult, Round(Read(f.txtMV), 2));
-    }
-    restoreEntry();
-    f.txtMV.clear();
-    f.txtMV1.clear();
-    f.txtMV2.clear();
-    f.txtConstant.clear();
 }
 
 void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
@@ -148,15 +76,15 @@ void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
     const std::string entry = f.txtMicrovolt.text();
     // An entry that is not a number finds nothing and stays as it was.
     const Num x = Read(entry) * 1000.0;
-    if (!x.ok() || !(sel.optCent && IsRtd(sel))) return;
+    if (!x.ok() || !(sel.optCent && !IsThermocouple(sel.sensor))) return;
     const Num scaled = Read(NumberToText(x.value()));  // the milliohms as their text reads
-    const int k = SensorFactor(sel);
-    const bool belowZero = (k * 18520.0 <= scaled && scaled < k * 100000.0).value();
+    const int k = SensorFactor(sel.sensor);
+    const bool belowZero = (k * kMilliohmsAtLowest <= scaled && scaled < k * kMilliohmsAtZero).value();
     const DegreeTable& table = TableOf(k, belowZero);
 
     // Table texts and the scaled entry's text are both as NumberToText writes
     // them, so they are equal exactly when their numbers are.
-    const DegreeSearch found = Search(table, scaled.value(), 100000.0);
+    const DegreeSearch found = Search(table, scaled.value(), kBracketMilliohms);
     if (found.match) {
         f.txtMV.set(WholeToText(table.degree(*found.match)));
     } else if (found.above && found.below) {

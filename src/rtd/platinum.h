@@ -7,8 +7,15 @@
 
 namespace quelvarin {
 
-inline constexpr int kRtdLowest = -200;  // °C
-inline constexpr int kRtdHighest = 850;  // °C
+// Resistances in milliohms, as the whole-degree tables hold them: PT-100 at
+// the lowest degree (-200 °C) and at 0 °C; PT-200 has twice these. An entry
+// brackets between two table values less than kBracketMilliohms from it.
+inline constexpr double kMilliohmsAtLowest = 18520.0;
+inline constexpr double kMilliohmsAtZero = 100000.0;
+inline constexpr double kBracketMilliohms = 100000.0;
+
+// 1 for PT-100, 2 for PT-200: the multiple of PT-100's resistance.
+int SensorFactor(SensorType sensor);
 
 // Resistance ratio W(t) = R(t)/R(0); the first form (with the C term) serves
 // -200 to 0 °C, the second 0 to 850 °C.
@@ -32,9 +39,5 @@ void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel);
 // table and linear interpolation. The tables are computed once, on first use,
 // and searched.
 void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel);
-
-// The same conversion as a step-by-step scan that evaluates every whole degree
-// at each call; it shows the same texts and is the reference for the above.
-void ConvertOhmsToTempByScan(ConversionFields& f, const ConversionSelection& sel);
 
 }  // namespace quelvarin

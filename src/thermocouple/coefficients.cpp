@@ -11,7 +11,6 @@ namespace quelvarin {
 namespace {
 
 constexpr auto kLit = Form::Literal;
-constexpr auto kPow = Form::PowerTimesMantissa;
 
 // Types K, T, J, N, E, R, S and B: the ITS-90 reference functions of
 // IEC 60584-1:1995 (NIST Monograph 175 / SRD 60). Each millivolt coefficient of
@@ -264,9 +263,9 @@ constexpr Term kC1[] = {
     { 1, "1.3406032",     1, kLit},
     { 2, "1.1924992",    -2, kLit},
     { 3, "-7.9806354",   -6, kLit},
-    { 4, "-5.0787515",   -9, kPow},
-    { 5, "1.3164197",   -11, kPow},
-    { 6, "-7.9197332",  -15, kPow},
+    { 4, "-5.0787515",   -9},
+    { 5, "1.3164197",   -11},
+    { 6, "-7.9197332",  -15},
 };
 
 // Set C2, 630.615 < t <= 2315 °C; µV / °C^i.
@@ -276,9 +275,9 @@ constexpr Term kC2[] = {
     { 1, "1.1509355",     1, kLit},
     { 2, "1.5696453",    -2, kLit},
     { 3, "-1.3704412",   -5, kLit},
-    { 4, "5.2290873",    -9, kPow},
-    { 5, "-9.2082758",  -13, kPow},
-    { 6, "4.5245112",   -17, kPow},
+    { 4, "5.2290873",    -9},
+    { 5, "-9.2082758",  -13},
+    { 6, "4.5245112",   -17},
 };
 
 // Set D1, 0 <= t <= 783 °C; mV / °C^i.
@@ -287,10 +286,10 @@ constexpr Term kD1[] = {
     { 1, "9.5821929",    -3, kLit},
     { 2, "2.0068731",    -5, kLit},
     { 3, "-1.3786121",   -8, kLit},
-    { 4, "-1.1620542",  -11, kPow},
-    { 5, "3.98753",     -14, kPow},
-    { 6, "-4.2429757",  -17, kPow},
-    { 7, "1.6821225",   -20, kPow},
+    { 4, "-1.1620542",  -11},
+    { 5, "3.98753",     -14},
+    { 6, "-4.2429757",  -17},
+    { 7, "1.6821225",   -20},
 };
 
 // Set D2, 783 < t <= 2315 °C; mV / °C^i.
@@ -300,10 +299,10 @@ constexpr Term kD2[] = {
     { 1, "-1.4500612",   -3, kLit},
     { 2, "4.2898234",    -5, kLit},
     { 3, "-4.2816409",   -8, kLit},
-    { 4, "2.4132609",   -11, kPow},
-    { 5, "-8.1885541",  -15, kPow},
-    { 6, "1.5873209",   -18, kPow},
-    { 7, "-1.4320975",  -22, kPow},
+    { 4, "2.4132609",   -11},
+    { 5, "-8.1885541",  -15},
+    { 6, "1.5873209",   -18},
+    { 7, "-1.4320975",  -22},
 };
 
 // Set A1, 0 <= t <= 2500 °C; µV / °C^i.
@@ -314,10 +313,10 @@ constexpr Term kA1[] = {
     { 2, "1.6672625",    -2, kLit},
     { 3, "-2.8287807",   -5, kLit},
     { 4, "2.8397839",    -8, kLit},
-    { 5, "-1.8505007",  -11, kPow},
-    { 6, "7.3632123",   -15, kPow},
-    { 7, "-1.6148878",  -18, kPow},
-    { 8, "1.4901679",   -22, kPow},
+    { 5, "-1.8505007",  -11},
+    { 6, "7.3632123",   -15},
+    { 7, "-1.6148878",  -18},
+    { 8, "1.4901679",   -22},
 };
 
 // Set L1, -200 <= t <= 900 °C; µV / °C^i.
@@ -326,15 +325,15 @@ constexpr Term kL1[] = {
     { 1, "5.171089598",     1, kLit},
     { 2, "2.787113678",    -2, kLit},
     { 3, "-1.043996689",   -4, kLit},
-    { 4, "3.685483483",    -7, kPow},
-    { 5, "-8.751008267",  -10, kPow},
-    { 6, "-2.082014998",  -12, kPow},
-    { 7, "2.178467727",   -14, kPow},
-    { 8, "-6.589869604",  -17, kPow},
-    { 9, "1.036698719",   -19, kPow},
-    {10, "-9.121218528",  -23, kPow},
-    {11, "4.247340152",   -26, kPow},
-    {12, "-8.14181198",   -30, kPow},
+    { 4, "3.685483483",    -7},
+    { 5, "-8.751008267",  -10},
+    { 6, "-2.082014998",  -12},
+    { 7, "2.178467727",   -14},
+    { 8, "-6.589869604",  -17},
+    { 9, "1.036698719",   -19},
+    {10, "-9.121218528",  -23},
+    {11, "4.247340152",   -26},
+    {12, "-8.14181198",   -30},
 };
 
 // Set K2's exponential term a0 * exp(a1 * (t - a2)^2): a0 in µV, a1 per °C²,
@@ -377,8 +376,6 @@ double FormCoefficient(const Term& term) {
     switch (term.form) {
         case Form::Literal:
             return *TextToNumber(std::string(term.mantissa) + "e" + std::to_string(term.exponent));
-        case Form::PowerTimesMantissa:
-            return std::pow(10.0, term.exponent) * m;
         case Form::Standard:
             break;
     }
@@ -420,18 +417,37 @@ const std::array<FormedSet, kSetCount>& Formed() {
     return formed;
 }
 
-constexpr std::array<SetLabel, 2> kSetsK = {SetLabel::K1, SetLabel::K2};
-constexpr std::array<SetLabel, 2> kSetsT = {SetLabel::T1, SetLabel::T2};
-constexpr std::array<SetLabel, 2> kSetsJ = {SetLabel::J1, SetLabel::J2};
-constexpr std::array<SetLabel, 2> kSetsN = {SetLabel::N1, SetLabel::N2};
-constexpr std::array<SetLabel, 2> kSetsE = {SetLabel::E1, SetLabel::E2};
-constexpr std::array<SetLabel, 3> kSetsR = {SetLabel::R1, SetLabel::R2, SetLabel::R3};
-constexpr std::array<SetLabel, 3> kSetsS = {SetLabel::S1, SetLabel::S2, SetLabel::S3};
-constexpr std::array<SetLabel, 2> kSetsB = {SetLabel::B1, SetLabel::B2};
-constexpr std::array<SetLabel, 2> kSetsC = {SetLabel::C1, SetLabel::C2};
-constexpr std::array<SetLabel, 2> kSetsD = {SetLabel::D1, SetLabel::D2};
-constexpr std::array<SetLabel, 1> kSetsA = {SetLabel::A1};
-constexpr std::array<SetLabel, 1> kSetsL = {SetLabel::L1};
+// Each set's row sits at its label's index, so a label finds its set directly.
+constexpr bool RowsAtTheirLabels() {
+    for (int i = 0; i < kSetCount; ++i) {
+        if (static_cast<int>(kSets[i].label) != i) return false;
+    }
+    return true;
+}
+static_assert(RowsAtTheirLabels());
+
+// Every label in the order of the table; a type's sets are one run of it.
+constexpr std::array<SetLabel, kSetCount> kLabels = [] {
+    std::array<SetLabel, kSetCount> labels{};
+    for (int i = 0; i < kSetCount; ++i) labels[static_cast<std::size_t>(i)] = kSets[i].label;
+    return labels;
+}();
+
+// The first row and the number of rows of each thermocouple type, from the
+// type column of the table.
+struct SetRun {
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+constexpr std::array<SetRun, kThermocoupleCount> kRuns = [] {
+    std::array<SetRun, kThermocoupleCount> runs{};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kSetCount); ++i) {
+        SetRun& run = runs[static_cast<std::size_t>(kSets[i].type)];
+        if (run.count == 0) run.first = i;
+        ++run.count;
+    }
+    return runs;
+}();
 
 }  // namespace
 
@@ -461,23 +477,9 @@ Num ReferenceEmf(SensorType type, Num t) {
 }
 
 std::span<const SetLabel> SetsOf(SensorType type) {
-    switch (type) {
-        case SensorType::K: return kSetsK;
-        case SensorType::T: return kSetsT;
-        case SensorType::J: return kSetsJ;
-        case SensorType::N: return kSetsN;
-        case SensorType::E: return kSetsE;
-        case SensorType::R: return kSetsR;
-        case SensorType::S: return kSetsS;
-        case SensorType::B: return kSetsB;
-        case SensorType::C: return kSetsC;
-        case SensorType::D: return kSetsD;
-        case SensorType::A: return kSetsA;
-        case SensorType::L: return kSetsL;
-        case SensorType::PT100:
-        case SensorType::PT200: break;
-    }
-    return {};
+    if (!IsThermocouple(type)) return {};
+    const SetRun& run = kRuns[ThermocoupleIndex(type)];
+    return std::span<const SetLabel>(kLabels).subspan(run.first, run.count);
 }
 
 const CoefficientSet* SelectSet(SensorType type, double t) {
@@ -490,8 +492,8 @@ const CoefficientSet* SelectSet(SensorType type, double t) {
 }
 
 TemperatureRange RangeOf(SensorType type) {
+    if (!IsThermocouple(type)) return kRtdRange;
     const auto sets = SetsOf(type);
-    if (sets.empty()) return {-200.0, 850.0};  // platinum resistance thermometers
     return {GetSet(sets.front()).lower, GetSet(sets.back()).upper};
 }
 

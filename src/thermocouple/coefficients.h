@@ -23,7 +23,6 @@ enum class EmfUnit { Microvolt, Millivolt };
 enum class Form {
     Standard,  // m for n = 0, m * 10 for n = 1, m * 100 for n = 2, otherwise 10^n * m
     Literal,   // the double nearest to m * 10^n
-    PowerTimesMantissa,  // 10^n (general power) times m
 };
 
 // One coefficient as a standard publishes it: c_power = mantissa * 10^exponent.
@@ -64,11 +63,7 @@ const CoefficientSet* SelectSet(SensorType type, double t);
 // The sets of one thermocouple type, coldest first.
 std::span<const SetLabel> SetsOf(SensorType type);
 
-// The whole range of a thermocouple type, °C.
-struct TemperatureRange {
-    double lowest;
-    double highest;
-};
+// The whole temperature range of a sensor, °C.
 TemperatureRange RangeOf(SensorType type);
 
 }  // namespace quelvarin

@@ -18,81 +18,51 @@ using L = SetLabel;
 // carries D1 one degree on, so that an EMF a little above 13814 (a rounded
 // figure plus a reference-junction EMF) still reads as 783 °C; whole entries
 // from 13815 to 13821 µV keep finding nothing.
-const ScanPlan kPlans[12] = {
-    /* K */ {{{{{-6458, 0, false}, {L::K1, -270, 0}}}}, 1, ScanRange{L::K2, 0, 1372}},
-    /* T */ {{{{{-6258, 0, false}, {L::T1, -270, 0}}}}, 1, ScanRange{L::T2, 0, 400}},
-    /* J */ {{{{{-8095, 42919, false}, {L::J1, -210, 760}}}}, 1, ScanRange{L::J2, 760, 1200}},
-    /* N */ {{{{{-4345, 0, false}, {L::N1, -270, 0}}}}, 1, ScanRange{L::N2, 0, 1300}},
-    /* E */ {{{{{-9835, 0, false}, {L::E1, -270, 0}}}}, 1, ScanRange{L::E2, 0, 1000}},
-    /* R */ {{{{{-226, 11364, false}, {L::R1, -50, 1065}},
-               {{11364, 19739, false}, {L::R2, 1064, 1665}},
-               {{19739, 21103, false}, {L::R3, 1664, 1768}}}},
-             3, std::nullopt},
-    /* S */ {{{{{-236, 10334, false}, {L::S1, -50, 1065}},
-               {{10334, 17536, false}, {L::S2, 1064, 1665}},
-               {{17536, 18694, false}, {L::S3, 1664, 1768}}}},
-             3, std::nullopt},
-    /* B */ {{{{{0, 1978, false}, {L::B1, 0, 631}}}}, 1, ScanRange{L::B2, 630, 1820}},
-    /* C */ {{{{{0, 11207, false}, {L::C1, 0, 631}}}}, 1, ScanRange{L::C2, 630, 2315}},
-    /* D */ {{{{{0, 13815, false}, {L::D1, 0, 784}}}}, 1, ScanRange{L::D2, 783, 2315}},
-    /* A */ {{{{{0, 33640, true}, {L::A1, 0, 2500}}}}, 1, std::nullopt},
-    /* L */ {{{{{-8167, 53147, true}, {L::L1, -200, 900}}}}, 1, std::nullopt},
+// Below the test's upper end scan `first`, otherwise `rest`.
+constexpr ScanPlan Split(SensorType type, RangeTest test, ScanRange first, ScanRange rest) {
+    return {.type = type, .guarded = {GuardedRange{test, first}}, .guardedCount = 1, .otherwise = rest};
+}
+
+// Scan every range whose test holds.
+template <std::size_t N>
+constexpr ScanPlan Each(SensorType type, const GuardedRange (&ranges)[N]) {
+    static_assert(N <= kMaxGuardedRanges);
+    ScanPlan plan{.type = type, .guarded = {}, .guardedCount = N, .otherwise = std::nullopt};
+    for (std::size_t i = 0; i < N; ++i) plan.guarded[i] = ranges[i];
+    return plan;
+}
+
+using S = SensorType;
+constexpr std::array<ScanPlan, kThermocoupleCount> kPlans = {
+    Split(S::K, {-6458, 0, false}, {L::K1, -270, 0}, {L::K2, 0, 1372}),
+    Split(S::T, {-6258, 0, false}, {L::T1, -270, 0}, {L::T2, 0, 400}),
+    Split(S::J, {-8095, 42919, false}, {L::J1, -210, 760}, {L::J2, 760, 1200}),
+    Split(S::N, {-4345, 0, false}, {L::N1, -270, 0}, {L::N2, 0, 1300}),
+    Split(S::E, {-9835, 0, false}, {L::E1, -270, 0}, {L::E2, 0, 1000}),
+    Each(S::R, {{{-226, 11364, false}, {L::R1, -50, 1065}},
+                {{11364, 19739, false}, {L::R2, 1064, 1665}},
+                {{19739, 21103, false}, {L::R3, 1664, 1768}}}),
+    Each(S::S, {{{-236, 10334, false}, {L::S1, -50, 1065}},
+                {{10334, 17536, false}, {L::S2, 1064, 1665}},
+                {{17536, 18694, false}, {L::S3, 1664, 1768}}}),
+    Split(S::B, {0, 1978, false}, {L::B1, 0, 631}, {L::B2, 630, 1820}),
+    Split(S::C, {0, 11207, false}, {L::C1, 0, 631}, {L::C2, 630, 2315}),
+    Split(S::D, {0, 13815, false}, {L::D1, 0, 784}, {L::D2, 783, 2315}),
+    Each(S::A, {{{0, 33640, true}, {L::A1, 0, 2500}}}),
+    Each(S::L, {{{-8167, 53147, true}, {L::L1, -200, 900}}}),
 };
 
-// The state of one call: gaps and brackets.
-struct Scan {
-    ConversionFields& f;
-    Num x;                  // the entry as a number
-    std::string key;        // the entry as its number writes, for the exact match
-    Num gapAbove = 100.0;   // Ga
-    Num gapBelow = -100.0;  // Gb
-    std::optional<std::string> valueAbove;  // Ea, the table text of the upper bracket
-    std::int32_t valueBelow = 0;            // Eb
-
-    // Scans one range; true when an exact match ended the conversion.
-    bool run(const ScanRange& range) {
-        const CoefficientSet& set = GetSet(range.set);
-        for (int t = range.first; t <= range.last; ++t) {
-            f.txtConstant.set(TabulatedText(set, t));
-            if (f.txtConstant.text() == key) {
-                f.txtMV.set(WholeToText(t));
-                Assign(f.txtResult, Round(Read(f.txtMV), 2));
-                return true;
-            }
-            const Num d = Read(f.txtConstant) - x;
-            if ((d < gapAbove && d > 0.0).met()) {
-                valueAbove = f.txtConstant.text();
-                if (const Num gap = Read(*valueAbove) - x; gap.ok()) gapAbove = gap;
-                f.txtMV1.set(WholeToText(t));
-            }
-            if ((d > gapBelow && d < 0.0).met()) {
-                if (auto whole = Whole32(Read(f.txtConstant))) valueBelow = *whole;
-                if (const Num gap = Num(static_cast<double>(valueBelow)) - x; gap.ok()) {
-                    gapBelow = gap;
-                }
-                f.txtMV2.set(WholeToText(t));
-            }
-        }
-        return false;
+constexpr bool PlansAtTheirTypes() {
+    for (std::size_t i = 0; i < kPlans.size(); ++i) {
+        if (static_cast<std::size_t>(kPlans[i].type) != i) return false;
     }
-
-    void interpolate() {
-        const Num ta = Read(f.txtMV1);
-        const Num tb = Read(f.txtMV2);
-        const Num ea = valueAbove ? Read(*valueAbove) : Num();
-        const Num eb = static_cast<double>(valueBelow);
-        Assign(f.txtMV, Interpolate(x, ta, ea, tb, eb));
-        Assign(f.txtResult, Round(Read(f.txtMV), 2));
-        f.txtMV.clear();
-        f.txtMV1.clear();
-        f.txtMV2.clear();
-        f.txtConstant.clear();
-    }
-};
+    return true;
+}
+static_assert(PlansAtTheirTypes());
 
 // The whole-microvolt tables of a type's scan ranges, computed once.
 struct TypeTables {
-    std::array<DegreeTable, 3> guarded;
+    std::array<DegreeTable, kMaxGuardedRanges> guarded;
     DegreeTable otherwise;
 };
 
@@ -102,15 +72,12 @@ DegreeTable TabulateRange(const ScanRange& range) {
 }
 
 const TypeTables& TablesOf(SensorType type) {
-    static std::array<std::once_flag, 12> once;
-    static std::array<TypeTables, 12> tables;
-    const auto i = static_cast<std::size_t>(type);
+    static std::array<std::once_flag, kThermocoupleCount> once;
+    static std::array<TypeTables, kThermocoupleCount> tables;
+    const std::size_t i = ThermocoupleIndex(type);
     std::call_once(once[i], [&] {
         const ScanPlan& plan = kPlans[i];
-        for (int g = 0; g < plan.guardedCount; ++g) {
-            tables[i].guarded[static_cast<std::size_t>(g)] =
-                TabulateRange(plan.guarded[static_cast<std::size_t>(g)].range);
-        }
+        for (std::size_t g = 0; g < plan.guardedCount; ++g) tables[i].guarded[g] = TabulateRange(plan.guarded[g].range);
         if (plan.otherwise) tables[i].otherwise = TabulateRange(*plan.otherwise);
     });
     return tables[i];
@@ -127,7 +94,7 @@ EmfSpan EmfSpanOf(SensorType type) {
     const TypeTables& tables = TablesOf(type);
     const ScanPlan& plan = ScanPlanOf(type);
     const DegreeTable& last =
-        plan.otherwise ? tables.otherwise : tables.guarded[static_cast<std::size_t>(plan.guardedCount - 1)];
+        plan.otherwise ? tables.otherwise : tables.guarded[plan.guardedCount - 1];
     return {tables.guarded[0].values.front(), last.values.back()};
 }
 
@@ -140,7 +107,7 @@ std::optional<EmfGap> EmfGapOf(SensorType type) {
     return EmfGap{from, below};
 }
 
-const ScanPlan& ScanPlanOf(SensorType type) { return kPlans[static_cast<std::size_t>(type)]; }
+const ScanPlan& ScanPlanOf(SensorType type) { return kPlans[ThermocoupleIndex(type)]; }
 
 std::string TabulatedText(const CoefficientSet& set, int t) {
     const double e = EvaluateSet(set, static_cast<double>(t));
@@ -150,29 +117,6 @@ std::string TabulatedText(const CoefficientSet& set, int t) {
         return NumberToText(Round(mv * 1000.0, 0).value());
     }
     return NumberToText(*RoundHalfEven(e, 0));
-}
-
-void ConvertMVToTempByScan(ConversionFields& f, const ConversionSelection& sel) {
-    if (!sel.optCent || !IsThermocouple(sel.sensor)) return;
-    const auto junction = JunctionEmf(sel);
-    if (!junction) return;  // no conversion with the junction outside the range
-    const std::string& entry = f.txtMicrovolt.text();
-    const Num x = Read(entry) + *junction;  // what the meter reads plus E(Tr)
-    // An entry matches a table value by its number, whatever its spelling.
-    Scan scan{f, x, x.ok() ? NumberToText(x.value()) : entry, 100.0, -100.0, std::nullopt, 0};
-
-    const ScanPlan& plan = ScanPlanOf(sel.sensor);
-    if (plan.otherwise) {
-        const GuardedRange& g = plan.guarded[0];
-        const ScanRange& range = g.test.admits(x).met() ? g.range : *plan.otherwise;
-        if (scan.run(range)) return;
-    } else {
-        for (int i = 0; i < plan.guardedCount; ++i) {
-            const GuardedRange& g = plan.guarded[static_cast<std::size_t>(i)];
-            if (g.test.admits(x).met() && scan.run(g.range)) return;
-        }
-    }
-    scan.interpolate();
 }
 
 void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
@@ -189,8 +133,7 @@ void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
     if (plan.otherwise) {
         table = plan.guarded[0].test.admits(x).value() ? &tables.guarded[0] : &tables.otherwise;
     } else {
-        for (int i = 0; i < plan.guardedCount && !table; ++i) {
-            const auto g = static_cast<std::size_t>(i);
+        for (std::size_t g = 0; g < plan.guardedCount && !table; ++g) {
             if (plan.guarded[g].test.admits(x).value()) table = &tables.guarded[g];
         }
     }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 #include "thermocouple/coefficients.h"
 #include "values/conversion_fields.h"
@@ -32,13 +33,18 @@ struct GuardedRange {
     ScanRange range;
 };
 
+inline constexpr std::size_t kMaxGuardedRanges = 3;
+
 // A type's scan plan. With `otherwise`, the first guarded range is scanned when
 // its test holds and `otherwise` when it does not. Without it, every guarded
 // range whose test holds is scanned.
 struct ScanPlan {
-    std::array<GuardedRange, 3> guarded;
-    int guardedCount;
+    SensorType type;
+    std::array<GuardedRange, kMaxGuardedRanges> guarded;
+    std::size_t guardedCount;
     std::optional<ScanRange> otherwise;
+
+    std::span<const GuardedRange> ranges() const { return std::span(guarded).first(guardedCount); }
 };
 
 const ScanPlan& ScanPlanOf(SensorType type);
@@ -72,10 +78,5 @@ std::string TabulatedText(const CoefficientSet& set, int t);
 // use; the match and the brackets are then found by search instead of
 // evaluating the polynomials again.
 void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel);
-
-// The same conversion as a step-by-step scan that evaluates every whole degree
-// of the range at each call. It shows the same texts in both display fields;
-// it is kept as the reference the fast conversion is checked against.
-void ConvertMVToTempByScan(ConversionFields& f, const ConversionSelection& sel);
 
 }  // namespace quelvarin

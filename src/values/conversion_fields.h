@@ -23,14 +23,6 @@ struct ConversionFields {
     TextField txtMV1;
     TextField txtMV2;
     TextField txtConstant;
-
-    // Empties every field, hidden ones included.
-    void ClearAll() {
-        for (TextField* f : {&txtMicrovolt, &txtResult, &txtHide, &txtMV, &txtMV1, &txtMV2,
-                             &txtConstant}) {
-            f->clear();
-        }
-    }
 };
 
 // The option selections a procedure reads.

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,31 @@ inline constexpr std::array<SensorType, 14> kAllSensors = {
 inline constexpr bool IsThermocouple(SensorType s) {
     return s != SensorType::PT100 && s != SensorType::PT200;
 }
+
+// The thermocouple types come first: K to L are 0 to 11.
+inline constexpr std::size_t kThermocoupleCount = 12;
+
+inline constexpr std::array<SensorType, kThermocoupleCount> kThermocouples = {
+    SensorType::K, SensorType::T, SensorType::J, SensorType::N, SensorType::E, SensorType::R,
+    SensorType::S, SensorType::B, SensorType::C, SensorType::D, SensorType::A, SensorType::L};
+
+// The index of a thermocouple type in tables of the twelve; a platinum sensor
+// has none, and asking for one is a fault of the caller that stops the program.
+inline std::size_t ThermocoupleIndex(SensorType s) {
+    if (!IsThermocouple(s)) std::abort();
+    return static_cast<std::size_t>(s);
+}
+
+// A temperature range, °C, both ends included.
+struct TemperatureRange {
+    double lowest;
+    double highest;
+};
+
+// The range of the platinum resistance thermometers, °C.
+inline constexpr int kRtdLowest = -200;
+inline constexpr int kRtdHighest = 850;
+inline constexpr TemperatureRange kRtdRange{kRtdLowest, kRtdHighest};
 
 // "K", ..., "L", "PT100", "PT200".
 constexpr std::string_view SensorCode(SensorType s) {

@@ -17,7 +17,7 @@ struct ModeInfo {
     std::string_view labelName;   // its clickable caption label
     std::string_view caption;
     std::string_view cliName;
-    std::string_view label4;  // caption of the EMF/resistance field in this mode
+    std::string_view emfOrOhmsCaption;  // of the EMF/resistance field (Label4) in this mode
     bool thermocouple;        // which sensors the mode offers
     std::string_view unit;    // of the EMF/resistance field: "µV" or "Ω"
     std::string_view description;  // what is entered and what is shown

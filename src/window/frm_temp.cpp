@@ -21,7 +21,12 @@ constexpr std::string_view kTypographicMinus = "\u2212";
 
 }  // namespace
 
-void ClearTextFields(ConversionFields& fields) { fields.ClearAll(); }
+void ClearTextFields(ConversionFields& fields) {
+    for (TextField* f : {&fields.txtMicrovolt, &fields.txtResult, &fields.txtHide, &fields.txtMV, &fields.txtMV1,
+                         &fields.txtMV2, &fields.txtConstant}) {
+        f->clear();
+    }
+}
 
 void FrmTemp::Load() {
     heightTwips_ = kHeightTwips;
@@ -68,15 +73,12 @@ void FrmTemp::SelectMode(ConversionMode m) {
 
 void FrmTemp::ModeChanged(ConversionMode m) {
     const ModeInfo& info = InfoOf(m);
-    label4_ = std::string(info.label4);
+    emfOrOhmsCaption_ = std::string(info.emfOrOhmsCaption);
     if (info.thermocouple) {
         SelectSensor(SensorType::K);
         for (SensorType s : kAllSensors) sensorEnabled_[Index(s)] = IsThermocouple(s);
     } else {
-        for (SensorType s : kAllSensors) sensorEnabled_[Index(s)] = false;
-        sensorEnabled_[Index(SensorType::PT200)] = true;
-        SelectSensor(SensorType::PT200);
-        sensorEnabled_[Index(SensorType::PT100)] = true;
+        for (SensorType s : kAllSensors) sensorEnabled_[Index(s)] = !IsThermocouple(s);
         SelectSensor(SensorType::PT100);
     }
     fields_.txtMicrovolt.clear();

@@ -36,8 +36,9 @@ public:
     SensorType sensor() const { return sensor_; }
     bool sensorEnabled(SensorType s) const { return sensorEnabled_[Index(s)]; }
     bool optCent() const { return optCent_; }
-    const std::string& label4() const { return label4_; }
-    const std::string& label5() const { return label5_; }
+    // The captions beside the display fields (Label4 and Label5).
+    const std::string& emfOrOhmsCaption() const { return emfOrOhmsCaption_; }
+    std::string_view temperatureCaption() const { return "Centigrade"; }
     int widthTwips() const { return widthTwips_; }
 
     // Thermocouple reference-junction temperature in °C, 0 at every start.
@@ -112,8 +113,7 @@ private:
     SensorType sensor_ = SensorType::K;
     std::array<bool, 14> sensorEnabled_{};
     bool optCent_ = false;
-    std::string label4_ = "Microvolt";
-    std::string label5_ = "Centigrade";
+    std::string emfOrOhmsCaption_ = "Microvolt";
     int widthTwips_ = 0;
     int heightTwips_ = 0;
     double referenceJunction_ = 0.0;
