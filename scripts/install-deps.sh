@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what building Quelvarin needs and this
-# machine lacks. Groups: build (always), gui, test, bench, fuzz.
+# machine lacks. Groups: build (always), gui, test, bench, fuzz, package.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build)
 for group in "$@"; do
   case "$group" in
     gui)   packages+=(qt6-base-dev) ;;
-    test)  packages+=(libgtest-dev libbenchmark-dev qt6-base-dev xvfb xauth x11-utils desktop-file-utils) ;;
+    test)  packages+=(libgtest-dev libbenchmark-dev qt6-base-dev xvfb xauth x11-utils desktop-file-utils
+                      dpkg-dev appstream lintian man-db) ;;
+    package) packages+=(dpkg-dev) ;;
     bench) packages+=(libbenchmark-dev time) ;;
     fuzz)  packages+=(clang libclang-rt-14-dev) ;;
-    *) echo "install-deps.sh: unknown group '$group' (build gui test bench fuzz)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown group '$group' (build gui test bench fuzz package)" >&2; exit 2 ;;
   esac
 done
 

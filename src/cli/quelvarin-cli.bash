@@ -1,0 +1,56 @@
+# bash completion for quelvarin-cli: commands, modes, sensors, keys, options.
+_quelvarin_cli() {
+    local cur prev command
+    cur="${COMP_WORDS[COMP_CWORD]}"
+    prev="${COMP_WORDS[COMP_CWORD-1]}"
+    command="${COMP_WORDS[1]}"
+    local modes="mv-to-temp temp-to-mv ohms-to-temp temp-to-ohms"
+    local sensors="K T J N E R S B C D A L PT100 PT200"
+    local keys="0 1 2 3 4 5 6 7 8 9 . +/- <- CE Convert"
+
+    if [ "$COMP_CWORD" -eq 1 ]; then
+        COMPREPLY=($(compgen -W "convert keys table --help --version" -- "$cur"))
+        return
+    fi
+    case "$prev" in
+        --mode) COMPREPLY=($(compgen -W "$modes" -- "$cur")); return ;;
+        --sensor) COMPREPLY=($(compgen -W "$sensors" -- "$cur")); return ;;
+        --ref-junction|--from|--to) return ;;
+    esac
+    # The positional words after the command, options and their values left out.
+    local positional=() i word
+    for ((i = 2; i < COMP_CWORD; i++)); do
+        word="${COMP_WORDS[i]}"
+        case "$word" in
+            --ref-junction|--from|--to|--mode|--sensor) ((i++)) ;;
+            --*) ;;
+            *) positional+=("$word") ;;
+        esac
+    done
+    case "$command" in
+        convert)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--ref-junction --quiet --" -- "$cur"))
+            elif [ "${#positional[@]}" -eq 0 ]; then
+                COMPREPLY=($(compgen -W "$modes" -- "$cur"))
+            elif [ "${#positional[@]}" -eq 1 ]; then
+                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+            fi
+            ;;
+        keys)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--mode --sensor" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "$keys" -- "$cur"))
+            fi
+            ;;
+        table)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--ref-junction --quiet --from --to" -- "$cur"))
+            elif [ "${#positional[@]}" -eq 0 ]; then
+                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+            fi
+            ;;
+    esac
+}
+complete -F _quelvarin_cli quelvarin-cli
