@@ -22,10 +22,10 @@ struct Workload {
 };
 
 constexpr Workload kWorkloads[] = {
-    {SensorType::K, "20000", "500"},  {SensorType::T, "9000", "200"},   {SensorType::J, "30000", "550"},
-    {SensorType::N, "20000", "600"},  {SensorType::E, "40000", "550"},  {SensorType::R, "10000", "1000"},
-    {SensorType::S, "10000", "1000"}, {SensorType::B, "5000", "1000"},  {SensorType::C, "20000", "1100"},
-    {SensorType::D, "20000", "1100"}, {SensorType::A, "20000", "1250"}, {SensorType::L, "20000", "360"},
+    {SensorType::K, "20000", "500"},   {SensorType::T, "9000", "200"},    {SensorType::J, "30000", "550"},
+    {SensorType::N, "20000", "600"},   {SensorType::E, "40000", "550"},   {SensorType::R, "10000", "1000"},
+    {SensorType::S, "10000", "1000"},  {SensorType::B, "5000", "1000"},   {SensorType::C, "20000", "1100"},
+    {SensorType::D, "20000", "1100"},  {SensorType::A, "20000", "1250"},  {SensorType::L, "20000", "360"},
     {SensorType::PT100, "250", "400"}, {SensorType::PT200, "500", "400"},
 };
 
@@ -37,7 +37,7 @@ FrmTemp Window(ConversionMode mode, SensorType sensor) {
     return w;
 }
 
-void Convert(benchmark::State& state, ConversionMode mode, SensorType sensor, std::string entry) {
+void Convert(benchmark::State& state, ConversionMode mode, SensorType sensor, const std::string& entry) {
     FrmTemp w = Window(mode, sensor);
     for (auto _ : state) {
         w.WriteEntry(entry);
@@ -47,7 +47,7 @@ void Convert(benchmark::State& state, ConversionMode mode, SensorType sensor, st
 }
 
 // The step-by-step scan, for comparison with the tabulated search.
-void ScanOnly(benchmark::State& state, SensorType sensor, std::string entry) {
+void ScanOnly(benchmark::State& state, SensorType sensor, const std::string& entry) {
     for (auto _ : state) {
         ConversionFields f;
         f.txtMicrovolt.set(entry);
@@ -57,8 +57,7 @@ void ScanOnly(benchmark::State& state, SensorType sensor, std::string entry) {
 }
 
 // quelvarin-cli convert over a batch of lines on standard input.
-void CliBatch(benchmark::State& state, const char* mode, const char* sensor, int lowest, int highest,
-              int scale) {
+void CliBatch(benchmark::State& state, const char* mode, const char* sensor, int lowest, int highest, int scale) {
     std::string input;
     const int lines = static_cast<int>(state.range(0));
     for (int i = 0; i < lines; ++i) {
@@ -79,21 +78,21 @@ void RegisterAll() {
         const bool tc = IsThermocouple(w.sensor);
         const auto in = tc ? ConversionMode::MVToTemp : ConversionMode::OhmsToTemp;
         const auto out = tc ? ConversionMode::TempToMV : ConversionMode::TempToOhms;
-        benchmark::RegisterBenchmark(("Convert/" + code + "/" + std::string(InfoOf(in).cliName)).c_str(),
-                                     Convert, in, w.sensor, std::string(w.emfOrOhms));
-        benchmark::RegisterBenchmark(("Convert/" + code + "/" + std::string(InfoOf(out).cliName)).c_str(),
-                                     Convert, out, w.sensor, std::string(w.temperature));
+        benchmark::RegisterBenchmark(("Convert/" + code + "/" + std::string(InfoOf(in).cliName)).c_str(), Convert, in,
+                                     w.sensor, std::string(w.emfOrOhms));
+        benchmark::RegisterBenchmark(("Convert/" + code + "/" + std::string(InfoOf(out).cliName)).c_str(), Convert, out,
+                                     w.sensor, std::string(w.temperature));
     }
     // Worst cases: an EMF near the top of type A; a non-number for R and S,
     // which the step-by-step scan runs through all three ranges for.
     benchmark::RegisterBenchmark("Worst/A/mv-to-temp/33600", Convert, ConversionMode::MVToTemp, SensorType::A,
                                  std::string("33600"));
-    benchmark::RegisterBenchmark("Worst/R/mv-to-temp/non-number", Convert, ConversionMode::MVToTemp,
-                                 SensorType::R, std::string("-"));
-    benchmark::RegisterBenchmark("Worst/S/mv-to-temp/non-number", Convert, ConversionMode::MVToTemp,
-                                 SensorType::S, std::string("."));
-    benchmark::RegisterBenchmark("Worst/RTD/ohms-to-temp/390", Convert, ConversionMode::OhmsToTemp,
-                                 SensorType::PT100, std::string("390"));
+    benchmark::RegisterBenchmark("Worst/R/mv-to-temp/non-number", Convert, ConversionMode::MVToTemp, SensorType::R,
+                                 std::string("-"));
+    benchmark::RegisterBenchmark("Worst/S/mv-to-temp/non-number", Convert, ConversionMode::MVToTemp, SensorType::S,
+                                 std::string("."));
+    benchmark::RegisterBenchmark("Worst/RTD/ohms-to-temp/390", Convert, ConversionMode::OhmsToTemp, SensorType::PT100,
+                                 std::string("390"));
     benchmark::RegisterBenchmark("Scan/A/33600", ScanOnly, SensorType::A, std::string("33600"));
     benchmark::RegisterBenchmark("Scan/R/non-number", ScanOnly, SensorType::R, std::string("-"));
 

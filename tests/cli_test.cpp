@@ -58,18 +58,17 @@ TEST(CliUsage, ErrorsListTheValidChoices) {
         std::vector<std::string_view> args;
         const char* mentions;
     };
-    for (const Case& c : {Case{{"convert", "volts", "K", "1"}, "mv-to-temp temp-to-mv"},
-                          Case{{"convert", "mv-to-temp", "X", "1"}, "K T J N E R S B C D A L PT100 PT200"},
-                          Case{{"convert", "mv-to-temp", "PT100", "1"}, "K T J N E R S B C D A L"},
-                          Case{{"convert", "ohms-to-temp", "K", "1"}, "PT100 PT200"},
-                          Case{{"convert", "mv-to-temp"}, "MODE and SENSOR"},
-                          Case{{"keys", "--mode", "mv-to-temp", "--sensor", "K", "1", "x"}, "+/-"},
-                          Case{{"table", "K", "--from", "-271"}, "-270 to 1372"},
-                          Case{{"table", "K", "--to", "1373"}, "-270 to 1372"},
-                          Case{{"table", "R", "--from", "1.5"}, "whole degree"},
-                          Case{{"table", "K", "--from", "10", "--to", "5"}, "--from"},
-                          Case{{"frobnicate"}, "unknown command"},
-                          Case{{}, "command"}}) {
+    for (const Case& c :
+         {Case{{"convert", "volts", "K", "1"}, "mv-to-temp temp-to-mv"},
+          Case{{"convert", "mv-to-temp", "X", "1"}, "K T J N E R S B C D A L PT100 PT200"},
+          Case{{"convert", "mv-to-temp", "PT100", "1"}, "K T J N E R S B C D A L"},
+          Case{{"convert", "ohms-to-temp", "K", "1"}, "PT100 PT200"},
+          Case{{"convert", "mv-to-temp"}, "MODE and SENSOR"},
+          Case{{"keys", "--mode", "mv-to-temp", "--sensor", "K", "1", "x"}, "+/-"},
+          Case{{"table", "K", "--from", "-271"}, "-270 to 1372"}, Case{{"table", "K", "--to", "1373"}, "-270 to 1372"},
+          Case{{"table", "R", "--from", "1.5"}, "whole degree"},
+          Case{{"table", "K", "--from", "10", "--to", "5"}, "--from"}, Case{{"frobnicate"}, "unknown command"},
+          Case{{}, "command"}}) {
         const CliRun r = Cli(c.args);
         EXPECT_EQ(r.status, kExitUsage);
         EXPECT_EQ(r.out, "");
@@ -86,9 +85,7 @@ TEST(CliKeys, ReplaysKeysAndPrintsBothFields) {
     EXPECT_EQ(Cli({"keys", "--mode", "temp-to-ohms", "--sensor", "PT200", "1", "0", "0", "Convert"}).out,
               "277.01\n100\n");
     EXPECT_EQ(Cli({"keys", "--sensor", "J", "--mode", "mv-to-temp", "2", "+/-", "<-", "CE", "."}).out, ".\n\n");
-    EXPECT_EQ(Cli({"keys", "--mode", "temp-to-mv", "--sensor", "K", "1", "2", "3", "4", "5", "6", "7", "8",
-                   "9"})
-                  .out,
+    EXPECT_EQ(Cli({"keys", "--mode", "temp-to-mv", "--sensor", "K", "1", "2", "3", "4", "5", "6", "7", "8", "9"}).out,
               "\n12345678\n");
 }
 
@@ -103,7 +100,6 @@ TEST(CliTable, PrintsTheWholeDegreeTable) {
     const CliRun s = Cli({"table", "S"});
     EXPECT_EQ(s.out.substr(0, s.out.find('\n', s.out.find('\n') + 1) + 1), "Centigrade\tMicrovolt\n-50\t-235.56\n");
 }
-
 
 TEST(CliReferenceJunction, CompensatesThermocouplesOnly) {
     EXPECT_EQ(Cli({"convert", "--ref-junction", "23", "mv-to-temp", "K", "1100"}).out, "49.91\n");
@@ -124,7 +120,6 @@ TEST(CliReferenceJunction, CompensatesThermocouplesOnly) {
     }
 }
 
-
 // Options go before the values, anywhere around MODE and SENSOR; "--" ends them.
 TEST(CliOptions, TakenBeforeTheValuesOnly) {
     struct Case {
@@ -137,19 +132,28 @@ TEST(CliOptions, TakenBeforeTheValuesOnly) {
              Case{{"convert", "mv-to-temp", "K", "--ref-junction", "23", "1100"}, kExitOk, "49.91\n", ""},
              Case{{"convert", "mv-to-temp", "--ref-junction", "23", "K", "1100"}, kExitOk, "49.91\n", ""},
              Case{{"convert", "--quiet", "temp-to-mv", "K", "-5"}, kExitOk, "-196.62\n", ""},
-             Case{{"convert", "temp-to-mv", "K", "--", "-5", "--5"}, kExitError, "-196.62\nError\n",
+             Case{{"convert", "temp-to-mv", "K", "--", "-5", "--5"},
+                  kExitError,
+                  "-196.62\nError\n",
                   "value 2: '--5' is not a number"},
-             Case{{"convert", "temp-to-mv", "K", "1", "--ref-junction", "20"}, kExitUsage, "",
+             Case{{"convert", "temp-to-mv", "K", "1", "--ref-junction", "20"},
+                  kExitUsage,
+                  "",
                   "option '--ref-junction' after the values"},
              Case{{"convert", "temp-to-mv", "K", "--frobnicate", "1"}, kExitUsage, "", "unknown option '--frobnicate'"},
              Case{{"convert", "temp-to-mv", "K", "--ref-junction"}, kExitUsage, "", "--ref-junction needs a value"},
-             Case{{"keys", "--mode", "mv-to-temp", "9", "9", "9", "9", "9", "9", "9", "Convert"}, kExitError,
-                  "9999999\nError\n", ""},
-             Case{{"table", "--ref-junction", "-5", "B", "--from", "100", "--to", "101"}, kExitError,
+             Case{{"keys", "--mode", "mv-to-temp", "9", "9", "9", "9", "9", "9", "9", "Convert"},
+                  kExitError,
+                  "9999999\nError\n",
+                  ""},
+             Case{{"table", "--ref-junction", "-5", "B", "--from", "100", "--to", "101"},
+                  kExitError,
                   "Centigrade\tMicrovolt\n100\tError\n101\tError\n",
                   "degree 100: The reference junction -5 \u00B0C lies outside type B's range, 0 to 1820 \u00B0C"},
-             Case{{"table", "--quiet", "--ref-junction", "-5", "B", "--from", "100", "--to", "100"}, kExitError,
-                  "Centigrade\tMicrovolt\n100\tError\n", ""},
+             Case{{"table", "--quiet", "--ref-junction", "-5", "B", "--from", "100", "--to", "100"},
+                  kExitError,
+                  "Centigrade\tMicrovolt\n100\tError\n",
+                  ""},
              Case{{"--version"}, kExitOk, "quelvarin-cli " QUELVARIN_VERSION "\n", ""},
          }) {
         const CliRun r = Cli(c.args);
@@ -182,12 +186,12 @@ TEST(CliReasons, NameTheLineAndWhatIsWrong) {
 // short; the lines after it still convert, in order.
 TEST(CliLines, ALongLineIsOneErrorAndTheRestConvert) {
     const std::string huge(3'000'000, '7');
-    const CliRun r = Cli({"convert", "mv-to-temp", "K"}, "1001\n" + huge + "\n   1001  \r\n" +
-                                                         std::string(100'000, ' ') + "0" + std::string(100'000, ' ') +
-                                                         "\r\n1001");
+    const CliRun r =
+        Cli({"convert", "mv-to-temp", "K"}, "1001\n" + huge + "\n   1001  \r\n" + std::string(100'000, ' ') + "0" +
+                                                std::string(100'000, ' ') + "\r\n1001");
     EXPECT_EQ(r.out, "25.02\nError\n25.02\n0\n25.02\n");
-    EXPECT_EQ(r.err, "quelvarin-cli: line 2: '" + std::string(32, '7') +
-                         "...' is too long for the field (7 characters)\n");
+    EXPECT_EQ(r.err,
+              "quelvarin-cli: line 2: '" + std::string(32, '7') + "...' is too long for the field (7 characters)\n");
     const std::string capacity = Cli({"convert", "mv-to-temp", "K", "\u00B5123456", "1234567"}).err;
     EXPECT_NE(capacity.find("value 1: '\u00B5123456' is not a number"), std::string::npos) << capacity;
 }
@@ -208,9 +212,9 @@ struct FailingInput : Input {
 
 TEST(CliFailures, AFailedWriteOrReadIsNeverASuccess) {
     for (const std::vector<std::string_view>& args :
-         {std::vector<std::string_view>{"convert", "mv-to-temp", "K", "1"},
-          std::vector<std::string_view>{"keys", "1"}, std::vector<std::string_view>{"table", "K"},
-          std::vector<std::string_view>{"--help"}, std::vector<std::string_view>{"--version"}}) {
+         {std::vector<std::string_view>{"convert", "mv-to-temp", "K", "1"}, std::vector<std::string_view>{"keys", "1"},
+          std::vector<std::string_view>{"table", "K"}, std::vector<std::string_view>{"--help"},
+          std::vector<std::string_view>{"--version"}}) {
         StringInput in("");
         FailingOutput out;
         StringOutput err;

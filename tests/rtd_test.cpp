@@ -35,29 +35,23 @@ constexpr auto kPt200 = SensorType::PT200;
 INSTANTIATE_TEST_SUITE_P(
     TemperatureToResistance, RtdConvert,
     ::testing::Values(RtdCase{kToOhms, kPt100, "-200", "18.52"}, RtdCase{kToOhms, kPt100, "0", "100"},
-                      RtdCase{kToOhms, kPt100, "25", "109.73"},
-                      RtdCase{kToOhms, kPt100, "100", "138.51"},
-                      RtdCase{kToOhms, kPt100, "850", "390.48"},
-                      RtdCase{kToOhms, kPt100, "-200.5", "Error"},
+                      RtdCase{kToOhms, kPt100, "25", "109.73"}, RtdCase{kToOhms, kPt100, "100", "138.51"},
+                      RtdCase{kToOhms, kPt100, "850", "390.48"}, RtdCase{kToOhms, kPt100, "-200.5", "Error"},
                       RtdCase{kToOhms, kPt100, "850.1", "Error"}, RtdCase{kToOhms, kPt100, "", "Error"},
                       RtdCase{kToOhms, kPt100, "-", "Error"}, RtdCase{kToOhms, kPt100, ".", "Error"},
                       RtdCase{kToOhms, kPt200, "0", "200"}, RtdCase{kToOhms, kPt200, "100", "277.01"},
-                      RtdCase{kToOhms, kPt200, "850", "780.96"},
-                      RtdCase{kToOhms, kPt200, "-200", "37.04"}));
+                      RtdCase{kToOhms, kPt200, "850", "780.96"}, RtdCase{kToOhms, kPt200, "-200", "37.04"}));
 
 INSTANTIATE_TEST_SUITE_P(
     ResistanceToTemperature, RtdConvert,
-    ::testing::Values(RtdCase{kToTemp, kPt100, "18.52", "-200"},
-                      RtdCase{kToTemp, kPt100, "18.51", "Error"}, RtdCase{kToTemp, kPt100, "100", "0"},
-                      RtdCase{kToTemp, kPt100, "100.0", "0"}, RtdCase{kToTemp, kPt100, "138.51", "100"},
-                      RtdCase{kToTemp, kPt100, "110", "25.69"},
-                      RtdCase{kToTemp, kPt100, "390.48", "850"},
-                      RtdCase{kToTemp, kPt100, "390.49", "Error"}, RtdCase{kToTemp, kPt100, "50", "-125.15"},
-                      RtdCase{kToTemp, kPt100, "", "Error"}, RtdCase{kToTemp, kPt100, "-", "Error"},
-                      RtdCase{kToTemp, kPt100, "1234567", "Error"},
+    ::testing::Values(RtdCase{kToTemp, kPt100, "18.52", "-200"}, RtdCase{kToTemp, kPt100, "18.51", "Error"},
+                      RtdCase{kToTemp, kPt100, "100", "0"}, RtdCase{kToTemp, kPt100, "100.0", "0"},
+                      RtdCase{kToTemp, kPt100, "138.51", "100"}, RtdCase{kToTemp, kPt100, "110", "25.69"},
+                      RtdCase{kToTemp, kPt100, "390.48", "850"}, RtdCase{kToTemp, kPt100, "390.49", "Error"},
+                      RtdCase{kToTemp, kPt100, "50", "-125.15"}, RtdCase{kToTemp, kPt100, "", "Error"},
+                      RtdCase{kToTemp, kPt100, "-", "Error"}, RtdCase{kToTemp, kPt100, "1234567", "Error"},
                       RtdCase{kToTemp, kPt200, "200", "0"}, RtdCase{kToTemp, kPt200, "37.04", "-200"},
-                      RtdCase{kToTemp, kPt200, "277.01", "100"},
-                      RtdCase{kToTemp, kPt200, "780.96", "850"},
+                      RtdCase{kToTemp, kPt200, "277.01", "100"}, RtdCase{kToTemp, kPt200, "780.96", "850"},
                       RtdCase{kToTemp, kPt200, "100", "-125.15"}));
 
 // The input field after Convert shows the entry as its number writes, not the
@@ -69,9 +63,8 @@ TEST(OhmsToTemp, InputFieldShowsTheEntryItsNumberWrites) {
         const char* result;
     };
     for (const Case& c : {Case{"100.0", "100", "0"}, Case{"1234567", "1234567", "Error"},
-                          Case{"138.510", "138.51", "100"}, Case{"110", "110", "25.69"},
-                          Case{"-", "-", "Error"}, Case{".", ".", "Error"},
-                          Case{"0.00001", "1E-05", "Error"}}) {
+                          Case{"138.510", "138.51", "100"}, Case{"110", "110", "25.69"}, Case{"-", "-", "Error"},
+                          Case{".", ".", "Error"}, Case{"0.00001", "1E-05", "Error"}}) {
         FrmTemp w = StartedIn(kToTemp, kPt100);
         w.WriteEntry(c.entry);
         w.Convert();
@@ -97,12 +90,11 @@ TEST(Rtd, ResistanceFollowsCallendarVanDusen) {
     EXPECT_EQ(ResistanceRatio(0.0, true).value(), 1.0);
 }
 
-
 // The tabulated search shows what the step-by-step scan shows.
 TEST(OhmsToTempFastPath, ShowsWhatTheScanShows) {
-    std::vector<std::string> entries = {"", "-", ".", "Error", "0", "-0", "1e2", "18.52", "18.519", "18.5",
-                                        "37.04", "100.", "100.00", "199.99", "200", "390.48", "390.49",
-                                        "780.96", "780.97", "1234567", "-18.52", "0.00001", "9e9"};
+    std::vector<std::string> entries = {"",       "-",      ".",      "Error",   "0",      "-0",      "1e2", "18.52",
+                                        "18.519", "18.5",   "37.04",  "100.",    "100.00", "199.99",  "200", "390.48",
+                                        "390.49", "780.96", "780.97", "1234567", "-18.52", "0.00001", "9e9"};
     for (int i = 0; i < 800; ++i) {
         entries.push_back(NumberToText(*RoundHalfEven(15.0 + i * 0.9873, i % 4)));
     }

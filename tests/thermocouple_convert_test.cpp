@@ -39,29 +39,25 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{S::K, "", "Error"}, ConvertCase{S::K, "-", "Error"}, ConvertCase{S::L, ".", "Error"},
         ConvertCase{S::K, "0", "0"}, ConvertCase{S::K, "0.001", "0.04"}, ConvertCase{S::K, "100", "4096.23"},
         ConvertCase{S::K, "1000", "41275.6"}, ConvertCase{S::K, "1372.01", "Error"},
-        ConvertCase{S::K, "-270", "-6457.7"}, ConvertCase{S::K, "-270.1", "Error"},
-        ConvertCase{S::T, "100", "4278.52"}, ConvertCase{S::T, "400.01", "Error"},
-        ConvertCase{S::J, "100", "5268.92"}, ConvertCase{S::J, "760", "42918.6"},
-        ConvertCase{S::J, "1200.5", "Error"}, ConvertCase{S::N, "-270", "-4345.1"},
-        ConvertCase{S::E, "100", "6318.93"}, ConvertCase{S::E, "1000", "76372.8"},
-        ConvertCase{S::R, "-50", "-226.47"}, ConvertCase{S::R, "-50.01", "Error"},
+        ConvertCase{S::K, "-270", "-6457.7"}, ConvertCase{S::K, "-270.1", "Error"}, ConvertCase{S::T, "100", "4278.52"},
+        ConvertCase{S::T, "400.01", "Error"}, ConvertCase{S::J, "100", "5268.92"}, ConvertCase{S::J, "760", "42918.6"},
+        ConvertCase{S::J, "1200.5", "Error"}, ConvertCase{S::N, "-270", "-4345.1"}, ConvertCase{S::E, "100", "6318.93"},
+        ConvertCase{S::E, "1000", "76372.8"}, ConvertCase{S::R, "-50", "-226.47"}, ConvertCase{S::R, "-50.01", "Error"},
         ConvertCase{S::R, "100", "647.4"}, ConvertCase{S::R, "1064.18", "11363.7"},
         ConvertCase{S::R, "1768.1", "21102.7"}, ConvertCase{S::R, "1768.2", "Error"},
         ConvertCase{S::S, "-50", "-235.56"}, ConvertCase{S::S, "1064.18", "10334.2"},
-        ConvertCase{S::S, "1768.1", "18693.5"}, ConvertCase{S::B, "-0.01", "Error"},
-        ConvertCase{S::B, "0", "0"}, ConvertCase{S::B, "100", "33.2"}, ConvertCase{S::B, "630.615", "1978.37"},
-        ConvertCase{S::C, "100", "1451.49"}, ConvertCase{S::C, "2315", "37069.8"},
-        ConvertCase{S::D, "0", "0"}, ConvertCase{S::D, "0.001", "0"}, ConvertCase{S::D, "1", "10"},
-        ConvertCase{S::D, "5", "48"}, ConvertCase{S::D, "100", "1144"}, ConvertCase{S::D, "783", "13814"},
-        ConvertCase{S::D, "783.01", "13822"}, ConvertCase{S::D, "2315", "39508"},
+        ConvertCase{S::S, "1768.1", "18693.5"}, ConvertCase{S::B, "-0.01", "Error"}, ConvertCase{S::B, "0", "0"},
+        ConvertCase{S::B, "100", "33.2"}, ConvertCase{S::B, "630.615", "1978.37"}, ConvertCase{S::C, "100", "1451.49"},
+        ConvertCase{S::C, "2315", "37069.8"}, ConvertCase{S::D, "0", "0"}, ConvertCase{S::D, "0.001", "0"},
+        ConvertCase{S::D, "1", "10"}, ConvertCase{S::D, "5", "48"}, ConvertCase{S::D, "100", "1144"},
+        ConvertCase{S::D, "783", "13814"}, ConvertCase{S::D, "783.01", "13822"}, ConvertCase{S::D, "2315", "39508"},
         ConvertCase{S::D, "2315.01", "Error"}, ConvertCase{S::A, "0", "0.72"}, ConvertCase{S::A, "1", "12.68"},
         ConvertCase{S::A, "2500", "33639.9"}, ConvertCase{S::A, "2500.01", "Error"},
-        ConvertCase{S::L, "-200", "-8166.5"}, ConvertCase{S::L, "100", "5373.04"},
-        ConvertCase{S::L, "900", "53147.2"},
+        ConvertCase{S::L, "-200", "-8166.5"}, ConvertCase{S::L, "100", "5373.04"}, ConvertCase{S::L, "900", "53147.2"},
         // Figures too long for the field are rounded to fit, never cut.
-        ConvertCase{S::K, "1372", "54886.4"}, ConvertCase{S::T, "400", "20872"},
-        ConvertCase{S::J, "-210", "-8095.4"}, ConvertCase{S::J, "1200", "69553.2"},
-        ConvertCase{S::N, "1300", "47512.8"}, ConvertCase{S::B, "1820", "13820.3"}));
+        ConvertCase{S::K, "1372", "54886.4"}, ConvertCase{S::T, "400", "20872"}, ConvertCase{S::J, "-210", "-8095.4"},
+        ConvertCase{S::J, "1200", "69553.2"}, ConvertCase{S::N, "1300", "47512.8"},
+        ConvertCase{S::B, "1820", "13820.3"}));
 
 class MVToTemp : public ::testing::TestWithParam<ConvertCase> {};
 
@@ -75,9 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{S::K, "1000", "25"}, ConvertCase{S::K, "1000.5", "25.01"}, ConvertCase{S::K, "1001", "25.02"},
         ConvertCase{S::K, "-100", "-2.54"}, ConvertCase{S::K, "0", "0"}, ConvertCase{S::J, "0.", "0"},
         ConvertCase{S::K, "39", "1"}, ConvertCase{S::K, "-6458", "-270"}, ConvertCase{S::K, "-6457.5", "-269.5"},
-        ConvertCase{S::K, "-6458.5", "Error"}, ConvertCase{S::K, "-6459", "Error"},
-        ConvertCase{S::K, "54886", "1372"}, ConvertCase{S::K, "54886.3", "Error"},
-        ConvertCase{S::K, "54887", "Error"}, ConvertCase{S::J, "42919", "760"},
+        ConvertCase{S::K, "-6458.5", "Error"}, ConvertCase{S::K, "-6459", "Error"}, ConvertCase{S::K, "54886", "1372"},
+        ConvertCase{S::K, "54886.3", "Error"}, ConvertCase{S::K, "54887", "Error"}, ConvertCase{S::J, "42919", "760"},
         ConvertCase{S::J, "42918.5", "759.99"}, ConvertCase{S::J, "42918.9", "760"},
         ConvertCase{S::J, "42919.5", "760.01"}, ConvertCase{S::N, "-4345", "-270"},
         ConvertCase{S::N, "-4344.5", "-269"}, ConvertCase{S::T, "100", "2.56"}, ConvertCase{S::J, "1000", "19.63"},
@@ -94,9 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConvertCase{S::R, "-226", "-50"}, ConvertCase{S::R, "-225", "-49.67"}, ConvertCase{S::R, "-227", "Error"},
         ConvertCase{S::R, "0", "0"}, ConvertCase{S::R, "0.", "0"}, ConvertCase{S::R, "5000", "548.09"},
-        ConvertCase{S::R, "10000", "961.54"}, ConvertCase{S::R, "11361", "1064"},
-        ConvertCase{S::R, "11364", "1064.21"}, ConvertCase{S::R, "19739", "1664.5"},
-        ConvertCase{S::R, "21101", "1768"}, ConvertCase{S::R, "21102", "Error"},
+        ConvertCase{S::R, "10000", "961.54"}, ConvertCase{S::R, "11361", "1064"}, ConvertCase{S::R, "11364", "1064.21"},
+        ConvertCase{S::R, "19739", "1664.5"}, ConvertCase{S::R, "21101", "1768"}, ConvertCase{S::R, "21102", "Error"},
         ConvertCase{S::R, "21103", "Error"}, ConvertCase{S::S, "0", "0"}, ConvertCase{S::S, "1", "0.2"},
         ConvertCase{S::S, "10000", "1035.58"}, ConvertCase{S::S, "10334", "1064.17"},
         ConvertCase{S::S, "18693", "1768"}, ConvertCase{S::S, "18694", "Error"}, ConvertCase{S::B, "0", "0"},
@@ -104,26 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{S::B, "1977", "630.33"}, ConvertCase{S::B, "1981", "631"}, ConvertCase{S::B, "1982", "631.17"},
         ConvertCase{S::B, "5000", "1018"}, ConvertCase{S::B, "13820", "1820"}, ConvertCase{S::B, "13821", "Error"},
         ConvertCase{S::B, "-1", "Error"}, ConvertCase{S::C, "11206", "630.58"}, ConvertCase{S::C, "11214", "631"},
-        ConvertCase{S::C, "20000", "1096.06"}, ConvertCase{S::C, "37070", "2315"},
-        ConvertCase{S::C, "37071", "Error"}, ConvertCase{S::C, "-5", "Error"}, ConvertCase{S::D, "5000", "339.72"},
-        ConvertCase{S::D, "13814", "783"}, ConvertCase{S::D, "13815", "Error"}, ConvertCase{S::D, "13842", "784"},
-        ConvertCase{S::D, "20000", "1089.26"}, ConvertCase{S::D, "39508", "2315"},
-        ConvertCase{S::D, "39509", "Error"}, ConvertCase{S::A, "0", "Error"}, ConvertCase{S::A, "1", "0"},
-        ConvertCase{S::A, "2", "0.08"}, ConvertCase{S::A, "20000", "1258.64"}, ConvertCase{S::A, "33640", "2500"},
-        ConvertCase{S::A, "33641", "Error"}, ConvertCase{S::L, "-8167", "-200"},
-        ConvertCase{S::L, "-8166.5", "-199.98"}, ConvertCase{S::L, "-5000", "-106.18"},
-        ConvertCase{S::L, "0.", "0"}, ConvertCase{S::L, "20000", "361.45"}, ConvertCase{S::L, "53147", "900"},
-        ConvertCase{S::L, "53148", "Error"}, ConvertCase{S::R, "", "Error"}, ConvertCase{S::S, "-", "Error"},
-        ConvertCase{S::B, ".", "Error"}, ConvertCase{S::C, "", "Error"}, ConvertCase{S::D, "-", "Error"},
-        ConvertCase{S::A, ".", "Error"}, ConvertCase{S::L, "", "Error"},
+        ConvertCase{S::C, "20000", "1096.06"}, ConvertCase{S::C, "37070", "2315"}, ConvertCase{S::C, "37071", "Error"},
+        ConvertCase{S::C, "-5", "Error"}, ConvertCase{S::D, "5000", "339.72"}, ConvertCase{S::D, "13814", "783"},
+        ConvertCase{S::D, "13815", "Error"}, ConvertCase{S::D, "13842", "784"}, ConvertCase{S::D, "20000", "1089.26"},
+        ConvertCase{S::D, "39508", "2315"}, ConvertCase{S::D, "39509", "Error"}, ConvertCase{S::A, "0", "Error"},
+        ConvertCase{S::A, "1", "0"}, ConvertCase{S::A, "2", "0.08"}, ConvertCase{S::A, "20000", "1258.64"},
+        ConvertCase{S::A, "33640", "2500"}, ConvertCase{S::A, "33641", "Error"}, ConvertCase{S::L, "-8167", "-200"},
+        ConvertCase{S::L, "-8166.5", "-199.98"}, ConvertCase{S::L, "-5000", "-106.18"}, ConvertCase{S::L, "0.", "0"},
+        ConvertCase{S::L, "20000", "361.45"}, ConvertCase{S::L, "53147", "900"}, ConvertCase{S::L, "53148", "Error"},
+        ConvertCase{S::R, "", "Error"}, ConvertCase{S::S, "-", "Error"}, ConvertCase{S::B, ".", "Error"},
+        ConvertCase{S::C, "", "Error"}, ConvertCase{S::D, "-", "Error"}, ConvertCase{S::A, ".", "Error"},
+        ConvertCase{S::L, "", "Error"},
         // By value, not spelling; no dead band at the joins; S below 0 µV; one D1 in both directions.
         ConvertCase{S::R, "-226.0", "-50"}, ConvertCase{S::R, "11362", "1064.07"}, ConvertCase{S::S, "-1", "-0.2"},
         ConvertCase{S::S, "0.", "0"}, ConvertCase{S::S, "-236", "-50"}, ConvertCase{S::B, "0.", "0"},
-        ConvertCase{S::B, "1978", "630.5"}, ConvertCase{S::C, "11207", "630.63"},
-        ConvertCase{S::D, "2166", "171.94"}, ConvertCase{S::D, "2167", "172"}, ConvertCase{S::D, "13822", "783"},
-        ConvertCase{S::D, "13814.5", "783.02"}, ConvertCase{S::D, "13814.99", "783.04"},
-        ConvertCase{S::D, "13815.0", "Error"}, ConvertCase{S::D, "13821", "Error"},
-        ConvertCase{S::L, "53147.0", "900"}));
+        ConvertCase{S::B, "1978", "630.5"}, ConvertCase{S::C, "11207", "630.63"}, ConvertCase{S::D, "2166", "171.94"},
+        ConvertCase{S::D, "2167", "172"}, ConvertCase{S::D, "13822", "783"}, ConvertCase{S::D, "13814.5", "783.02"},
+        ConvertCase{S::D, "13814.99", "783.04"}, ConvertCase{S::D, "13815.0", "Error"},
+        ConvertCase{S::D, "13821", "Error"}, ConvertCase{S::L, "53147.0", "900"}));
 
 TEST(MVToTemp, InputFieldKeepsTheEntryAsKeyed) {
     FrmTemp w = StartedIn(ConversionMode::MVToTemp, S::K);
@@ -143,7 +135,6 @@ TEST(MVToTemp, NeverFailsOnOddEntries) {
     }
 }
 
-
 // Both display fields after a conversion by `convert`.
 template <typename Convert>
 std::pair<std::string, std::string> Shown(Convert convert, SensorType type, const std::string& entry) {
@@ -158,8 +149,8 @@ std::pair<std::string, std::string> Shown(Convert convert, SensorType type, cons
 TEST(MVToTempFastPath, ShowsWhatTheScanShows) {
     std::mt19937 rng(20261212);
     for (SensorType type : kThermocouples) {
-        std::vector<std::string> entries = {"", "-", ".", "-.", "Error", "-0", "0.", "+0", "1e3", "1E-300",
-                                            "-1e300", "9999999", "-999999"};
+        std::vector<std::string> entries = {"",   "-",   ".",      "-.",     "Error",   "-0",     "0.",
+                                            "+0", "1e3", "1E-300", "-1e300", "9999999", "-999999"};
         const ScanPlan& plan = ScanPlanOf(type);
         std::vector<ScanRange> ranges;
         std::vector<double> limits;
@@ -196,7 +187,6 @@ TEST(MVToTempFastPath, ShowsWhatTheScanShows) {
     }
 }
 
-
 std::string Compensated(ConversionMode mode, SensorType type, double tr, const std::string& entry) {
     FrmTemp w = StartedIn(mode, type);
     w.SetReferenceJunction(tr);
@@ -213,8 +203,8 @@ TEST(ReferenceJunction, AgreesWithPublishedFigures) {
         double celsius;
     };
     for (const Case& c : {Case{S::K, 23, 49.91}, Case{S::K, 25, 51.87}, Case{S::J, 25, 46.06}, Case{S::T, 25, 51.31},
-                          Case{S::E, 25, 42.81}, Case{S::N, 25, 64.95}, Case{S::R, 25, 173.78},
-                          Case{S::S, 25, 176.28}, Case{S::B, 25, 470.51}}) {
+                          Case{S::E, 25, 42.81}, Case{S::N, 25, 64.95}, Case{S::R, 25, 173.78}, Case{S::S, 25, 176.28},
+                          Case{S::B, 25, 470.51}}) {
         const std::string shown = Compensated(ConversionMode::MVToTemp, c.type, c.tr, "1100");
         ASSERT_TRUE(TextToNumber(shown)) << SensorCode(c.type) << " " << shown;
         EXPECT_NEAR(*TextToNumber(shown), c.celsius, 0.05) << SensorCode(c.type);
@@ -224,8 +214,9 @@ TEST(ReferenceJunction, AgreesWithPublishedFigures) {
 TEST(ReferenceJunction, TemperatureToEmfIsWhatTheMeterReads) {
     EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::K, 23, "23"), "0");
     EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::K, 23, "100"), "3176.95");  // 4.096 - 0.919 mV
-    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::D, 25, "783"), "13562");     // whole microvolts
-    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::K, -25, "1372"), "55854.1");  // 54.886 + 0.968 mV, rounded to fit
+    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::D, 25, "783"), "13562");    // whole microvolts
+    EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::K, -25, "1372"),
+              "55854.1");  // 54.886 + 0.968 mV, rounded to fit
     // t or Tr outside the type's range.
     EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::B, 25, "-1"), "Error");
     EXPECT_EQ(Compensated(ConversionMode::TempToMV, S::B, -10, "100"), "Error");

@@ -24,29 +24,27 @@ TEST_P(TextToNumberAccepts, GivesTheCorrectlyRoundedValue) {
     EXPECT_EQ(*v, GetParam().value) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grammar, TextToNumberAccepts,
-    ::testing::Values(ParseCase{"0.", 0.0}, ParseCase{".5", 0.5}, ParseCase{"-.5", -0.5},
-                      ParseCase{"5.", 5.0}, ParseCase{" 12 ", 12.0}, ParseCase{"1E-05", 0.00001},
-                      ParseCase{"+7", 7.0}, ParseCase{"2.5e+3", 2500.0}, ParseCase{"1e0", 1.0},
-                      ParseCase{"0.1", 0.1}, ParseCase{"138.51", 138.51},
-                      // nearest double, ties to even
-                      ParseCase{"9007199254740993", 9007199254740992.0},
-                      ParseCase{"9007199254740995", 9007199254740996.0},
-                      ParseCase{"1.7976931348623157e308", std::numeric_limits<double>::max()},
-                      // too small for a double: reads as zero, or as the least subnormal
-                      ParseCase{"1e-400", 0.0}, ParseCase{"3e-324", 4.9406564584124654e-324},
-                      ParseCase{"0e99999999999", 0.0}));
+INSTANTIATE_TEST_SUITE_P(Grammar, TextToNumberAccepts,
+                         ::testing::Values(ParseCase{"0.", 0.0}, ParseCase{".5", 0.5}, ParseCase{"-.5", -0.5},
+                                           ParseCase{"5.", 5.0}, ParseCase{" 12 ", 12.0}, ParseCase{"1E-05", 0.00001},
+                                           ParseCase{"+7", 7.0}, ParseCase{"2.5e+3", 2500.0}, ParseCase{"1e0", 1.0},
+                                           ParseCase{"0.1", 0.1}, ParseCase{"138.51", 138.51},
+                                           // nearest double, ties to even
+                                           ParseCase{"9007199254740993", 9007199254740992.0},
+                                           ParseCase{"9007199254740995", 9007199254740996.0},
+                                           ParseCase{"1.7976931348623157e308", std::numeric_limits<double>::max()},
+                                           // too small for a double: reads as zero, or as the least subnormal
+                                           ParseCase{"1e-400", 0.0}, ParseCase{"3e-324", 4.9406564584124654e-324},
+                                           ParseCase{"0e99999999999", 0.0}));
 
 class TextToNumberRejects : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TextToNumberRejects, GivesNoNumber) { EXPECT_FALSE(TextToNumber(GetParam()).has_value()); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grammar, TextToNumberRejects,
-    ::testing::Values("", " ", "-", ".", "-.", "Error", "1..2", "1.2.", "--1", "+-1", "1e", "1e+",
-                      "e5", ".e5", "0x10", "inf", "-inf", "nan", "1,5", "1 2", "\t1", "1d",
-                      "1.7976931348623159e308", "1e400", "-1e99999999999999999999"));
+INSTANTIATE_TEST_SUITE_P(Grammar, TextToNumberRejects,
+                         ::testing::Values("", " ", "-", ".", "-.", "Error", "1..2", "1.2.", "--1", "+-1", "1e", "1e+",
+                                           "e5", ".e5", "0x10", "inf", "-inf", "nan", "1,5", "1 2", "\t1", "1d",
+                                           "1.7976931348623159e308", "1e400", "-1e99999999999999999999"));
 
 TEST(TextToNumber, KeepsTheSignOfZero) {
     EXPECT_TRUE(std::signbit(*TextToNumber("-0")));
@@ -60,21 +58,17 @@ struct FormatCase {
 
 class NumberToTextWrites : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(NumberToTextWrites, FifteenDigitsHalfToEven) {
-    EXPECT_EQ(NumberToText(GetParam().value), GetParam().text);
-}
+TEST_P(NumberToTextWrites, FifteenDigitsHalfToEven) { EXPECT_EQ(NumberToText(GetParam().value), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, NumberToTextWrites,
-    ::testing::Values(FormatCase{100, "100"}, FormatCase{-0.5, "-0.5"},
-                      FormatCase{1.0 / 3, "0.333333333333333"}, FormatCase{0.0001, "0.0001"},
-                      FormatCase{0.00001, "1E-05"}, FormatCase{1e15, "1E+15"},
-                      FormatCase{-0.0, "0"}, FormatCase{0.0, "0"},
-                      FormatCase{138.51 * 1000, "138510"}, FormatCase{1.5e-5, "1.5E-05"},
-                      FormatCase{999999999999999.0, "999999999999999"},
+    ::testing::Values(FormatCase{100, "100"}, FormatCase{-0.5, "-0.5"}, FormatCase{1.0 / 3, "0.333333333333333"},
+                      FormatCase{0.0001, "0.0001"}, FormatCase{0.00001, "1E-05"}, FormatCase{1e15, "1E+15"},
+                      FormatCase{-0.0, "0"}, FormatCase{0.0, "0"}, FormatCase{138.51 * 1000, "138510"},
+                      FormatCase{1.5e-5, "1.5E-05"}, FormatCase{999999999999999.0, "999999999999999"},
                       FormatCase{9999999999999999.0, "1E+16"}, FormatCase{2.0 / 3, "0.666666666666667"},
-                      FormatCase{1e100, "1E+100"}, FormatCase{-1.25e-300, "-1.25E-300"},
-                      FormatCase{0.1 + 0.2, "0.3"}, FormatCase{41275.61, "41275.61"},
+                      FormatCase{1e100, "1E+100"}, FormatCase{-1.25e-300, "-1.25E-300"}, FormatCase{0.1 + 0.2, "0.3"},
+                      FormatCase{41275.61, "41275.61"},
                       // exact binary ties at the 16th digit go to the even digit
                       FormatCase{100000000000000.5, "100000000000000"},
                       FormatCase{100000000000001.5, "100000000000002"},
@@ -107,17 +101,14 @@ struct RoundCase {
 
 class RoundHalfEvenGives : public ::testing::TestWithParam<RoundCase> {};
 
-TEST_P(RoundHalfEvenGives, Value) {
-    EXPECT_EQ(*RoundHalfEven(GetParam().x, GetParam().n), GetParam().rounded);
-}
+TEST_P(RoundHalfEvenGives, Value) { EXPECT_EQ(*RoundHalfEven(GetParam().x, GetParam().n), GetParam().rounded); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RoundHalfEvenGives,
-    ::testing::Values(RoundCase{2.5, 0, 2}, RoundCase{3.5, 0, 4}, RoundCase{-2.5, 0, -2},
-                      RoundCase{-3.5, 0, -4}, RoundCase{0.125, 2, 0.12}, RoundCase{0.375, 2, 0.38},
-                      RoundCase{12.5, 0, 12}, RoundCase{100.0, 2, 100}, RoundCase{-0.4, 0, 0},
-                      RoundCase{1000.242, 0, 1000}, RoundCase{25.0244, 2, 25.02},
-                      RoundCase{1e300, 2, 1e300}));
+INSTANTIATE_TEST_SUITE_P(Cases, RoundHalfEvenGives,
+                         ::testing::Values(RoundCase{2.5, 0, 2}, RoundCase{3.5, 0, 4}, RoundCase{-2.5, 0, -2},
+                                           RoundCase{-3.5, 0, -4}, RoundCase{0.125, 2, 0.12}, RoundCase{0.375, 2, 0.38},
+                                           RoundCase{12.5, 0, 12}, RoundCase{100.0, 2, 100}, RoundCase{-0.4, 0, 0},
+                                           RoundCase{1000.242, 0, 1000}, RoundCase{25.0244, 2, 25.02},
+                                           RoundCase{1e300, 2, 1e300}));
 
 TEST(RoundHalfEven, FailsWhenTheScaledValueOverflows) {
     EXPECT_FALSE(RoundHalfEven(1e300, 15).has_value());
@@ -159,7 +150,7 @@ TEST(TextField, CapacityCountsCharactersNotBytes) {
     EXPECT_FALSE(field.fits("\u221212.5"));
     field.set("1\xff\xfe\x80");
     EXPECT_EQ(field.text(), "1\xff\xfe");
-    EXPECT_EQ(CharacterCount("\xe2\x88"), 2u);  // a character cut short: two bytes
+    EXPECT_EQ(CharacterCount("\xe2\x88"), 2u);      // a character cut short: two bytes
     EXPECT_EQ(CharacterCount("\xed\xa0\x80"), 3u);  // a surrogate is no character
 }
 

@@ -71,8 +71,7 @@ TEST(ModeChange, CaptionLabelsSelectTheirMode) {
     for (const ModeInfo& m : kModes) {
         FrmTemp viaLabel = StartedIn(ConversionMode::MVToTemp, SensorType::K);
         FrmTemp viaOption = StartedIn(ConversionMode::MVToTemp, SensorType::K);
-        viaLabel.ClickMode(m.mode == ConversionMode::MVToTemp ? ConversionMode::TempToMV
-                                                              : ConversionMode::MVToTemp);
+        viaLabel.ClickMode(m.mode == ConversionMode::MVToTemp ? ConversionMode::TempToMV : ConversionMode::MVToTemp);
         viaOption.ClickMode(*viaLabel.mode());
         EXPECT_TRUE(viaLabel.ClickLabel(m.labelName));
         viaOption.ClickMode(m.mode);
@@ -148,35 +147,34 @@ constexpr auto kTmv = ConversionMode::TempToMV;
 
 INSTANTIATE_TEST_SUITE_P(
     Entry, Keypad,
-    ::testing::Values(
-        KeyCase{kMv, {"1", "2", ".", "5"}, "12.5", ""}, KeyCase{kMv, {"0", "0", "7"}, "7", ""},
-        KeyCase{kMv, {"0", ".", "5"}, "0.5", ""}, KeyCase{kMv, {".", "5"}, ".5", ""},
-        KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "7", "8"}, "1234567", ""},
-        KeyCase{kTmv, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "", "12345678"},
-        KeyCase{kMv, {"1", ".", "5", "."}, "1.5", ""},
-        KeyCase{kMv, {"Convert", "0", "+/-", "0"}, "-00", "Error"},  // no collapse after a sign
-        KeyCase{kMv, {"2", "5", "+/-"}, "-25", ""}, KeyCase{kMv, {"2", "5", "+/-", "+/-"}, "25", ""},
-        KeyCase{kMv, {"0", ".", "+/-"}, "0.", ""}, KeyCase{kMv, {"0", ".", "<-", "<-"}, "", ""},
-        KeyCase{kMv, {"+/-"}, "", ""}, KeyCase{kTmv, {"+/-"}, "", ""},
-        KeyCase{kMv, {"1", "2", ".", "5", "<-"}, "12.", ""}, KeyCase{kMv, {"1", ".", "<-"}, "1", ""},
-        KeyCase{kMv, {"5", "+/-", "<-"}, "", ""}, KeyCase{kMv, {"0", ".", "5", "<-"}, "0.", ""},
-        KeyCase{kMv, {"<-"}, "", ""}, KeyCase{kMv, {"1", "CE"}, "", ""},
-        KeyCase{kTmv, {"1", "CE"}, "", ""},
-        // After Convert a digit starts a fresh entry; "<-" edits the converted one.
-        KeyCase{kMv, {"2", "5", "Convert", "7"}, "7", "0.64"},
-        KeyCase{kMv, {"2", "5", "Convert", "<-", "7"}, "7", "0.64"},
-        KeyCase{kMv, {"2", "5", "Convert", "<-"}, "2", "0.64"},
-        KeyCase{kMv, {"2", "5", "Convert", ".", "7"}, "7", "0.64"},
-        KeyCase{kMv, {"0", "Convert", "7"}, "7", ""},
-        KeyCase{kMv, {"2", "5", "Convert", "CE", "7"}, "7", ""},
-        // The sign on an empty EMF entry stays while the result field holds a longer text.
-        KeyCase{kMv, {"Convert", "1", "<-", "+/-", "5"}, "-5", "Error"},
-        KeyCase{kMv, {"Convert", "+/-", "5"}, "5", "Error"},
-        // A full field takes no sign rather than losing its last digit.
-        KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "7", "+/-"}, "1234567", ""},
-        KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "+/-"}, "-123456", ""},
-        KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "+/-", "7"}, "-123456", ""},
-        KeyCase{kTmv, {"1", "2", "3", "4", "5", "6", "7", "8", "+/-"}, "", "12345678"}));
+    ::testing::Values(KeyCase{kMv, {"1", "2", ".", "5"}, "12.5", ""}, KeyCase{kMv, {"0", "0", "7"}, "7", ""},
+                      KeyCase{kMv, {"0", ".", "5"}, "0.5", ""}, KeyCase{kMv, {".", "5"}, ".5", ""},
+                      KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "7", "8"}, "1234567", ""},
+                      KeyCase{kTmv, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "", "12345678"},
+                      KeyCase{kMv, {"1", ".", "5", "."}, "1.5", ""},
+                      KeyCase{kMv, {"Convert", "0", "+/-", "0"}, "-00", "Error"},  // no collapse after a sign
+                      KeyCase{kMv, {"2", "5", "+/-"}, "-25", ""}, KeyCase{kMv, {"2", "5", "+/-", "+/-"}, "25", ""},
+                      KeyCase{kMv, {"0", ".", "+/-"}, "0.", ""}, KeyCase{kMv, {"0", ".", "<-", "<-"}, "", ""},
+                      KeyCase{kMv, {"+/-"}, "", ""}, KeyCase{kTmv, {"+/-"}, "", ""},
+                      KeyCase{kMv, {"1", "2", ".", "5", "<-"}, "12.", ""}, KeyCase{kMv, {"1", ".", "<-"}, "1", ""},
+                      KeyCase{kMv, {"5", "+/-", "<-"}, "", ""}, KeyCase{kMv, {"0", ".", "5", "<-"}, "0.", ""},
+                      KeyCase{kMv, {"<-"}, "", ""}, KeyCase{kMv, {"1", "CE"}, "", ""},
+                      KeyCase{kTmv, {"1", "CE"}, "", ""},
+                      // After Convert a digit starts a fresh entry; "<-" edits the converted one.
+                      KeyCase{kMv, {"2", "5", "Convert", "7"}, "7", "0.64"},
+                      KeyCase{kMv, {"2", "5", "Convert", "<-", "7"}, "7", "0.64"},
+                      KeyCase{kMv, {"2", "5", "Convert", "<-"}, "2", "0.64"},
+                      KeyCase{kMv, {"2", "5", "Convert", ".", "7"}, "7", "0.64"},
+                      KeyCase{kMv, {"0", "Convert", "7"}, "7", ""},
+                      KeyCase{kMv, {"2", "5", "Convert", "CE", "7"}, "7", ""},
+                      // The sign on an empty EMF entry stays while the result field holds a longer text.
+                      KeyCase{kMv, {"Convert", "1", "<-", "+/-", "5"}, "-5", "Error"},
+                      KeyCase{kMv, {"Convert", "+/-", "5"}, "5", "Error"},
+                      // A full field takes no sign rather than losing its last digit.
+                      KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "7", "+/-"}, "1234567", ""},
+                      KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "+/-"}, "-123456", ""},
+                      KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "+/-", "7"}, "-123456", ""},
+                      KeyCase{kTmv, {"1", "2", "3", "4", "5", "6", "7", "8", "+/-"}, "", "12345678"}));
 
 TEST(Keypad, SignAfterConvertTogglesAScientificEntryAsAWhole) {
     FrmTemp w = StartedIn(ConversionMode::OhmsToTemp, SensorType::PT100);
@@ -200,7 +198,6 @@ TEST(Keypad, DigitKeysClearTheFlagButOtherKeysDoNot) {
     EXPECT_FALSE(w.convertDone().get());
 }
 
-
 // Paste is all or nothing: one number that fits replaces the entry whole.
 TEST(Paste, ReplacesTheEntryWithOneNumberOrLeavesItAndSaysWhy) {
     struct Case {
@@ -209,22 +206,21 @@ TEST(Paste, ReplacesTheEntryWithOneNumberOrLeavesItAndSaysWhy) {
         const char* entry;   // the input field afterwards, from "12"
         const char* status;  // part of the status, "" when accepted
     };
-    for (const Case& c : {Case{ConversionMode::MVToTemp, "1001", "1001", ""},
-                          Case{ConversionMode::MVToTemp, " \t-12.5\r\n", "-12.5", ""},
-                          Case{ConversionMode::MVToTemp, "34", "34", ""},  // not 1234
-                          Case{ConversionMode::MVToTemp, "1e3", "1e3", ""},
-                          Case{ConversionMode::MVToTemp, "12,5", "12.5", ""},
-                          Case{ConversionMode::TempToMV, "\u22127", "-7", ""},
-                          Case{ConversionMode::TempToMV, "-0.5", "-0.5", ""},
-                          Case{ConversionMode::MVToTemp, "1,234.5", "12", "'1,234.5' is not a number"},
-                          Case{ConversionMode::MVToTemp, "1,2,3", "12", "is not a number"},
-                          Case{ConversionMode::TempToMV, "1.2.3", "12", "'1.2.3' is not a number"},
-                          Case{ConversionMode::MVToTemp, "3.5 mV", "12", "'3.5 mV' is not a number"},
-                          Case{ConversionMode::TempToMV, "abc", "12", "'abc' is not a number"},
-                          Case{ConversionMode::TempToMV, "  ", "12", "no number"},
-                          Case{ConversionMode::MVToTemp, "12345678", "12", "too long for the field (7 characters)"},
-                          Case{ConversionMode::TempToMV, "123456789", "12", "(8 characters)"},
-                          Case{ConversionMode::TempToMV, "\x1b[2J", "12", "'\\x1b[2J' is not a number"}}) {
+    for (const Case& c :
+         {Case{ConversionMode::MVToTemp, "1001", "1001", ""},
+          Case{ConversionMode::MVToTemp, " \t-12.5\r\n", "-12.5", ""},
+          Case{ConversionMode::MVToTemp, "34", "34", ""},  // not 1234
+          Case{ConversionMode::MVToTemp, "1e3", "1e3", ""}, Case{ConversionMode::MVToTemp, "12,5", "12.5", ""},
+          Case{ConversionMode::TempToMV, "\u22127", "-7", ""}, Case{ConversionMode::TempToMV, "-0.5", "-0.5", ""},
+          Case{ConversionMode::MVToTemp, "1,234.5", "12", "'1,234.5' is not a number"},
+          Case{ConversionMode::MVToTemp, "1,2,3", "12", "is not a number"},
+          Case{ConversionMode::TempToMV, "1.2.3", "12", "'1.2.3' is not a number"},
+          Case{ConversionMode::MVToTemp, "3.5 mV", "12", "'3.5 mV' is not a number"},
+          Case{ConversionMode::TempToMV, "abc", "12", "'abc' is not a number"},
+          Case{ConversionMode::TempToMV, "  ", "12", "no number"},
+          Case{ConversionMode::MVToTemp, "12345678", "12", "too long for the field (7 characters)"},
+          Case{ConversionMode::TempToMV, "123456789", "12", "(8 characters)"},
+          Case{ConversionMode::TempToMV, "\x1b[2J", "12", "'\\x1b[2J' is not a number"}}) {
         FrmTemp w = testing_support::StartedIn(c.mode, SensorType::K);
         w.WriteEntry("12");
         const bool pasted = w.Paste(c.clipboard);
@@ -308,11 +304,11 @@ TEST(Status, SaysWhyAnActionGaveNoFigure) {
     for (const Case& c :
          {Case{M::MVToTemp, S::K, 0, "60000", "60000 \u00B5V lies above type K's range, -6458 to 54886 \u00B5V"},
           Case{M::MVToTemp, S::K, 0, "-7000", "-7000 \u00B5V lies below type K's range"},
-          Case{M::MVToTemp, S::K, 0, "-", "'-' is not a number"},
-          Case{M::MVToTemp, S::K, 0, "", "No value to convert"},
+          Case{M::MVToTemp, S::K, 0, "-", "'-' is not a number"}, Case{M::MVToTemp, S::K, 0, "", "No value to convert"},
           Case{M::MVToTemp, S::D, 0, "13817", "13817 \u00B5V falls between type D's two sets"},
           Case{M::MVToTemp, S::A, 0, "0", "0 \u00B5V lies below type A's range, 1 to 33640 \u00B5V"},
-          Case{M::MVToTemp, S::B, -5, "1100", "The reference junction -5 \u00B0C lies outside type B's range, 0 to 1820 \u00B0C"},
+          Case{M::MVToTemp, S::B, -5, "1100",
+               "The reference junction -5 \u00B0C lies outside type B's range, 0 to 1820 \u00B0C"},
           Case{M::MVToTemp, S::K, 23, "60000", "lies above type K's range, -7377.28 to 53966.72 \u00B5V"},
           Case{M::TempToMV, S::K, 0, "1400", "1400 \u00B0C lies above type K's range, -270 to 1372 \u00B0C"},
           Case{M::TempToMV, S::R, 0, "-60", "-60 \u00B0C lies below type R's range, -50 to 1768.1 \u00B0C"},

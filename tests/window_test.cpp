@@ -1,13 +1,13 @@
 // The desktop window driven through its real widgets, on the offscreen platform.
-#include <QApplication>
-#include <QClipboard>
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -81,19 +81,24 @@ private slots:
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QString>("microvolt");
         QTest::addColumn<QString>("result");
-        QTest::newRow("K µV to °C") << "optMVToTemp" << "optK"
-                                    << QStringList{"btt1", "btt0", "btt0", "btt1", "bttEqual"} << "1001" << "25.02";
-        QTest::newRow("J °C to µV") << "optTempToMV" << "optJ"
-                                    << QStringList{"btt1", "btt0", "btt0", "bttEqual"} << "5268.92" << "100";
-        QTest::newRow("PT-100 Ω to °C") << "optOhmsToTemp" << "optRTD"
-                                         << QStringList{"btt1", "btt1", "btt0", "bttEqual"} << "110" << "25.69";
-        QTest::newRow("PT-200 °C to Ω") << "optTempToOhms" << "optRTD200"
-                                         << QStringList{"btt1", "btt0", "btt0", "bttEqual"} << "277.01" << "100";
-        QTest::newRow("sign, point, back") << "optTempToMV" << "optK"
-                                           << QStringList{"btt2", "bttDot", "btt5", "bttBack", "bttBack", "bttSign",
-                                                          "bttEqual"}
-                                           << "-78.8" << "-2";
-        QTest::newRow("empty entry") << "optMVToTemp" << "optR" << QStringList{"bttClear", "bttEqual"} << ""
+        QTest::newRow("K µV to °C") << "optMVToTemp"
+                                    << "optK" << QStringList{"btt1", "btt0", "btt0", "btt1", "bttEqual"} << "1001"
+                                    << "25.02";
+        QTest::newRow("J °C to µV") << "optTempToMV"
+                                    << "optJ" << QStringList{"btt1", "btt0", "btt0", "bttEqual"} << "5268.92"
+                                    << "100";
+        QTest::newRow("PT-100 Ω to °C") << "optOhmsToTemp"
+                                        << "optRTD" << QStringList{"btt1", "btt1", "btt0", "bttEqual"} << "110"
+                                        << "25.69";
+        QTest::newRow("PT-200 °C to Ω") << "optTempToOhms"
+                                        << "optRTD200" << QStringList{"btt1", "btt0", "btt0", "bttEqual"} << "277.01"
+                                        << "100";
+        QTest::newRow("sign, point, back")
+            << "optTempToMV"
+            << "optK" << QStringList{"btt2", "bttDot", "btt5", "bttBack", "bttBack", "bttSign", "bttEqual"} << "-78.8"
+            << "-2";
+        QTest::newRow("empty entry") << "optMVToTemp"
+                                     << "optR" << QStringList{"bttClear", "bttEqual"} << ""
                                      << "Error";
     }
 
@@ -213,7 +218,9 @@ private slots:
         QTest::keyClick(window_.get(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("25.02"));
 
-        QGuiApplication::clipboard()->setText(" \u2212" "1234,5\n");
+        QGuiApplication::clipboard()->setText(
+            " \u2212"
+            "1234,5\n");
         click("bttClear");
         QTest::keyClick(window_.get(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(microvolt(), QString("-1234.5"));
@@ -224,13 +231,26 @@ private slots:
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("status");
-        QTest::newRow("exponent") << "1e3" << "1e3" << "";
-        QTest::newRow("replaces, not appends") << "34" << "34" << "";
-        QTest::newRow("typographic minus") << QString::fromUtf8("\u22127") << "-7" << "";
-        QTest::newRow("two points") << "1.2.3" << "12" << "'1.2.3' is not a number";
-        QTest::newRow("a unit") << "3.5 mV" << "12" << "'3.5 mV' is not a number";
-        QTest::newRow("letters") << "abc" << "12" << "'abc' is not a number";
-        QTest::newRow("too long") << "12345678" << "12" << "too long for the field (7 characters)";
+        QTest::newRow("exponent") << "1e3"
+                                  << "1e3"
+                                  << "";
+        QTest::newRow("replaces, not appends") << "34"
+                                               << "34"
+                                               << "";
+        QTest::newRow("typographic minus") << QString::fromUtf8("\u22127") << "-7"
+                                           << "";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "12"
+                                    << "'1.2.3' is not a number";
+        QTest::newRow("a unit") << "3.5 mV"
+                                << "12"
+                                << "'3.5 mV' is not a number";
+        QTest::newRow("letters") << "abc"
+                                 << "12"
+                                 << "'abc' is not a number";
+        QTest::newRow("too long") << "12345678"
+                                  << "12"
+                                  << "too long for the field (7 characters)";
     }
 
     void pasteIsAllOrNothing() {
@@ -263,7 +283,8 @@ private slots:
         QCOMPARE(refs->windowTitle(), QString("References"));
         const QStringList texts = LabelTexts(refs);
         QVERIFY(texts.contains("International Temperature Reference Tables"));
-        for (std::string_view line : ReferencesText::lines) QVERIFY(texts.contains(QString::fromUtf8(line.data(), line.size())));
+        for (std::string_view line : ReferencesText::lines)
+            QVERIFY(texts.contains(QString::fromUtf8(line.data(), line.size())));
         QVERIFY(texts.contains("Code"));
         for (const StandardRow& r : ReferencesText::rows) {
             QVERIFY(texts.contains(QString::fromUtf8(r.code.data(), r.code.size())));
@@ -459,10 +480,14 @@ private slots:
     void statusLineSaysWhy_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("status");
-        QTest::newRow("above") << "60000=" << QString::fromUtf8("60000 \u00B5V lies above type K's range, -6458 to 54886 \u00B5V");
-        QTest::newRow("no number") << "-=" << "'-' is not a number";
-        QTest::newRow("empty") << "=" << "No value to convert";
-        QTest::newRow("full") << "12345678" << "The entry is full (7 characters)";
+        QTest::newRow("above") << "60000="
+                               << QString::fromUtf8("60000 \u00B5V lies above type K's range, -6458 to 54886 \u00B5V");
+        QTest::newRow("no number") << "-="
+                                   << "'-' is not a number";
+        QTest::newRow("empty") << "="
+                               << "No value to convert";
+        QTest::newRow("full") << "12345678"
+                              << "The entry is full (7 characters)";
     }
 
     void statusLineSaysWhy() {
@@ -484,15 +509,17 @@ private slots:
         type("b");
         typeReferenceJunction("-5");
         type("=");
-        QVERIFY2(statusText().contains(QString::fromUtf8("The reference junction -5 \u00B0C lies outside type B's range")),
-                 qPrintable(statusText()));
+        QVERIFY2(
+            statusText().contains(QString::fromUtf8("The reference junction -5 \u00B0C lies outside type B's range")),
+            qPrintable(statusText()));
     }
 
     void unitsAreUnmistakable() {
         QCOMPARE(find<QLineEdit>("txtMicrovolt")->placeholderText(), QString::fromUtf8("\u00B5V"));
         QCOMPARE(find<QLineEdit>("txtResult")->placeholderText(), QString::fromUtf8("\u00B0C"));
-        QVERIFY(find<QRadioButton>("optMVToTemp")->toolTip().contains(
-            QString::fromUtf8("EMF in microvolts (\u00B5V) to temperature (\u00B0C)")));
+        QVERIFY(find<QRadioButton>("optMVToTemp")
+                    ->toolTip()
+                    .contains(QString::fromUtf8("EMF in microvolts (\u00B5V) to temperature (\u00B0C)")));
         QVERIFY(find<QLabel>("Label2")->toolTip().contains("microvolts"));
         click("Label17");
         QCOMPARE(find<QLineEdit>("txtMicrovolt")->placeholderText(), QString::fromUtf8("\u03A9"));
@@ -520,7 +547,8 @@ private slots:
         for (QAction* a : j->actionGroup()->actions()) order << a->objectName().mid(9);
         QCOMPARE(order, QStringList({"K", "J", "E", "N", "T", "L", "PT100", "B", "R", "S", "A", "C", "D", "PT200"}));
         for (QAction* a : window_->findChildren<QAction*>()) {
-            if (!a->isSeparator() && !a->text().isEmpty() && !a->menu()) QVERIFY2(a->text().contains('&'), qPrintable(a->text()));
+            if (!a->isSeparator() && !a->text().isEmpty() && !a->menu())
+                QVERIFY2(a->text().contains('&'), qPrintable(a->text()));
         }
         QAction* quit = window_->findChild<QAction*>("actQuit");
         QCOMPARE(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -596,8 +624,8 @@ private slots:
         typeReferenceJunction("23");
         QLabel* notice = find<QLabel>("lblReferenceJunction");
         QVERIFY(!notice->text().isEmpty());
-        const double contrast = ContrastRatio(notice->palette().color(QPalette::WindowText),
-                                              notice->palette().color(QPalette::Window));
+        const double contrast =
+            ContrastRatio(notice->palette().color(QPalette::WindowText), notice->palette().color(QPalette::Window));
         QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
         QApplication::setPalette(before);
     }
@@ -610,8 +638,8 @@ private slots:
         QCOMPARE(window_->width(), 512);
         window_->ShowReferencesWindow();
         window_->ShowAboutWindow();
-        for (QDialog* d : {static_cast<QDialog*>(window_->referencesWindow()),
-                           static_cast<QDialog*>(window_->aboutWindow())}) {
+        for (QDialog* d :
+             {static_cast<QDialog*>(window_->referencesWindow()), static_cast<QDialog*>(window_->aboutWindow())}) {
             QCOMPARE(d->minimumSize(), d->maximumSize());
             QVERIFY(!(d->windowFlags() & Qt::WindowMaximizeButtonHint));
             d->close();

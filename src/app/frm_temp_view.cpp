@@ -72,8 +72,7 @@ QString SensorMenuText(SensorType s) {
 }
 
 // Mode menu items, each with a letter of its own.
-constexpr std::array<const char*, 4> kModeMenuTexts = {"&MV To Temp", "&Temp To MV", "&Ohms To Temp",
-                                                       "Temp To Ohm&s"};
+constexpr std::array<const char*, 4> kModeMenuTexts = {"&MV To Temp", "&Temp To MV", "&Ohms To Temp", "Temp To Ohm&s"};
 
 }  // namespace
 
@@ -99,9 +98,9 @@ FrmTempView::FrmTempView(QWidget* parent) : QMainWindow(parent) {
 void FrmTempView::FitToContents() {
     // The outer size of the window, plus what the menu and status bars add; it
     // grows where a larger desktop font needs more room, and is then fixed.
-    const QSize part(TwipsToPixels(model_.widthTwips()), TwipsToPixels(model_.heightTwips()) +
-                                                             menuBar()->sizeHint().height() +
-                                                             statusBar()->sizeHint().height());
+    const QSize part(
+        TwipsToPixels(model_.widthTwips()),
+        TwipsToPixels(model_.heightTwips()) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     layout()->activate();
     setFixedSize(part.expandedTo(minimumSizeHint()));
 }
@@ -290,8 +289,8 @@ void FrmTempView::BuildMenus() {
     paste->setShortcut(QKeySequence::Paste);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    QAction* junction = options->addAction(QStringLiteral("&Reference Junction..."), this,
-                                           &FrmTempView::ShowReferenceJunctionDialog);
+    QAction* junction =
+        options->addAction(QStringLiteral("&Reference Junction..."), this, &FrmTempView::ShowReferenceJunctionDialog);
     junction->setObjectName("actReferenceJunction");
 
     QMenu* mode = menuBar()->addMenu(QStringLiteral("&Mode"));
@@ -442,7 +441,8 @@ bool FrmTempView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == menuBar() && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool navigating = menuBar()->activeAction() != nullptr;
-        const bool menuKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
+        const bool menuKey =
+            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
         if (!(navigating && menuKey) && PressFromKeyboard(key->key(), key->modifiers())) {
             central_->setFocus(Qt::OtherFocusReason);  // which also ends the menu bar's keyboard mode
             return true;

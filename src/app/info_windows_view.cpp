@@ -32,8 +32,7 @@ QPixmap Banner(int width, const QString& text) {
     return pixmap;
 }
 
-QLabel* Line(QWidget* parent, std::string_view text, Qt::Alignment align, bool bold = false,
-             double scale = 1.0) {
+QLabel* Line(QWidget* parent, std::string_view text, Qt::Alignment align, bool bold = false, double scale = 1.0) {
     auto* label = new QLabel(Q(text), parent);
     label->setAlignment(align);
     QFont f = label->font();
@@ -60,10 +59,9 @@ QIcon AppIcon() {
     return QIcon(pixmap);
 }
 
-InfoWindow::InfoWindow(QWidget* parent, const char* name, std::string_view caption, int widthTwips,
-                       int heightTwips)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+InfoWindow::InfoWindow(QWidget* parent, const char* name, std::string_view caption, int widthTwips, int heightTwips)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       size_(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips)) {
     setObjectName(name);
     setWindowTitle(Q(caption));

@@ -16,8 +16,7 @@ class InfoWindow : public QDialog {
     Q_OBJECT
 
 public:
-    InfoWindow(QWidget* parent, const char* name, std::string_view caption, int widthTwips,
-               int heightTwips);
+    InfoWindow(QWidget* parent, const char* name, std::string_view caption, int widthTwips, int heightTwips);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -72,8 +72,8 @@ void FrmReferenceJunction::Check() {
 
 void FrmReferenceJunction::Step(double by) {
     const auto now = TextToNumber(field_->text().replace(',', '.').trimmed().toStdString());
-    const double next = std::clamp(RoundHalfEven(now.value_or(0.0) + by, 1).value_or(0.0), kJunctionLowest,
-                                   kJunctionHighest);
+    const double next =
+        std::clamp(RoundHalfEven(now.value_or(0.0) + by, 1).value_or(0.0), kJunctionLowest, kJunctionHighest);
     field_->setText(Q(NumberToText(next)));
     field_->selectAll();
 }

@@ -11,6 +11,7 @@ struct KeyBinding {
     KeyboardAction action;
 };
 
+// clang-format off
 constexpr std::array<KeyBinding, 20> kBindings = {{
     {Qt::Key_0, {Key::Digit0}},     {Qt::Key_1, {Key::Digit1}},      {Qt::Key_2, {Key::Digit2}},
     {Qt::Key_3, {Key::Digit3}},     {Qt::Key_4, {Key::Digit4}},      {Qt::Key_5, {Key::Digit5}},
@@ -20,6 +21,7 @@ constexpr std::array<KeyBinding, 20> kBindings = {{
     {Qt::Key_Enter, {Key::Convert}}, {Qt::Key_Return, {Key::Convert}}, {Qt::Key_Equal, {Key::Convert}},
     {Qt::Key_Minus, {Key::Sign, true}}, {Qt::Key_F9, {Key::Sign}},
 }};
+// clang-format on
 
 }  // namespace
 

@@ -77,8 +77,8 @@ void Select(FrmTemp& w, std::string_view modeName, std::string_view sensorName) 
     w.Load();
     w.ClickMode(*mode);
     if (!w.sensorEnabled(sensor)) {
-        throw UsageError{"mode " + std::string(modeName) + " does not offer sensor " +
-                         std::string(SensorCode(sensor)) + "; choose one of: " + SensorChoices(mode)};
+        throw UsageError{"mode " + std::string(modeName) + " does not offer sensor " + std::string(SensorCode(sensor)) +
+                         "; choose one of: " + SensorChoices(mode)};
     }
     w.ClickSensor(sensor);
 }
@@ -123,7 +123,8 @@ Arguments Parse(std::span<const std::string_view> args, std::size_t positionalCo
             const std::string_view value = args[++i];
             if (arg == "--ref-junction") {
                 const auto t = TextToNumber(value);
-                if (!t) throw UsageError{"--ref-junction needs a temperature in degrees Celsius, not " + QuoteValue(value)};
+                if (!t)
+                    throw UsageError{"--ref-junction needs a temperature in degrees Celsius, not " + QuoteValue(value)};
                 a.referenceJunction = *t;
             } else if (arg == "--from") {
                 a.from = value;
@@ -140,8 +141,9 @@ Arguments Parse(std::span<const std::string_view> args, std::size_t positionalCo
             a.positional.push_back(arg);
         } else {
             if (!optionsEnded && arg.starts_with("--")) {
-                throw UsageError{"option " + QuoteValue(arg) +
-                                 " after the values; options go before them (or use -- before a value that starts with --)"};
+                throw UsageError{
+                    "option " + QuoteValue(arg) +
+                    " after the values; options go before them (or use -- before a value that starts with --)"};
             }
             a.values.push_back(arg);
         }

@@ -44,7 +44,7 @@ protected:
     virtual void Write(const char* data, std::size_t size) = 0;
 
 private:
-    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kBlock = std::size_t{64} * 1024;
     std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBlock);
     std::size_t used_ = 0;
 };
@@ -129,7 +129,7 @@ private:
     void Keep(const char* from, const char* to);
     bool Refill();
 
-    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kBlock = std::size_t{64} * 1024;
     Input& in_;
     Output& results_;
     Output& messages_;

@@ -105,8 +105,7 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
             break;
         }
     }
-    const std::string_view unit =
-        EntersEmfOrOhms(mode) ? (thermocouple ? kMicrovolt : kOhm) : kCelsius;
+    const std::string_view unit = EntersEmfOrOhms(mode) ? (thermocouple ? kMicrovolt : kOhm) : kCelsius;
     return "no figure for " + std::string(value) + " " + std::string(unit) + " on " + name;
 }
 

@@ -28,7 +28,7 @@ double TableValue(int i, bool belowZero, int k) {
 const DegreeTable& TableOf(int k, bool belowZero) {
     static std::array<std::once_flag, 4> once;
     static std::array<DegreeTable, 4> tables;
-    const auto i = static_cast<std::size_t>((k - 1) * 2 + (belowZero ? 0 : 1));
+    const std::size_t i = (static_cast<std::size_t>(k) - 1) * 2 + (belowZero ? 0 : 1);
     std::call_once(once[i], [&] {
         tables[i] = Tabulate(belowZero ? kRtdLowest : 0, belowZero ? 0 : kRtdHighest,
                              [&](int t) { return TableValue(t, belowZero, k); });

@@ -30,8 +30,7 @@ void ConvertOhmsToTempByScan(ConversionFields& f, const ConversionSelection& sel
     std::int32_t valueAbove = 0;
     std::string valueBelow = "0";
 
-    const bool belowZero =
-        (k * kMilliohmsAtLowest <= Read(x) && Read(x) < k * kMilliohmsAtZero).met();
+    const bool belowZero = (k * kMilliohmsAtLowest <= Read(x) && Read(x) < k * kMilliohmsAtZero).met();
     const int first = belowZero ? kRtdLowest : 0;
     const int last = belowZero ? 0 : kRtdHighest;
 
@@ -43,14 +42,12 @@ void ConvertOhmsToTempByScan(ConversionFields& f, const ConversionSelection& sel
             restoreEntry();
             return;
         }
-        if ((Read(f.txtConstant) - Read(x) < gapAbove && Read(f.txtConstant) - Read(x) > 0.0)
-                .met()) {
+        if ((Read(f.txtConstant) - Read(x) < gapAbove && Read(f.txtConstant) - Read(x) > 0.0).met()) {
             if (auto v = Whole32(Read(f.txtConstant))) valueAbove = *v;
             if (Num gap = Num(static_cast<double>(valueAbove)) - Read(x); gap.ok()) gapAbove = gap;
             f.txtMV1.set(WholeToText(i));
         }
-        if ((Read(f.txtConstant) - Read(x) > gapBelow && Read(f.txtConstant) - Read(x) < 0.0)
-                .met()) {
+        if ((Read(f.txtConstant) - Read(x) > gapBelow && Read(f.txtConstant) - Read(x) < 0.0).met()) {
             valueBelow = f.txtConstant.text();
             if (Num gap = Read(valueBelow) - Read(x); gap.ok()) gapBelow = gap;
             f.txtMV2.set(WholeToText(i));

@@ -17,6 +17,8 @@ constexpr auto kLit = Form::Literal;
 // the standard times 1000, so these sets give microvolts: c_i in µV / °C^i.
 // Types C, D, A and L: the calculator's built-in sets; D's are in mV / °C^i.
 
+// The tables keep the layout of the published ones.
+// clang-format off
 // Set K1, -270 <= t <= 0 °C; µV / °C^i.
 constexpr Term kK1[] = {
     //  i  mantissa          power of ten
@@ -370,14 +372,13 @@ constexpr CoefficientSet kSets[kSetCount] = {
     {SensorType::A, SetLabel::A1, "A1", 0, true, 2500, EmfUnit::Microvolt, kA1, {}},
     {SensorType::L, SetLabel::L1, "L1", -200, true, 900, EmfUnit::Microvolt, kL1, {}},
 };
+// clang-format on
 
 double FormCoefficient(const Term& term) {
     const double m = *TextToNumber(term.mantissa);
     switch (term.form) {
-        case Form::Literal:
-            return *TextToNumber(std::string(term.mantissa) + "e" + std::to_string(term.exponent));
-        case Form::Standard:
-            break;
+        case Form::Literal: return *TextToNumber(std::string(term.mantissa) + "e" + std::to_string(term.exponent));
+        case Form::Standard: break;
     }
     if (term.exponent == 0) return m;
     if (term.exponent == 1) return m * 10.0;
@@ -464,9 +465,7 @@ double EvaluateSet(const CoefficientSet& set, double t) {
     return sum;
 }
 
-Num EvaluateSet(const CoefficientSet& set, Num t) {
-    return t.ok() ? Num(EvaluateSet(set, t.value())) : Num();
-}
+Num EvaluateSet(const CoefficientSet& set, Num t) { return t.ok() ? Num(EvaluateSet(set, t.value())) : Num(); }
 
 Num ReferenceEmf(SensorType type, Num t) {
     if (!t.ok()) return Num();

@@ -11,10 +11,12 @@
 
 namespace quelvarin {
 
+// clang-format off
 enum class SetLabel {
     K1, K2, T1, T2, J1, J2, N1, N2, E1, E2,
     R1, R2, R3, S1, S2, S3, B1, B2, C1, C2, D1, D2, A1, L1,
 };
+// clang-format on
 inline constexpr int kSetCount = 24;
 
 enum class EmfUnit { Microvolt, Millivolt };

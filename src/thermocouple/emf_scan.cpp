@@ -14,10 +14,10 @@ namespace {
 // The state of one call: gaps and brackets.
 struct Scan {
     ConversionFields& f;
-    Num x;                  // the entry as a number
-    std::string key;        // the entry as its number writes, for the exact match
-    Num gapAbove = 100.0;   // Ga
-    Num gapBelow = -100.0;  // Gb
+    Num x;                                  // the entry as a number
+    std::string key;                        // the entry as its number writes, for the exact match
+    Num gapAbove = 100.0;                   // Ga
+    Num gapBelow = -100.0;                  // Gb
     std::optional<std::string> valueAbove;  // Ea, the table text of the upper bracket
     std::int32_t valueBelow = 0;            // Eb
 

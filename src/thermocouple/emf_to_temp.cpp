@@ -93,8 +93,7 @@ std::optional<double> JunctionEmf(const ConversionSelection& sel) {
 EmfSpan EmfSpanOf(SensorType type) {
     const TypeTables& tables = TablesOf(type);
     const ScanPlan& plan = ScanPlanOf(type);
-    const DegreeTable& last =
-        plan.otherwise ? tables.otherwise : tables.guarded[plan.guardedCount - 1];
+    const DegreeTable& last = plan.otherwise ? tables.otherwise : tables.guarded[plan.guardedCount - 1];
     return {tables.guarded[0].values.front(), last.values.back()};
 }
 

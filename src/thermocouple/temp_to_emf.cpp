@@ -19,8 +19,7 @@ void ConvertTempToMV(ConversionFields& f, const ConversionSelection& sel) {
     if (sel.referenceJunction != 0.0) {
         // Fails, and so shows "Error", when t or Tr lies outside the type's range.
         const Num t = Read(f.txtResult);
-        Assign(f.txtMicrovolt, EmfFigure(ReferenceEmf(sel.sensor, t) -
-                                             ReferenceEmf(sel.sensor, sel.referenceJunction),
+        Assign(f.txtMicrovolt, EmfFigure(ReferenceEmf(sel.sensor, t) - ReferenceEmf(sel.sensor, sel.referenceJunction),
                                          sel.sensor, capacity));
         return;
     }

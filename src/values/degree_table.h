@@ -24,7 +24,7 @@ template <typename Value>
 DegreeTable Tabulate(int first, int last, Value value) {
     DegreeTable table;
     table.first = first;
-    table.values.reserve(static_cast<std::size_t>(last - first + 1));
+    table.values.reserve(static_cast<std::size_t>(last - first) + 1);
     for (int t = first; t <= last; ++t) table.values.push_back(value(t));
     for (std::size_t i = 1; i < table.values.size(); ++i) {
         if (table.values[i] < table.values[i - 1]) table.nonDecreasing = false;

@@ -12,13 +12,10 @@ namespace quelvarin {
 enum class SensorType { K, T, J, N, E, R, S, B, C, D, A, L, PT100, PT200 };
 
 inline constexpr std::array<SensorType, 14> kAllSensors = {
-    SensorType::K, SensorType::T, SensorType::J, SensorType::N, SensorType::E,
-    SensorType::R, SensorType::S, SensorType::B, SensorType::C, SensorType::D,
-    SensorType::A, SensorType::L, SensorType::PT100, SensorType::PT200};
+    SensorType::K, SensorType::T, SensorType::J, SensorType::N, SensorType::E, SensorType::R,     SensorType::S,
+    SensorType::B, SensorType::C, SensorType::D, SensorType::A, SensorType::L, SensorType::PT100, SensorType::PT200};
 
-inline constexpr bool IsThermocouple(SensorType s) {
-    return s != SensorType::PT100 && s != SensorType::PT200;
-}
+inline constexpr bool IsThermocouple(SensorType s) { return s != SensorType::PT100 && s != SensorType::PT200; }
 
 // The thermocouple types come first: K to L are 0 to 11.
 inline constexpr std::size_t kThermocoupleCount = 12;

@@ -48,9 +48,7 @@ inline Num Pow(Num x, double e) { return x.ok() ? Num(std::pow(x.value(), e)) : 
 inline Num Read(const TextField& field) { return Num(TextToNumber(field.text())); }
 inline Num Read(std::string_view text) { return Num(TextToNumber(text)); }
 
-inline Num Round(Num x, int decimals) {
-    return x.ok() ? Num(RoundHalfEven(x.value(), decimals)) : Num();
-}
+inline Num Round(Num x, int decimals) { return x.ok() ? Num(RoundHalfEven(x.value(), decimals)) : Num(); }
 
 // A 32-bit whole number variable, or the failure to form one.
 inline std::optional<std::int32_t> Whole32(Num x) {
@@ -70,10 +68,8 @@ private:
     std::optional<bool> value_;
 };
 
-#define QUELVARIN_NUM_COMPARE(op)                                         \
-    inline Cond operator op(Num a, Num b) {                               \
-        return a.ok() && b.ok() ? Cond(a.value() op b.value()) : Cond();  \
-    }
+#define QUELVARIN_NUM_COMPARE(op) \
+    inline Cond operator op(Num a, Num b) { return a.ok() && b.ok() ? Cond(a.value() op b.value()) : Cond(); }
 QUELVARIN_NUM_COMPARE(<)
 QUELVARIN_NUM_COMPARE(<=)
 QUELVARIN_NUM_COMPARE(>)
@@ -81,12 +77,8 @@ QUELVARIN_NUM_COMPARE(>=)
 #undef QUELVARIN_NUM_COMPARE
 
 // Both parts are evaluated, as one condition; failing either fails the whole.
-inline Cond operator&&(Cond a, Cond b) {
-    return a.ok() && b.ok() ? Cond(a.value() && b.value()) : Cond();
-}
-inline Cond operator||(Cond a, Cond b) {
-    return a.ok() && b.ok() ? Cond(a.value() || b.value()) : Cond();
-}
+inline Cond operator&&(Cond a, Cond b) { return a.ok() && b.ok() ? Cond(a.value() && b.value()) : Cond(); }
+inline Cond operator||(Cond a, Cond b) { return a.ok() && b.ok() ? Cond(a.value() || b.value()) : Cond(); }
 
 // An assignment step: stores the number's text, or leaves the field as it was.
 inline void Assign(TextField& field, Num x) {

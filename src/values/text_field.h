@@ -33,9 +33,7 @@ public:
     void clear() { text_.clear(); }
 
     // Whether `text` could be written without losing characters.
-    bool fits(std::string_view text) const {
-        return text.size() <= capacity_ || CharacterCount(text) <= capacity_;
-    }
+    bool fits(std::string_view text) const { return text.size() <= capacity_ || CharacterCount(text) <= capacity_; }
 
 private:
     std::size_t capacity_;

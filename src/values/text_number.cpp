@@ -141,8 +141,7 @@ std::optional<double> TextToNumber(std::string_view text) {
     if (ec == std::errc::result_out_of_range) {
         // The grammar was checked above, so the value is either too large or
         // too small: the first significant digit's magnitude decides.
-        const long long magnitude =
-            intDigitsAfterLead > 0 ? intDigitsAfterLead - 1 : -(leadingFractionZeros + 1);
+        const long long magnitude = intDigitsAfterLead > 0 ? intDigitsAfterLead - 1 : -(leadingFractionZeros + 1);
         if (magnitude + exponent >= 0) return std::nullopt;
         value = 0.0;
     } else if (ec != std::errc() || ptr != last) {
@@ -156,8 +155,7 @@ std::string NumberToText(double x) {
 
     // to_chars rounds the exact binary value half to even.
     std::array<char, 64> buf{};
-    const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), x,
-                                      std::chars_format::scientific, 14);
+    const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::scientific, 14);
     const std::string_view sci(buf.data(), static_cast<std::size_t>(result.ptr - buf.data()));
 
     const bool negative = sci.front() == '-';
@@ -169,8 +167,7 @@ std::string NumberToText(double x) {
         if (sci[k] != '.') digits.push_back(sci[k]);
     }
     int exponent = 0;
-    std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
-                    exponent);
+    std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
     std::string out;

@@ -18,9 +18,9 @@ struct ModeInfo {
     std::string_view caption;
     std::string_view cliName;
     std::string_view emfOrOhmsCaption;  // of the EMF/resistance field (Label4) in this mode
-    bool thermocouple;        // which sensors the mode offers
-    std::string_view unit;    // of the EMF/resistance field: "µV" or "Ω"
-    std::string_view description;  // what is entered and what is shown
+    bool thermocouple;                  // which sensors the mode offers
+    std::string_view unit;              // of the EMF/resistance field: "µV" or "Ω"
+    std::string_view description;       // what is entered and what is shown
 };
 
 inline constexpr std::array<ModeInfo, 4> kModes = {{
@@ -48,6 +48,7 @@ struct SensorInfo {
 };
 
 // Two rows of seven, as laid out in the window.
+// clang-format off
 inline constexpr std::array<SensorInfo, 14> kSensorOptions = {{
     {SensorType::K, "optK", "K", 0, 0},
     {SensorType::J, "optJ", "J", 0, 1},
@@ -64,13 +65,16 @@ inline constexpr std::array<SensorInfo, 14> kSensorOptions = {{
     {SensorType::D, "optD", "D", 1, 5},
     {SensorType::PT200, "optRTD200", "PT-200", 1, 6},
 }};
+// clang-format on
 
 const SensorInfo& InfoOf(SensorType s);
 
+// clang-format off
 enum class Key {
     Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
     Point, Sign, Back, Clear, Convert,
 };
+// clang-format on
 
 struct KeyInfo {
     Key key;
@@ -82,6 +86,7 @@ struct KeyInfo {
 };
 
 // The 4 x 4 keypad.
+// clang-format off
 inline constexpr std::array<KeyInfo, 15> kKeys = {{
     {Key::Digit7, "btt7", "7", 0, 0, 1},
     {Key::Digit8, "btt8", "8", 0, 1, 1},
@@ -99,6 +104,7 @@ inline constexpr std::array<KeyInfo, 15> kKeys = {{
     {Key::Sign, "bttSign", "+/-", 3, 1, 1},
     {Key::Convert, "bttEqual", "Convert", 3, 2, 2},
 }};
+// clang-format on
 
 const KeyInfo& InfoOf(Key k);
 

@@ -98,9 +98,7 @@ std::string FrmTemp::referenceJunctionNotice() const {
     return "Ref. junction " + NumberToText(referenceJunction_) + " \u00B0C";
 }
 
-TextField& FrmTemp::inputField() {
-    return mode_ && EntersEmfOrOhms(*mode_) ? fields_.txtMicrovolt : fields_.txtResult;
-}
+TextField& FrmTemp::inputField() { return mode_ && EntersEmfOrOhms(*mode_) ? fields_.txtMicrovolt : fields_.txtResult; }
 
 const TextField& FrmTemp::inputField() const {
     return mode_ && EntersEmfOrOhms(*mode_) ? fields_.txtMicrovolt : fields_.txtResult;
@@ -129,8 +127,8 @@ void FrmTemp::Press(Key k) {
 void FrmTemp::Append(std::string_view s) {
     TextField& f = inputField();
     if (!f.fits(f.text() + std::string(s))) {
-        status_ = "The entry is full (" + std::to_string(f.capacity()) + " characters): " + QuoteValue(s) +
-                  " was not added";
+        status_ =
+            "The entry is full (" + std::to_string(f.capacity()) + " characters): " + QuoteValue(s) + " was not added";
     }
     fields_.txtHide.set(s);
     f.set(f.text() + fields_.txtHide.text());
@@ -217,7 +215,8 @@ bool FrmTemp::Paste(std::string_view text) {
     std::string entry(trimmed);
     if (entry.starts_with(kTypographicMinus)) entry.replace(0, kTypographicMinus.size(), "-");
     // A single comma is the decimal point of the technician's locale.
-    if (const auto comma = entry.find(','); comma != std::string::npos && entry.find(',', comma + 1) == std::string::npos &&
+    if (const auto comma = entry.find(','); comma != std::string::npos &&
+                                            entry.find(',', comma + 1) == std::string::npos &&
                                             entry.find('.') == std::string::npos) {
         entry[comma] = '.';
     }
@@ -286,8 +285,8 @@ JunctionEntry ParseReferenceJunction(std::string_view text) {
     std::string s(Trim(text));
     if (const auto comma = s.find(','); comma != std::string::npos) s[comma] = '.';
     const auto value = TextToNumber(s);
-    const std::string range = "from " + NumberToText(kJunctionLowest) + " to " + NumberToText(kJunctionHighest) +
-                              " \u00B0C, to 0.1 \u00B0C";
+    const std::string range =
+        "from " + NumberToText(kJunctionLowest) + " to " + NumberToText(kJunctionHighest) + " \u00B0C, to 0.1 \u00B0C";
     if (!value) return {std::nullopt, "Enter a temperature " + range};
     if (*value < kJunctionLowest || *value > kJunctionHighest) {
         return {std::nullopt, NumberToText(*value) + " \u00B0C is outside the range: enter a temperature " + range};
