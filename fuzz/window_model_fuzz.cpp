@@ -10,6 +10,7 @@
 
 #include "thermocouple/emf_scan.h"
 #include "thermocouple/emf_to_temp.h"
+#include "values/text_field.h"
 #include "values/text_number.h"
 #include "window/frm_temp.h"
 
@@ -25,8 +26,9 @@ void Check(bool ok, const char* what, const FrmTemp& w) {
 }
 
 void CheckInvariants(const FrmTemp& w) {
-    Check(w.txtMicrovolt().text().size() <= 7, "txtMicrovolt over capacity", w);
-    Check(w.txtResult().text().size() <= 8, "txtResult over capacity", w);
+    // Capacity counts characters, as an entry box does.
+    Check(CharacterCount(w.txtMicrovolt().text()) <= 7, "txtMicrovolt over capacity", w);
+    Check(CharacterCount(w.txtResult().text()) <= 8, "txtResult over capacity", w);
     Check(w.convertDone().text() == "True" || w.convertDone().text() == "False", "flag neither True nor False", w);
     Check(w.mode().has_value(), "no mode selected", w);
     const bool thermocoupleMode = InfoOf(*w.mode()).thermocouple;

@@ -1,9 +1,16 @@
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/cli.h"
+#include "rtd/platinum.h"
+#include "thermocouple/coefficients.h"
+#include "window/frm_temp.h"
+#include "window_support.h"
 #include "values/text_number.h"
 #include "version.h"
 
@@ -249,6 +256,57 @@ TEST(LineReader, SplitsLinesAcrossBlocks) {
         std::vector<std::string> got;
         while (const auto line = lines.Next()) got.emplace_back(Trim(line->text));
         EXPECT_EQ(got, (std::vector<std::string>{"1", "", "22\r", "333", "last"})) << step;
+    }
+}
+
+// The batch path prints, line for line, what the window model shows when each
+// value is keyed in and converted on its own: the faster reading and writing
+// cannot drift from the conversions.
+TEST(CliBatch, PrintsWhatTheWindowModelShowsValueByValue) {
+    constexpr int kValues = 200'000;
+    std::mt19937 random(12);
+    for (SensorType sensor : kAllSensors) {
+        for (const ModeInfo& mode : kModes) {
+            if (mode.thermocouple != IsThermocouple(sensor)) continue;
+            // Spread over what the mode enters, a little past both ends.
+            double lowest = RangeOf(sensor).lowest;
+            double highest = RangeOf(sensor).highest;
+            if (mode.mode == ConversionMode::MVToTemp) {
+                lowest = ReferenceEmf(sensor, lowest).value();
+                highest = ReferenceEmf(sensor, highest).value();
+            } else if (mode.mode == ConversionMode::OhmsToTemp) {
+                lowest = 15.0 * SensorFactor(sensor);
+                highest = 395.0 * SensorFactor(sensor);
+            }
+            std::uniform_real_distribution<double> spread(lowest - 0.02 * (highest - lowest),
+                                                          highest + 0.02 * (highest - lowest));
+            std::string input;
+            std::string expected;
+            FrmTemp w = testing_support::StartedIn(mode.mode, sensor);
+            for (int i = 0; i < kValues; ++i) {
+                // As keyed in: as many decimals as the field holds, up to three.
+                const double x = spread(random);
+                char value[32];
+                for (int decimals = i % 4; decimals >= 0; --decimals) {
+                    std::snprintf(value, sizeof value, "%.*f", decimals, x);
+                    if (w.inputField().fits(value)) break;
+                }
+                input += value;
+                input += '\n';
+                w.WriteEntry(value);
+                w.Convert();
+                expected += w.outputField().text();
+                expected += '\n';
+            }
+            const std::string code(SensorCode(sensor));
+            const CliRun r = Cli({"convert", "--quiet", mode.cliName, code}, input);
+            if (r.out != expected) {  // name the first line that differs
+                std::size_t at = 0;
+                while (at < r.out.size() && at < expected.size() && r.out[at] == expected[at]) ++at;
+                const auto line = std::count(expected.begin(), expected.begin() + static_cast<long>(at), '\n') + 1;
+                FAIL() << code << " " << mode.cliName << ": line " << line << " differs";
+            }
+        }
     }
 }
 

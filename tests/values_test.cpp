@@ -1,6 +1,11 @@
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +192,62 @@ TEST(StepRule, FailuresPropagateAndConditionsThatFailCountAsMet) {
     EXPECT_EQ(testsMet, 2);
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE((Read(five) > 0.0 && Read(five) > 9.0).met());
+}
+
+
+// The fast 15-digit text equals the one formed from the exact binary value,
+// over every kind of double: random bits, ties at the 15th digit, results of
+// the calculator's own arithmetic, near powers of ten, subnormals.
+TEST(NumberToText, EqualsTheTextOfTheExactDigits) {
+    std::mt19937_64 random(2026);
+    std::vector<double> values = {1e15, 999999999999999.5, 9.999999999999995, 0.1 + 0.2, 1.0 / 3.0, 5e-324,
+                                  2.2250738585072014e-308, 1.7976931348623157e308, 123456789012345.6,
+                                  0.000123456789012345, 138.51 * 1000.0, 1234567890123456.0};
+    for (int i = 0; i < 1'000'000; ++i) {
+        double x;
+        const std::uint64_t bits = random();
+        std::memcpy(&x, &bits, sizeof x);
+        if (std::isfinite(x)) values.push_back(x);
+    }
+    for (int i = 0; i < 1'000'000; ++i) {
+        // 16-digit decimals ending in 5 (midpoints of 15-digit ones) and their neighbours.
+        const double m = (static_cast<double>(random() % 9'000'000'000'000'000ULL) + 1e15) * 10.0 + 5.0;
+        const double x = m * std::pow(10.0, static_cast<int>(random() % 40) - 30);
+        values.push_back(x);
+        values.push_back(std::nextafter(x, 0.0));
+        values.push_back(std::nextafter(x, 1e308));
+    }
+    for (int i = 0; i < 1'000'000; ++i) {
+        const double t = static_cast<double>(random() % 2'000'000) / 100.0 - 300.0;  // interpolations and sums
+        values.push_back(static_cast<double>(random() % 200'000'000'000'000'000ULL) / 100.0);  // figures
+        values.push_back(t + 1.0 / 3.0);
+        values.push_back(t * 1000.0);
+        values.push_back((t - 0.25) / 41.0 * 7.0);
+    }
+    for (double x : values) {
+        for (double v : {x, -x}) {
+            ASSERT_EQ(NumberToText(v), NumberToTextFromExactDigits(v)) << std::hexfloat << v;
+        }
+    }
+}
+
+// Short decimals take a quicker road to the same correctly rounded double.
+TEST(TextToNumber, GivesWhatStrtodGivesForEveryShape) {
+    std::mt19937_64 random(90);
+    for (int i = 0; i < 1'000'000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int length = 1 + static_cast<int>(random() % 18);
+        const int point = static_cast<int>(random() % (length + 2));
+        for (int k = 0; k < length; ++k) {
+            if (k == point) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+        const auto value = TextToNumber(text);
+        ASSERT_TRUE(value.has_value()) << text;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&*value, &expected, sizeof expected), 0) << text;
+    }
 }
 
 }  // namespace

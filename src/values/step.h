@@ -82,7 +82,8 @@ inline Cond operator||(Cond a, Cond b) { return a.ok() && b.ok() ? Cond(a.value(
 
 // An assignment step: stores the number's text, or leaves the field as it was.
 inline void Assign(TextField& field, Num x) {
-    if (x.ok()) field.set(NumberToText(x.value()));
+    NumberText text;
+    if (x.ok()) field.set(NumberToText(x.value(), text));
 }
 
 }  // namespace quelvarin

@@ -15,6 +15,13 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whole numbers of up to 15 digits, and the powers of ten to 10^22, are exact doubles.
+constexpr int kExactDigits = 15;
+constexpr int kExactPowers = 22;
+constexpr std::array<double, kExactPowers + 1> kPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Exact powers of ten 10^0 .. 10^15.
 constexpr std::array<double, 16> kPow10 = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -101,6 +108,11 @@ std::optional<double> TextToNumber(std::string_view text) {
     long long intDigitsAfterLead = 0;  // integer digits from the first non-zero one
     long long leadingFractionZeros = 0;
     bool seenNonZero = false;
+    // The digits as a whole number and the count of those after the point,
+    // while they are few enough to be exact.
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int fractionDigits = 0;
     for (; i < s.size() && (IsDigit(s[i]) || s[i] == '.'); ++i) {
         if (s[i] == '.') {
             if (seenPoint) return std::nullopt;
@@ -114,6 +126,9 @@ std::optional<double> TextToNumber(std::string_view text) {
         } else if (!seenNonZero) {
             ++leadingFractionZeros;
         }
+        if (seenNonZero && ++significant > kExactDigits) continue;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[i] - '0');
+        if (seenPoint) ++fractionDigits;
     }
     if (digits == 0) return std::nullopt;
 
@@ -134,6 +149,19 @@ std::optional<double> TextToNumber(std::string_view text) {
     }
     if (i != s.size()) return std::nullopt;
 
+    // Up to 15 digits make a whole number below 2^53 and powers of ten up to
+    // 10^22 are exact doubles, so one multiplication or division of the two
+    // is correctly rounded: the value from_chars gives, found far sooner.
+    if (significant <= kExactDigits) {
+        const long long power = exponent - fractionDigits;
+        if (power >= -kExactPowers && power <= kExactPowers) {
+            const auto m = static_cast<double>(mantissa);
+            const double scale = kPowers[static_cast<std::size_t>(power < 0 ? -power : power)];
+            const double value = power < 0 ? m / scale : m * scale;
+            return negative ? -value : value;
+        }
+    }
+
     double value = 0.0;
     const char* first = s.data() + body;
     const char* last = s.data() + s.size();
@@ -150,55 +178,146 @@ std::optional<double> TextToNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::string NumberToText(double x) {
-    if (x == 0.0) return "0";
+namespace {
 
-    // to_chars rounds the exact binary value half to even.
-    std::array<char, 64> buf{};
-    const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::scientific, 14);
-    const std::string_view sci(buf.data(), static_cast<std::size_t>(result.ptr - buf.data()));
-
-    const bool negative = sci.front() == '-';
-    const std::size_t lead = negative ? 1 : 0;
-    const std::size_t ePos = sci.find('e');
-    std::string digits;
-    digits.reserve(15);
-    for (std::size_t k = lead; k < ePos; ++k) {
-        if (sci[k] != '.') digits.push_back(sci[k]);
-    }
+// The significant digits of a number rounded to 15 of them, without
+// trailing zeros, and the decimal exponent of the first one.
+struct Digits {
+    std::array<char, 17> digit{};
+    int count = 0;
     int exponent = 0;
-    std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    bool negative = false;
+};
 
-    std::string out;
-    if (negative) out.push_back('-');
-    if (exponent < -4 || exponent >= 15) {
-        out.push_back(digits[0]);
-        if (digits.size() > 1) {
-            out.push_back('.');
-            out.append(digits, 1);
+// Reads to_chars' scientific form "-d.ddde+XX" into digits.
+Digits FromScientific(std::string_view sci) {
+    Digits d;
+    d.negative = sci.front() == '-';
+    const std::size_t ePos = sci.find('e');
+    for (std::size_t k = d.negative ? 1 : 0; k < ePos; ++k) {
+        if (sci[k] != '.' && d.count < static_cast<int>(d.digit.size())) d.digit[static_cast<std::size_t>(d.count++)] = sci[k];
+    }
+    std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), d.exponent);
+    return d;
+}
+
+void DropTrailingZeros(Digits& d) {
+    while (d.count > 1 && d.digit[static_cast<std::size_t>(d.count - 1)] == '0') --d.count;
+}
+
+// 15 digits from the exact binary value, rounded half to even: the reference.
+Digits ExactDigits(double x) {
+    std::array<char, 64> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::scientific, 14);
+    Digits d = FromScientific(std::string_view(buf.data(), static_cast<std::size_t>(r.ptr - buf.data())));
+    DropTrailingZeros(d);
+    return d;
+}
+
+// The same digits, from the shortest text that reads back as x, which is far
+// cheaper to form. That text S lies within half an ulp of x, less than half
+// a unit of the 15th digit for a normal double. With 15 digits or fewer it is
+// therefore x rounded to 15 digits. With 16 or 17, rounding S to 15
+// digits gives what rounding x does unless a 15-digit rounding midpoint M (a
+// 16-digit decimal ending in 5) lies between them; then M would read back as
+// x too, and being closer than S and no longer, it would have been chosen
+// instead. So only S = M itself, 16 digits ending in 5, needs the exact value.
+Digits FifteenDigits(double x) {
+    // Most figures have at most two decimals. When x is the double nearest
+    // to k/100, with k of 15 digits at most, k/100 is x rounded to 15 digits
+    // (x lies within half an ulp of it), so its digits are those of k.
+    if (const double hundredths = std::nearbyint(x * 100.0);
+        std::fabs(hundredths) < 1e15 && hundredths / 100.0 == x) {
+        Digits d;
+        d.negative = x < 0;
+        std::array<char, 24> whole{};
+        const auto end = std::to_chars(whole.data(), whole.data() + whole.size(),
+                                       static_cast<std::int64_t>(std::fabs(hundredths)))
+                             .ptr;
+        d.count = static_cast<int>(end - whole.data());
+        std::copy(whole.data(), end, d.digit.data());
+        d.exponent = d.count - 3;
+        DropTrailingZeros(d);
+        return d;
+    }
+    // A subnormal's ulp is no longer small beside it: S may be far from x.
+    if (std::fabs(x) < std::numeric_limits<double>::min()) return ExactDigits(x);
+    std::array<char, 64> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::scientific);
+    Digits d = FromScientific(std::string_view(buf.data(), static_cast<std::size_t>(r.ptr - buf.data())));
+    if (d.count <= 15) return d;
+    if (d.count == 16 && d.digit[15] == '5') return ExactDigits(x);
+    // The tail is never exactly half: S has no trailing zero.
+    const bool up = d.digit[15] >= '5';
+    d.count = 15;
+    if (up) {
+        int k = 14;
+        for (; k >= 0 && d.digit[static_cast<std::size_t>(k)] == '9'; --k) d.digit[static_cast<std::size_t>(k)] = '0';
+        if (k >= 0) {
+            ++d.digit[static_cast<std::size_t>(k)];
+        } else {  // 999... became 1000...
+            d.digit[0] = '1';
+            ++d.exponent;
         }
-        out.push_back('E');
-        out.push_back(exponent < 0 ? '-' : '+');
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10) out.push_back('0');
-        out += std::to_string(magnitude);
-    } else if (exponent >= 0) {
-        const auto intLen = static_cast<std::size_t>(exponent) + 1;
+    }
+    DropTrailingZeros(d);
+    return d;
+}
+
+// Writes the digits in plain form for exponents -4 to 14, else scientific.
+std::string_view Format(const Digits& d, NumberText& out) {
+    char* p = out.data();
+    const std::string_view digits(d.digit.data(), static_cast<std::size_t>(d.count));
+    auto put = [&](std::string_view s) { p = std::copy(s.begin(), s.end(), p); };
+    if (d.negative) *p++ = '-';
+    if (d.exponent < -4 || d.exponent >= 15) {
+        *p++ = digits[0];
+        if (digits.size() > 1) {
+            *p++ = '.';
+            put(digits.substr(1));
+        }
+        *p++ = 'E';
+        *p++ = d.exponent < 0 ? '-' : '+';
+        const int magnitude = d.exponent < 0 ? -d.exponent : d.exponent;
+        if (magnitude < 10) *p++ = '0';
+        p = std::to_chars(p, out.data() + out.size(), magnitude).ptr;
+    } else if (d.exponent >= 0) {
+        const auto intLen = static_cast<std::size_t>(d.exponent) + 1;
         if (digits.size() <= intLen) {
-            out += digits;
-            out.append(intLen - digits.size(), '0');
+            put(digits);
+            p = std::fill_n(p, intLen - digits.size(), '0');
         } else {
-            out.append(digits, 0, intLen);
-            out.push_back('.');
-            out.append(digits, intLen);
+            put(digits.substr(0, intLen));
+            *p++ = '.';
+            put(digits.substr(intLen));
         }
     } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out += digits;
+        put("0.");
+        p = std::fill_n(p, -d.exponent - 1, '0');
+        put(digits);
     }
-    return out;
+    return {out.data(), static_cast<std::size_t>(p - out.data())};
+}
+
+}  // namespace
+
+std::string_view NumberToText(double x, NumberText& buffer) {
+    if (x == 0.0) {
+        buffer[0] = '0';
+        return {buffer.data(), 1};
+    }
+    return Format(FifteenDigits(x), buffer);
+}
+
+std::string NumberToText(double x) {
+    NumberText buffer;
+    return std::string(NumberToText(x, buffer));
+}
+
+std::string NumberToTextFromExactDigits(double x) {
+    if (x == 0.0) return "0";
+    NumberText buffer;
+    return std::string(Format(ExactDigits(x), buffer));
 }
 
 std::string WholeToText(std::int64_t n) { return std::to_string(n); }

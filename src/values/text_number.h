@@ -1,6 +1,7 @@
 // Numbers read from and written to text, with half-to-even rounding.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,14 @@ std::optional<double> TextToNumber(std::string_view text);
 // form for decimal exponents -4 to 14, otherwise d.dddE+XX. Zero is "0".
 // x must be finite.
 std::string NumberToText(double x);
+
+// The same text written into `buffer`, for callers that keep no string.
+using NumberText = std::array<char, 32>;
+std::string_view NumberToText(double x, NumberText& buffer);
+
+// NumberToText formed from the exact binary value's 15 digits alone: slower,
+// kept as the reference the tests hold NumberToText to.
+std::string NumberToTextFromExactDigits(double x);
 
 // Whole numbers as plain decimal digits.
 std::string WholeToText(std::int64_t n);
