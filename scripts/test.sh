@@ -22,8 +22,11 @@ if [ "$quick" = 0 ]; then
     work="build-fuzz/corpus/$target"
     mkdir -p "$work" build-fuzz/findings
     # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
+    # The regressions folder holds only inputs that once failed, so it may not exist yet.
+    seeds=("fuzz/corpus/$target")
+    [ -d "fuzz/regressions/$target" ] && seeds+=("fuzz/regressions/$target")
     build-fuzz/bin/${target}_fuzz -max_total_time="$fuzz_seconds" -max_len=512 -print_final_stats=1 \
-      -artifact_prefix=build-fuzz/findings/${target}- "$work" "fuzz/corpus/$target" "fuzz/regressions/$target" \
+      -artifact_prefix=build-fuzz/findings/${target}- "$work" "${seeds[@]}" \
       2>build-fuzz/${target}.log || {
         tail -40 build-fuzz/${target}.log
         echo "fuzz target $target found a failure; the input is in build-fuzz/findings/" >&2

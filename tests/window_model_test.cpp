@@ -1,8 +1,11 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "thermocouple/coefficients.h"
+#include "values/text_number.h"
 #include "window/frm_temp.h"
 #include "window_support.h"
 
@@ -350,6 +353,145 @@ TEST(ReferenceJunctionEntry, TakesOneNumberInRangeOrSaysWhy) {
         const JunctionEntry e = ParseReferenceJunction(c.text);
         EXPECT_EQ(e.celsius, c.celsius) << c.text;
         EXPECT_NE(e.problem.find(c.problem), std::string::npos) << c.text << " -> " << e.problem;
+    }
+}
+
+// Entries and figures in °F, K and mV; the conversions still work in °C and µV.
+TEST(Units, ConvertInTheChosenUnits) {
+    struct Case {
+        ConversionMode mode;
+        SensorType sensor;
+        TemperatureUnit unit;
+        bool millivolts;
+        double junctionCelsius;
+        const char* entry;
+        const char* shown;
+    };
+    using M = ConversionMode;
+    using S = SensorType;
+    using U = TemperatureUnit;
+    for (const Case& c : {
+             Case{M::TempToMV, S::K, U::Fahrenheit, false, 0, "212", "4096.23"},
+             Case{M::TempToMV, S::K, U::Fahrenheit, false, 0, "32", "0"},
+             Case{M::TempToMV, S::K, U::Kelvin, false, 0, "373.15", "4096.23"},
+             Case{M::MVToTemp, S::K, U::Fahrenheit, false, 0, "4096", "212"},
+             Case{M::MVToTemp, S::K, U::Fahrenheit, true, 23, "1.1", "121.84"},
+             Case{M::MVToTemp, S::K, U::Celsius, true, 23, "1.1", "49.91"},
+             Case{M::OhmsToTemp, S::PT100, U::Fahrenheit, false, 0, "138.51", "212"},
+             Case{M::MVToTemp, S::K, U::Celsius, true, 0, "4.096", "100"},
+             Case{M::TempToMV, S::K, U::Celsius, true, 0, "1372", "54.886"},
+             Case{M::TempToMV, S::D, U::Celsius, true, 0, "783.01", "13.822"},
+             Case{M::TempToMV, S::K, U::Celsius, true, 0, "-270", "-6.458"},
+             Case{M::TempToOhms, S::PT100, U::Kelvin, false, 0, "73.15", "18.52"},
+             Case{M::TempToOhms, S::PT1000, U::Fahrenheit, false, 0, "1562", "3904.81"},
+             Case{M::TempToMV, S::K, U::Fahrenheit, false, 0, "2502", "Error"},  // 1372.22 °C
+             Case{M::TempToMV, S::B, U::Kelvin, false, 0, "273.14", "Error"},    // -0.01 °C
+         }) {
+        FrmTemp w = testing_support::StartedIn(c.mode, c.sensor);
+        w.ClickUnit(c.unit);
+        w.SetEmfInMillivolts(c.millivolts);
+        w.SetReferenceJunction(c.junctionCelsius);
+        w.WriteEntry(c.entry);
+        w.Convert();
+        EXPECT_EQ(w.outputField().text(), c.shown) << c.entry << " " << SensorCode(c.sensor);
+        EXPECT_EQ(w.inputField().text(), c.entry);  // the entry stays as keyed
+    }
+}
+
+// Every sensor's first and last degree, shown in °F and K from the unrounded
+// temperature, and entered in them.
+TEST(Units, RangeEndsInFahrenheitAndKelvin) {
+    for (SensorType s : kAllSensors) {
+        const TemperatureRange r = RangeOf(s);
+        const bool tc = IsThermocouple(s);
+        for (double celsius : {std::ceil(r.lowest), std::floor(r.highest)}) {
+            FrmTemp c = testing_support::StartedIn(tc ? ConversionMode::TempToMV : ConversionMode::TempToOhms, s);
+            c.WriteEntry(NumberToText(celsius));
+            c.Convert();
+            for (TemperatureUnit u : {TemperatureUnit::Fahrenheit, TemperatureUnit::Kelvin}) {
+                FrmTemp w = testing_support::StartedIn(tc ? ConversionMode::TempToMV : ConversionMode::TempToOhms, s);
+                w.ClickUnit(u);
+                w.WriteEntry(TemperatureText(celsius, u));
+                w.Convert();
+                EXPECT_EQ(w.outputField().text(), c.outputField().text()) << SensorCode(s) << " " << celsius;
+
+                FrmTemp back = testing_support::StartedIn(tc ? ConversionMode::MVToTemp : ConversionMode::OhmsToTemp, s);
+                back.WriteEntry(c.outputField().text());
+                back.Convert();
+                FrmTemp backInUnit =
+                    testing_support::StartedIn(tc ? ConversionMode::MVToTemp : ConversionMode::OhmsToTemp, s);
+                backInUnit.ClickUnit(u);
+                backInUnit.WriteEntry(c.outputField().text());
+                backInUnit.Convert();
+                if (back.outputField().text() == "Error") continue;  // a rounded end may fall just outside
+                // Within 0.005 of the exact figure of the unrounded temperature.
+                const double exact = FromCelsius(*back.fields().unrounded, u);
+                EXPECT_NEAR(*TextToNumber(backInUnit.outputField().text()), exact, 0.005 + 1e-9)
+                    << SensorCode(s) << " " << celsius;
+            }
+        }
+    }
+}
+
+TEST(Units, ChangingAUnitEmptiesTheFieldsAndRenamesThem) {
+    FrmTemp w = testing_support::StartedIn(ConversionMode::MVToTemp, SensorType::K);
+    w.WriteEntry("1001");
+    w.Convert();
+    w.ClickUnit(TemperatureUnit::Kelvin);
+    EXPECT_EQ(w.txtMicrovolt().text(), "");
+    EXPECT_EQ(w.txtResult().text(), "");
+    EXPECT_EQ(w.temperatureCaption(), "Kelvin");
+    EXPECT_FALSE(w.optCent());
+    w.SetEmfInMillivolts(true);
+    EXPECT_EQ(w.emfOrOhmsCaption(), "Millivolt");
+    w.ClickMode(ConversionMode::OhmsToTemp);
+    EXPECT_EQ(w.emfOrOhmsCaption(), "Ohms");
+    w.ClickMode(ConversionMode::TempToMV);
+    EXPECT_EQ(w.emfOrOhmsCaption(), "Millivolt");
+    w.SetReferenceJunction(23.0);
+    EXPECT_EQ(w.referenceJunctionNotice(), "Ref. junction 296.15 K");
+    w.ClickUnit(TemperatureUnit::Fahrenheit);
+    EXPECT_EQ(w.referenceJunctionNotice(), "Ref. junction 73.4 \u00B0F");
+    w.WriteEntry("3000");
+    w.Convert();
+    EXPECT_NE(w.status().find("3000 \u00B0F lies above type K's range, -454 to 2501.6 \u00B0F"), std::string::npos)
+        << w.status();
+    w.ClickMode(ConversionMode::MVToTemp);
+    w.WriteEntry("60");
+    w.Convert();
+    EXPECT_NE(w.status().find("60 mV lies above type K's range, -7.377 to 53.967 mV"), std::string::npos)
+        << w.status();
+}
+
+TEST(ReferenceJunctionEntry, FollowsTheUnit) {
+    EXPECT_EQ(ParseReferenceJunction("73.4", TemperatureUnit::Fahrenheit).celsius.has_value(), true);
+    EXPECT_NEAR(*ParseReferenceJunction("73.4", TemperatureUnit::Fahrenheit).celsius, 23.0, 1e-12);
+    EXPECT_EQ(ParseReferenceJunction("212", TemperatureUnit::Fahrenheit).celsius, 100.0);
+    EXPECT_NE(ParseReferenceJunction("213", TemperatureUnit::Fahrenheit).problem.find("-58 to 212"), std::string::npos);
+    EXPECT_EQ(ParseReferenceJunction("223.15", TemperatureUnit::Kelvin).celsius, -50.0);
+    EXPECT_NE(ParseReferenceJunction("373.16", TemperatureUnit::Kelvin).problem.find("223.15 to 373.15 K"),
+              std::string::npos);
+}
+
+// PT-500 and PT-1000: R0 times the same W(t), and every whole degree back.
+TEST(PlatinumSensors, FiveHundredAndThousandOhms) {
+    struct Case {
+        SensorType sensor;
+        const char* celsius;
+        const char* ohms;
+    };
+    for (const Case& c : {Case{SensorType::PT1000, "0", "1000"}, Case{SensorType::PT1000, "-200", "185.2"},
+                          Case{SensorType::PT1000, "850", "3904.81"}, Case{SensorType::PT500, "0", "500"},
+                          Case{SensorType::PT500, "-200", "92.6"}, Case{SensorType::PT500, "850", "1952.41"}}) {
+        EXPECT_EQ(testing_support::Converted(ConversionMode::TempToOhms, c.sensor, c.celsius), c.ohms)
+            << SensorCode(c.sensor) << " " << c.celsius;
+    }
+    for (SensorType s : {SensorType::PT500, SensorType::PT1000}) {
+        for (int t = kRtdLowest; t <= kRtdHighest; ++t) {
+            const std::string ohms = testing_support::Converted(ConversionMode::TempToOhms, s, std::to_string(t));
+            ASSERT_EQ(testing_support::Converted(ConversionMode::OhmsToTemp, s, ohms), std::to_string(t))
+                << SensorCode(s) << " via " << ohms;
+        }
     }
 }
 

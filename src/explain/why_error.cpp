@@ -15,18 +15,18 @@ namespace {
 
 constexpr std::size_t kQuotedCharacters = 32;
 
-// A figure of a message: two decimals at most, as the fields show them.
-std::string Figure(double x) { return NumberToText(RoundHalfEven(x, 2).value_or(x)); }
+// A figure of a message: as many decimals as the fields show at most.
+std::string Figure(double x, int decimals = 2) { return NumberToText(RoundHalfEven(x, decimals).value_or(x)); }
 
-std::string Outside(std::string_view value, std::string_view unit, double x, double lowest, double highest,
-                    const std::string& whose) {
-    const char* side = x < lowest ? "below" : "above";
+// "V U lies above W's range, L to H U", with lowest and highest in the
+// value's unit.
+std::string Outside(std::string_view value, std::string_view unit, bool below, double lowest, double highest,
+                    const std::string& whose, int decimals = 2) {
+    const char* side = below ? "below" : "above";
     return std::string(value) + " " + std::string(unit) + " lies " + side + " " + whose + "'s range, " +
-           Figure(lowest) + " to " + Figure(highest) + " " + std::string(unit);
+           Figure(lowest, decimals) + " to " + Figure(highest, decimals) + " " + std::string(unit);
 }
 
-constexpr std::string_view kCelsius = "\u00B0C";
-constexpr std::string_view kMicrovolt = "\u00B5V";
 constexpr std::string_view kOhm = "\u03A9";
 
 }  // namespace
@@ -55,7 +55,8 @@ std::string TooLongReason(std::string_view value, std::size_t capacity) {
     return QuoteValue(value) + " is too long for the field (" + std::to_string(capacity) + " characters)";
 }
 
-std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::string_view entry) {
+std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::string_view entry,
+                     const Units& units) {
     const std::string_view value = Trim(entry);
     if (value.empty()) return "no value to convert";
     const std::optional<double> x = TextToNumber(value);
@@ -64,14 +65,20 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
     const SensorType s = sel.sensor;
     const std::string name = SensorName(s);
     const bool thermocouple = IsThermocouple(s);
+    const TemperatureUnit tu = units.temperature;
+    const std::string_view degrees = UnitSymbol(tu);
+    const bool millivolts = units.emf == EmfScale::Millivolt;
+    // An EMF in the entry's unit from one in µV.
+    const double emfScale = millivolts ? 1000.0 : 1.0;
+    const int emfDecimals = millivolts ? 3 : 2;
     std::optional<double> junction = 0.0;
     if (thermocouple) {
         junction = JunctionEmf(sel);
         if (!junction) {
             const TemperatureRange r = RangeOf(s);
-            return "the reference junction " + Figure(sel.referenceJunction) + " " + std::string(kCelsius) +
-                   " lies outside " + name + "'s range, " + Figure(r.lowest) + " to " + Figure(r.highest) + " " +
-                   std::string(kCelsius);
+            return "the reference junction " + Figure(FromCelsius(sel.referenceJunction, tu)) + " " +
+                   std::string(degrees) + " lies outside " + name + "'s range, " + Figure(FromCelsius(r.lowest, tu)) +
+                   " to " + Figure(FromCelsius(r.highest, tu)) + " " + std::string(degrees);
         }
     }
 
@@ -79,33 +86,40 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
         case ConversionMode::TempToMV:
         case ConversionMode::TempToOhms: {
             const TemperatureRange r = RangeOf(s);
-            if (*x < r.lowest || *x > r.highest) return Outside(value, kCelsius, *x, r.lowest, r.highest, name);
+            const double celsius = RoundHalfEven(ToCelsius(*x, tu), 2).value_or(*x);
+            if (celsius < r.lowest || celsius > r.highest) {
+                return Outside(value, degrees, celsius < r.lowest, FromCelsius(r.lowest, tu),
+                               FromCelsius(r.highest, tu), name);
+            }
             break;
         }
         case ConversionMode::MVToTemp: {
             // The tables hold E(t); the entry is what the meter reads, E(t) - E(Tr).
             const EmfSpan span = EmfSpanOf(s);
-            const double meter = *x;
-            const double e = meter + *junction;
+            const std::string_view unit = UnitSymbol(units.emf);
+            const double e = *x * emfScale + *junction;
             if (e < span.lowest || e > span.highest) {
-                return Outside(value, kMicrovolt, e, span.lowest - *junction, span.highest - *junction, name);
+                return Outside(value, unit, e < span.lowest, (span.lowest - *junction) / emfScale,
+                               (span.highest - *junction) / emfScale, name, emfDecimals);
             }
             if (const auto gap = EmfGapOf(s); gap && e >= gap->from && e < gap->below) {
-                return std::string(value) + " " + std::string(kMicrovolt) + " falls between " + name +
-                       "'s two sets, which leave " + Figure(gap->from - *junction) + " to " +
-                       Figure(gap->below - *junction) + " " + std::string(kMicrovolt) + " without a temperature";
+                return std::string(value) + " " + std::string(unit) + " falls between " + name +
+                       "'s two sets, which leave " + Figure((gap->from - *junction) / emfScale, emfDecimals) + " to " +
+                       Figure((gap->below - *junction) / emfScale, emfDecimals) + " " + std::string(unit) +
+                       " without a temperature";
             }
             break;
         }
         case ConversionMode::OhmsToTemp: {
             const ResistanceSpan span = ResistanceSpanOf(s);
             if (*x < span.lowest || *x > span.highest) {
-                return Outside(value, kOhm, *x, span.lowest, span.highest, name);
+                return Outside(value, kOhm, *x < span.lowest, span.lowest, span.highest, name);
             }
             break;
         }
     }
-    const std::string_view unit = EntersEmfOrOhms(mode) ? (thermocouple ? kMicrovolt : kOhm) : kCelsius;
+    const std::string_view unit =
+        EntersEmfOrOhms(mode) ? (thermocouple ? UnitSymbol(units.emf) : kOhm) : degrees;
     return "no figure for " + std::string(value) + " " + std::string(unit) + " on " + name;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "values/conversion_fields.h"
+#include "values/units.h"
 
 namespace quelvarin {
 
@@ -15,7 +16,10 @@ namespace quelvarin {
 // range in the entry's unit, between type D's sets, or the reference junction
 // outside the type's range. It judges from the same range data the
 // conversions use; call it only after a conversion showed "Error".
-std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::string_view entry);
+// The entry is in `units`, as the window shows its fields; ranges are said in
+// the entry's unit.
+std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::string_view entry,
+                     const Units& units = {});
 
 // A value that does not fit a field of `capacity` characters.
 std::string TooLongReason(std::string_view value, std::size_t capacity);

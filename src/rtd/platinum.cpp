@@ -24,11 +24,14 @@ double TableValue(int i, bool belowZero, int k) {
     return *TextToNumber(NumberToText((Resistance(static_cast<double>(i), belowZero, k) * 1000.0).value()));
 }
 
-// Tables for PT-100 and PT-200, below and above 0 °C, computed once.
-const DegreeTable& TableOf(int k, bool belowZero) {
-    static std::array<std::once_flag, 4> once;
-    static std::array<DegreeTable, 4> tables;
-    const std::size_t i = (static_cast<std::size_t>(k) - 1) * 2 + (belowZero ? 0 : 1);
+// Tables for each platinum sensor, below and above 0 °C, computed once.
+constexpr std::size_t kRtdCount = kSensorCount - kThermocoupleCount;
+
+const DegreeTable& TableOf(SensorType sensor, bool belowZero) {
+    static std::array<std::once_flag, 2 * kRtdCount> once;
+    static std::array<DegreeTable, 2 * kRtdCount> tables;
+    const int k = SensorFactor(sensor);
+    const std::size_t i = (static_cast<std::size_t>(sensor) - kThermocoupleCount) * 2 + (belowZero ? 0 : 1);
     std::call_once(once[i], [&] {
         tables[i] = Tabulate(belowZero ? kRtdLowest : 0, belowZero ? 0 : kRtdHighest,
                              [&](int t) { return TableValue(t, belowZero, k); });
@@ -50,7 +53,14 @@ Num Resistance(Num t, bool belowZeroForm, int k) {
     return Round(ohms, 2);
 }
 
-int SensorFactor(SensorType sensor) { return sensor == SensorType::PT200 ? 2 : 1; }
+int SensorFactor(SensorType sensor) {
+    switch (sensor) {
+        case SensorType::PT200: return 2;
+        case SensorType::PT500: return 5;
+        case SensorType::PT1000: return 10;
+        default: return 1;
+    }
+}
 
 ResistanceSpan ResistanceSpanOf(SensorType sensor) {
     const int k = SensorFactor(sensor);
@@ -80,7 +90,7 @@ void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
     const Num scaled = Read(NumberToText(x.value()));  // the milliohms as their text reads
     const int k = SensorFactor(sel.sensor);
     const bool belowZero = (k * kMilliohmsAtLowest <= scaled && scaled < k * kMilliohmsAtZero).value();
-    const DegreeTable& table = TableOf(k, belowZero);
+    const DegreeTable& table = TableOf(sel.sensor, belowZero);
 
     // Table texts and the scaled entry's text are both as NumberToText writes
     // them, so they are equal exactly when their numbers are.
@@ -94,7 +104,10 @@ void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
         const Num vb = table.values[*found.below];
         Assign(f.txtMV, Interpolate(scaled, m1, va, m2, vb));
     }
-    if (!f.txtMV.empty()) Assign(f.txtResult, Round(Read(f.txtMV), 2));
+    if (!f.txtMV.empty()) {
+        f.unrounded = Read(f.txtMV).get();
+        Assign(f.txtResult, Round(Read(f.txtMV), 2));
+    }
     Assign(f.txtMicrovolt, Read(entry));
     f.txtMV.clear();
 }

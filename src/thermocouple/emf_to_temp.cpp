@@ -141,6 +141,7 @@ void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
     const DegreeSearch found = Search(*table, x.value(), 100.0);
     if (found.match) {
         f.txtMV.set(WholeToText(table->degree(*found.match)));
+        f.unrounded = Read(f.txtMV).get();
         Assign(f.txtResult, Round(Read(f.txtMV), 2));
         return;
     }
@@ -151,6 +152,7 @@ void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
     const Num eb = table->values[*found.below];
     // The interpolated temperature passes through its text, as the scan's does.
     Assign(f.txtMV, Interpolate(x, ta, ea, tb, eb));
+    f.unrounded = Read(f.txtMV).get();
     Assign(f.txtResult, Round(Read(f.txtMV), 2));
     f.txtMV.clear();
 }

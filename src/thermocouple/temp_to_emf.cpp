@@ -3,13 +3,7 @@
 namespace quelvarin {
 
 Num EmfFigure(Num microvolts, SensorType type, std::size_t capacity) {
-    if (type == SensorType::D) return Round(microvolts, 0);
-    // Rounding from the unrounded EMF each time, so no digit is ever cut off.
-    for (int decimals = 2; decimals > 0; --decimals) {
-        const Num figure = Round(microvolts, decimals);
-        if (!figure.ok() || NumberToText(figure.value()).size() <= capacity) return figure;
-    }
-    return Round(microvolts, 0);
+    return RoundToFit(microvolts, type == SensorType::D ? 0 : 2, capacity);
 }
 
 void ConvertTempToMV(ConversionFields& f, const ConversionSelection& sel) {
@@ -19,8 +13,9 @@ void ConvertTempToMV(ConversionFields& f, const ConversionSelection& sel) {
     if (sel.referenceJunction != 0.0) {
         // Fails, and so shows "Error", when t or Tr lies outside the type's range.
         const Num t = Read(f.txtResult);
-        Assign(f.txtMicrovolt, EmfFigure(ReferenceEmf(sel.sensor, t) - ReferenceEmf(sel.sensor, sel.referenceJunction),
-                                         sel.sensor, capacity));
+        const Num e = ReferenceEmf(sel.sensor, t) - ReferenceEmf(sel.sensor, sel.referenceJunction);
+        f.unrounded = e.get();
+        Assign(f.txtMicrovolt, EmfFigure(e, sel.sensor, capacity));
         return;
     }
     // One test step per set of the type, each guarding its write step; the
@@ -32,6 +27,7 @@ void ConvertTempToMV(ConversionFields& f, const ConversionSelection& sel) {
         if ((aboveLower && t <= set.upper).met()) {
             Num e = EvaluateSet(set, Read(f.txtResult));
             if (set.unit == EmfUnit::Millivolt) e = e * 1000.0;
+            if (e.ok()) f.unrounded = e.value();
             Assign(f.txtMicrovolt, EmfFigure(e, sel.sensor, capacity));
         }
     }

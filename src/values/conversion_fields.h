@@ -2,6 +2,8 @@
 // selections it reads. The window owns one of these; the procedures see only it.
 #pragma once
 
+#include <optional>
+
 #include "values/sensor.h"
 #include "values/text_field.h"
 
@@ -23,6 +25,12 @@ struct ConversionFields {
     TextField txtMV1;
     TextField txtMV2;
     TextField txtConstant;
+
+    // The figure of the output field before its last rounding, where the
+    // procedure has one: the temperature read from txtMV before it is rounded
+    // to two decimals, or the EMF before it is rounded to a shown figure.
+    // A figure shown in another unit is formed from it.
+    std::optional<double> unrounded;
 };
 
 // The option selections a procedure reads.

@@ -9,13 +9,15 @@
 
 namespace quelvarin {
 
-enum class SensorType { K, T, J, N, E, R, S, B, C, D, A, L, PT100, PT200 };
+enum class SensorType { K, T, J, N, E, R, S, B, C, D, A, L, PT100, PT200, PT500, PT1000 };
 
-inline constexpr std::array<SensorType, 14> kAllSensors = {
+inline constexpr std::size_t kSensorCount = 16;
+
+inline constexpr std::array<SensorType, kSensorCount> kAllSensors = {
     SensorType::K, SensorType::T, SensorType::J, SensorType::N, SensorType::E, SensorType::R,     SensorType::S,
-    SensorType::B, SensorType::C, SensorType::D, SensorType::A, SensorType::L, SensorType::PT100, SensorType::PT200};
+    SensorType::B, SensorType::C, SensorType::D, SensorType::A, SensorType::L, SensorType::PT100, SensorType::PT200, SensorType::PT500, SensorType::PT1000};
 
-inline constexpr bool IsThermocouple(SensorType s) { return s != SensorType::PT100 && s != SensorType::PT200; }
+inline constexpr bool IsThermocouple(SensorType s) { return s < SensorType::PT100; }
 
 // The thermocouple types come first: K to L are 0 to 11.
 inline constexpr std::size_t kThermocoupleCount = 12;
@@ -42,10 +44,10 @@ inline constexpr int kRtdLowest = -200;
 inline constexpr int kRtdHighest = 850;
 inline constexpr TemperatureRange kRtdRange{kRtdLowest, kRtdHighest};
 
-// "K", ..., "L", "PT100", "PT200".
+// "K", ..., "L", "PT100", "PT200", "PT500", "PT1000".
 constexpr std::string_view SensorCode(SensorType s) {
-    constexpr std::array<std::string_view, 14> codes = {"K", "T", "J", "N", "E", "R",     "S",
-                                                        "B", "C", "D", "A", "L", "PT100", "PT200"};
+    constexpr std::array<std::string_view, kSensorCount> codes = {
+        "K", "T", "J", "N", "E", "R", "S", "B", "C", "D", "A", "L", "PT100", "PT200", "PT500", "PT1000"};
     return codes[static_cast<std::size_t>(s)];
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -49,6 +50,16 @@ inline Num Read(const TextField& field) { return Num(TextToNumber(field.text()))
 inline Num Read(std::string_view text) { return Num(TextToNumber(text)); }
 
 inline Num Round(Num x, int decimals) { return x.ok() ? Num(RoundHalfEven(x.value(), decimals)) : Num(); }
+
+// x rounded half to even to `decimals`, or to fewer where its text would not
+// fit `capacity` characters; each try rounds x itself, so no digit is cut.
+inline Num RoundToFit(Num x, int decimals, std::size_t capacity) {
+    for (; decimals > 0; --decimals) {
+        const Num figure = Round(x, decimals);
+        if (!figure.ok() || NumberToText(figure.value()).size() <= capacity) return figure;
+    }
+    return Round(x, 0);
+}
 
 // A 32-bit whole number variable, or the failure to form one.
 inline std::optional<std::int32_t> Whole32(Num x) {

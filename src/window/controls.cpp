@@ -25,8 +25,8 @@ std::optional<ConversionMode> ModeFromCliName(std::string_view name) {
 std::optional<SensorType> SensorFromName(std::string_view name) {
     std::string upper;
     for (char c : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    if (upper == "PT-100") return SensorType::PT100;
-    if (upper == "PT-200") return SensorType::PT200;
+    // "PT-100" as the sensor is written, "PT100" as its code.
+    if (upper.starts_with("PT-")) upper.erase(2, 1);
     for (SensorType s : kAllSensors) {
         if (SensorCode(s) == upper) return s;
     }

@@ -1,5 +1,6 @@
 #include "window/frm_temp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "explain/why_error.h"
@@ -26,6 +27,7 @@ void ClearTextFields(ConversionFields& fields) {
                          &fields.txtMV2, &fields.txtConstant}) {
         f->clear();
     }
+    fields.unrounded.reset();
 }
 
 void FrmTemp::Load() {
@@ -41,7 +43,7 @@ void FrmTemp::Activate() {
 }
 
 void FrmTemp::SetInitialSelections() {
-    optCent_ = true;
+    units_ = Units{};
     SelectSensor(SensorType::K);
     SelectMode(ConversionMode::MVToTemp);
 }
@@ -73,7 +75,7 @@ void FrmTemp::SelectMode(ConversionMode m) {
 
 void FrmTemp::ModeChanged(ConversionMode m) {
     const ModeInfo& info = InfoOf(m);
-    emfOrOhmsCaption_ = std::string(info.emfOrOhmsCaption);
+    emfOrOhmsCaption_ = std::string(info.thermocouple && emfInMillivolts() ? "Millivolt" : info.emfOrOhmsCaption);
     if (info.thermocouple) {
         SelectSensor(SensorType::K);
         for (SensorType s : kAllSensors) sensorEnabled_[Index(s)] = IsThermocouple(s);
@@ -95,7 +97,29 @@ void FrmTemp::SetReferenceJunction(double celsius) {
 std::string FrmTemp::referenceJunctionNotice() const {
     // The RTD modes ignore the junction, so they show no notice.
     if (referenceJunction_ == 0.0 || !mode_ || !InfoOf(*mode_).thermocouple) return "";
-    return "Ref. junction " + NumberToText(referenceJunction_) + " \u00B0C";
+    return "Ref. junction " + TemperatureText(referenceJunction_, units_.temperature) + " " +
+           std::string(UnitSymbol(units_.temperature));
+}
+
+void FrmTemp::ClickUnit(TemperatureUnit unit) {
+    status_.clear();
+    if (unit == units_.temperature) return;
+    units_.temperature = unit;
+    fields_.txtMicrovolt.clear();
+    fields_.txtResult.clear();
+}
+
+void FrmTemp::SetEmfInMillivolts(bool on) {
+    status_.clear();
+    const EmfScale scale = on ? EmfScale::Millivolt : EmfScale::Microvolt;
+    if (scale == units_.emf) return;
+    units_.emf = scale;
+    if (mode_ && InfoOf(*mode_).thermocouple) {
+        emfOrOhmsCaption_ = on ? "Millivolt" : std::string(InfoOf(*mode_).emfOrOhmsCaption);
+        // The figures on screen were in the other unit.
+        fields_.txtMicrovolt.clear();
+        fields_.txtResult.clear();
+    }
 }
 
 TextField& FrmTemp::inputField() { return mode_ && EntersEmfOrOhms(*mode_) ? fields_.txtMicrovolt : fields_.txtResult; }
@@ -260,40 +284,94 @@ void FrmTemp::Convert() {
     const std::string t(Trim(fields_.txtResult.text()));
     const std::string e(Trim(fields_.txtMicrovolt.text()));
     ClearTextFields(fields_);
-    if (!mode_ || !optCent_) return;
+    if (!mode_) return;
 
     // Exactly one case matches: the mode change keeps the sensor coupled to the mode.
     if (IsThermocouple(sensor_) != InfoOf(*mode_).thermocouple) return;
     convertDone_.set(true);
     const bool entersEmfOrOhms = EntersEmfOrOhms(*mode_);
-    inputField().set(entersEmfOrOhms ? e : t);
-    const ConversionSelection sel{optCent_, sensor_, referenceJunction_};
+    const std::string& entry = entersEmfOrOhms ? e : t;
+    // The procedures read °C and µV: an entry in another unit goes in as the
+    // text of its value in those, and the input field shows the entry again after.
+    const std::string converted = EntryForConversion(entry);
+    inputField().set(converted);
+    // The procedures work in °C, which the window has just made sure of.
+    const ConversionSelection sel{true, sensor_, referenceJunction_};
     switch (*mode_) {
         case ConversionMode::TempToMV: ConvertTempToMV(fields_, sel); break;
         case ConversionMode::MVToTemp: ConvertMVToTemp(fields_, sel); break;
         case ConversionMode::OhmsToTemp: ConvertOhmsToTemp(fields_, sel); break;
         case ConversionMode::TempToOhms: ConvertTempToOhms(fields_, sel); break;
     }
-    TextField& output = entersEmfOrOhms ? fields_.txtResult : fields_.txtMicrovolt;
+    if (converted != entry) inputField().set(entry);
+    TextField& output = outputFieldForEdit();
     if (output.empty()) {
         output.set("Error");
-        status_ = Sentence(WhyError(*mode_, sel, entersEmfOrOhms ? e : t));
+        status_ = Sentence(WhyError(*mode_, sel, entry, units_));
+        return;
+    }
+    ShowInUnits(output);
+}
+
+std::string FrmTemp::EntryForConversion(const std::string& entry) const {
+    const bool temperature = !EntersEmfOrOhms(*mode_);
+    const bool millivolts = *mode_ == ConversionMode::MVToTemp && emfInMillivolts();
+    if (!(temperature && !optCent()) && !millivolts) return entry;
+    const Num x = Read(entry);
+    if (!x.ok()) return entry;  // not a number: it fails in the procedure as it is
+    // An entry times 1000 as text-held numbers are multiplied; a temperature
+    // to °C rounded half to even to two decimals.
+    const Num value = millivolts ? x * 1000.0 : Round(ToCelsius(x.value(), units_.temperature), 2);
+    return value.ok() ? NumberToText(value.value()) : entry;
+}
+
+void FrmTemp::ShowInUnits(TextField& output) {
+    if (&output == &fields_.txtResult) {
+        if (optCent()) return;
+        // From the procedure's temperature before its rounding, where it has one.
+        const Num celsius = fields_.unrounded ? Num(*fields_.unrounded) : Read(output);
+        if (celsius.ok()) Assign(output, RoundToFit(FromCelsius(celsius.value(), units_.temperature), 2, output.capacity()));
+        return;
+    }
+    if (*mode_ == ConversionMode::TempToMV && emfInMillivolts()) {
+        const Num microvolts = fields_.unrounded ? Num(*fields_.unrounded) : Read(output);
+        Assign(output, RoundToFit(microvolts / 1000.0, 3, output.capacity()));
     }
 }
 
-JunctionEntry ParseReferenceJunction(std::string_view text) {
+JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit) {
     std::string s(Trim(text));
     if (const auto comma = s.find(','); comma != std::string::npos) s[comma] = '.';
     const auto value = TextToNumber(s);
-    const std::string range =
-        "from " + NumberToText(kJunctionLowest) + " to " + NumberToText(kJunctionHighest) + " \u00B0C, to 0.1 \u00B0C";
+    const std::string symbol(UnitSymbol(unit));
+    const int decimals = unit == TemperatureUnit::Kelvin ? 2 : 1;
+    const std::string range = "from " + TemperatureText(kJunctionLowest, unit) + " to " +
+                              TemperatureText(kJunctionHighest, unit) + " " + symbol + ", to " +
+                              (decimals == 1 ? "0.1 " : "0.01 ") + symbol;
     if (!value) return {std::nullopt, "Enter a temperature " + range};
-    if (*value < kJunctionLowest || *value > kJunctionHighest) {
-        return {std::nullopt, NumberToText(*value) + " \u00B0C is outside the range: enter a temperature " + range};
+    // Compared in the unit typed, against the limits as shown in it.
+    const double lowest = *TextToNumber(TemperatureText(kJunctionLowest, unit));
+    const double highest = *TextToNumber(TemperatureText(kJunctionHighest, unit));
+    if (*value < lowest || *value > highest) {
+        return {std::nullopt, NumberToText(*value) + " " + symbol + " is outside the range: enter a temperature " + range};
     }
-    const auto tenths = RoundHalfEven(*value, 1);
-    if (!tenths || *tenths != *value) return {std::nullopt, "Enter at most one decimal: a temperature " + range};
-    return {*value == 0.0 ? 0.0 : *value, ""};
+    const auto rounded = RoundHalfEven(*value, decimals);
+    if (!rounded || *rounded != *value) {
+        return {std::nullopt, std::string("Enter at most ") + (decimals == 1 ? "one decimal" : "two decimals") +
+                                  ": a temperature " + range};
+    }
+    const double celsius = std::clamp(JunctionCelsius(*value, unit), kJunctionLowest, kJunctionHighest);
+    return {celsius == 0.0 ? 0.0 : celsius, ""};
+}
+
+double JunctionCelsius(double value, TemperatureUnit unit) {
+    const double celsius = ToCelsius(value, unit);
+    // A kelvin figure has the decimals of its °C one; no binary residue.
+    return unit == TemperatureUnit::Kelvin ? RoundHalfEven(celsius, 2).value_or(celsius) : celsius;
+}
+
+std::string TemperatureText(double celsius, TemperatureUnit unit) {
+    return NumberToText(RoundHalfEven(FromCelsius(celsius, unit), 2).value_or(0.0));
 }
 
 }  // namespace quelvarin

@@ -9,6 +9,7 @@
 
 #include "values/conversion_fields.h"
 #include "values/text_field.h"
+#include "values/units.h"
 #include "window/controls.h"
 
 namespace quelvarin {
@@ -35,13 +36,25 @@ public:
     std::optional<ConversionMode> mode() const { return mode_; }
     SensorType sensor() const { return sensor_; }
     bool sensorEnabled(SensorType s) const { return sensorEnabled_[Index(s)]; }
-    bool optCent() const { return optCent_; }
+    // The "Temperature Unit" options optCent, optFahr and optKelvin. Choosing
+    // another unit empties both display fields, as a mode change does. The
+    // conversions work in °C; Convert converts an entry in °F or K to °C
+    // before and a temperature figure from °C after them.
+    void ClickUnit(TemperatureUnit unit);
+    TemperatureUnit temperatureUnit() const { return units_.temperature; }
+    bool optCent() const { return units_.temperature == TemperatureUnit::Celsius; }
+
+    // Options ▸ "EMF in millivolts": the EMF field takes and shows mV.
+    void SetEmfInMillivolts(bool on);
+    bool emfInMillivolts() const { return units_.emf == EmfScale::Millivolt; }
+    const Units& units() const { return units_; }
     // The captions beside the display fields (Label4 and Label5).
     const std::string& emfOrOhmsCaption() const { return emfOrOhmsCaption_; }
-    std::string_view temperatureCaption() const { return "Centigrade"; }
+    std::string_view temperatureCaption() const { return UnitCaption(units_.temperature); }
     int widthTwips() const { return widthTwips_; }
 
-    // Thermocouple reference-junction temperature in °C, 0 at every start.
+    // Thermocouple reference-junction temperature in °C, 0 at every start
+    // (the window enters and shows it in the chosen unit).
     // Changing it keeps the entry and empties the output field, whose figure
     // belonged to the old junction.
     void SetReferenceJunction(double celsius);
@@ -105,14 +118,16 @@ private:
     void SelectSensor(SensorType s) { sensor_ = s; }
     void Append(std::string_view s);
     TextField& outputFieldForEdit();
+    std::string EntryForConversion(const std::string& entry) const;
+    void ShowInUnits(TextField& output);
     void NewEntry();
 
     ConversionFields fields_;
     TextFlag convertDone_;
     std::optional<ConversionMode> mode_;
     SensorType sensor_ = SensorType::K;
-    std::array<bool, 14> sensorEnabled_{};
-    bool optCent_ = false;
+    std::array<bool, kSensorCount> sensorEnabled_{};
+    Units units_;
     std::string emfOrOhmsCaption_ = "Microvolt";
     int widthTwips_ = 0;
     int heightTwips_ = 0;
@@ -120,16 +135,23 @@ private:
     std::string status_;
 };
 
-// The reference junction's temperature as typed into its dialog: a number
-// with "." or "," as the decimal point, at most one decimal, from -50 to
-// 100 °C. Either the value or, when the text is none of these, why not.
+// The reference junction's temperature as typed into its dialog in `unit`: a
+// number with "." or "," as the decimal point, at most one decimal (two in
+// K), from -50 to 100 °C (-58 to 212 °F, 223.15 to 373.15 K). Either the value
+// in °C or, when the text is none of these, why not.
 struct JunctionEntry {
     std::optional<double> celsius;
     std::string problem;
 };
 inline constexpr double kJunctionLowest = -50.0;   // °C
 inline constexpr double kJunctionHighest = 100.0;  // °C
-JunctionEntry ParseReferenceJunction(std::string_view text);
+JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit = TemperatureUnit::Celsius);
+
+// A reference-junction temperature given in `unit`, in °C.
+double JunctionCelsius(double value, TemperatureUnit unit);
+
+// A temperature in `unit` as the window shows it: two decimals at most.
+std::string TemperatureText(double celsius, TemperatureUnit unit);
 
 // Empties every text field of the window, hidden ones included.
 void ClearTextFields(ConversionFields& fields);
