@@ -10,8 +10,8 @@
 
 int main() {
     std::ios::sync_with_stdio(false);
-    static const double d[] = {0,           2.508355e1,   7.860106e-2, -2.503131e-1, 8.315270e-2,
-                               -1.228034e-2, 9.804036e-4, -4.413030e-5, 1.057734e-6,  -1.052755e-8};
+    static const double d[] = {0,           2.508355e1,   7.860106e-2, -2.503131e-1, 8.315270e-2, -1.228034e-2,
+                               9.804036e-4, -4.413030e-5, 1.057734e-6, -1.052755e-8};
     std::string line, out;
     char buf[64];
     while (std::getline(std::cin, line)) {

@@ -9,10 +9,10 @@
 #include "cli/cli.h"
 #include "rtd/platinum.h"
 #include "thermocouple/coefficients.h"
-#include "window/frm_temp.h"
-#include "window_support.h"
 #include "values/text_number.h"
 #include "version.h"
+#include "window/frm_temp.h"
+#include "window_support.h"
 
 namespace quelvarin {
 namespace {
@@ -307,6 +307,39 @@ TEST(CliBatch, PrintsWhatTheWindowModelShowsValueByValue) {
                 FAIL() << code << " " << mode.cliName << ": line " << line << " differs";
             }
         }
+    }
+}
+
+TEST(CliUnits, TemperaturesAndEmfsInTheChosenUnits) {
+    struct Case {
+        std::vector<std::string_view> args;
+        int status;
+        const char* out;
+    };
+    for (const Case& c : {
+             Case{{"convert", "--unit", "F", "temp-to-mv", "K", "212", "32"}, kExitOk, "4096.23\n0\n"},
+             Case{{"convert", "--unit", "K", "temp-to-mv", "K", "373.15"}, kExitOk, "4096.23\n"},
+             Case{{"convert", "mv-to-temp", "K", "--unit", "F", "4096"}, kExitOk, "212\n"},
+             Case{{"convert", "--unit", "F", "--emf-unit", "mV", "--ref-junction", "73.4", "mv-to-temp", "K", "1.1"},
+                  kExitOk,
+                  "121.84\n"},
+             Case{{"convert", "--emf-unit", "mV", "mv-to-temp", "K", "4.096", "4.096234"}, kExitError, "100\nError\n"},
+             Case{{"convert", "--emf-unit", "mV", "temp-to-mv", "K", "1372"}, kExitOk, "54.886\n"},
+             Case{{"convert", "--unit", "F", "ohms-to-temp", "PT-100", "138.51"}, kExitOk, "212\n"},
+             Case{{"convert", "temp-to-ohms", "PT1000", "0", "-200", "850"}, kExitOk, "1000\n185.2\n3904.81\n"},
+             Case{{"convert", "temp-to-ohms", "pt-500", "850"}, kExitOk, "1952.41\n"},
+             Case{{"table", "--unit", "F", "--emf-unit", "mV", "K", "--from", "211", "--to", "212"},
+                  kExitOk,
+                  "Fahrenheit\tMillivolt\n211\t4.073\n212\t4.096\n"},
+             Case{{"table", "--unit", "K", "PT1000", "--from", "273", "--to", "273"},
+                  kExitOk,
+                  "Kelvin\tOhms\n273\t999.41\n"},
+             Case{{"convert", "--emf-unit", "mV", "ohms-to-temp", "PT100", "100"}, kExitUsage, ""},
+             Case{{"convert", "--unit", "R", "temp-to-mv", "K", "1"}, kExitUsage, ""},
+         }) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[1];
     }
 }
 

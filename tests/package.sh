@@ -44,7 +44,7 @@ test "$("$root/usr/bin/quelvarin-cli" convert mv-to-temp K 1001)" = "25.02"
 
 completion="$(bash -c 'source "$1"; COMP_WORDS=(quelvarin-cli convert mv-to-temp P); COMP_CWORD=3; _quelvarin_cli; echo "${COMPREPLY[*]}"' _ \
   "$root/usr/share/bash-completion/completions/quelvarin-cli")"
-test "$completion" = "PT100 PT200" || { echo "completion gave '$completion'"; exit 1; }
+test "$completion" = "PT100 PT200 PT500 PT1000" || { echo "completion gave '$completion'"; exit 1; }
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 case "$depends" in *libqt6widgets6*libstdc++6*|*libstdc++6*libqt6widgets6*) ;; *) echo "Depends: $depends"; exit 1 ;; esac

@@ -194,15 +194,23 @@ TEST(StepRule, FailuresPropagateAndConditionsThatFailCountAsMet) {
     EXPECT_FALSE((Read(five) > 0.0 && Read(five) > 9.0).met());
 }
 
-
 // The fast 15-digit text equals the one formed from the exact binary value,
 // over every kind of double: random bits, ties at the 15th digit, results of
 // the calculator's own arithmetic, near powers of ten, subnormals.
 TEST(NumberToText, EqualsTheTextOfTheExactDigits) {
     std::mt19937_64 random(2026);
-    std::vector<double> values = {1e15, 999999999999999.5, 9.999999999999995, 0.1 + 0.2, 1.0 / 3.0, 5e-324,
-                                  2.2250738585072014e-308, 1.7976931348623157e308, 123456789012345.6,
-                                  0.000123456789012345, 138.51 * 1000.0, 1234567890123456.0};
+    std::vector<double> values = {1e15,
+                                  999999999999999.5,
+                                  9.999999999999995,
+                                  0.1 + 0.2,
+                                  1.0 / 3.0,
+                                  5e-324,
+                                  2.2250738585072014e-308,
+                                  1.7976931348623157e308,
+                                  123456789012345.6,
+                                  0.000123456789012345,
+                                  138.51 * 1000.0,
+                                  1234567890123456.0};
     for (int i = 0; i < 1'000'000; ++i) {
         double x;
         const std::uint64_t bits = random();
@@ -246,7 +254,8 @@ TEST(TextToNumber, GivesWhatStrtodGivesForEveryShape) {
         const auto value = TextToNumber(text);
         ASSERT_TRUE(value.has_value()) << text;
         const double expected = std::strtod(text.c_str(), nullptr);
-        ASSERT_EQ(std::memcmp(&*value, &expected, sizeof expected), 0) << text;
+        ASSERT_EQ(*value, expected) << text;
+        ASSERT_EQ(std::signbit(*value), std::signbit(expected)) << text;  // -0 too
     }
 }
 

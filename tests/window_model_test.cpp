@@ -415,7 +415,8 @@ TEST(Units, RangeEndsInFahrenheitAndKelvin) {
                 w.Convert();
                 EXPECT_EQ(w.outputField().text(), c.outputField().text()) << SensorCode(s) << " " << celsius;
 
-                FrmTemp back = testing_support::StartedIn(tc ? ConversionMode::MVToTemp : ConversionMode::OhmsToTemp, s);
+                FrmTemp back =
+                    testing_support::StartedIn(tc ? ConversionMode::MVToTemp : ConversionMode::OhmsToTemp, s);
                 back.WriteEntry(c.outputField().text());
                 back.Convert();
                 FrmTemp backInUnit =
@@ -459,8 +460,7 @@ TEST(Units, ChangingAUnitEmptiesTheFieldsAndRenamesThem) {
     w.ClickMode(ConversionMode::MVToTemp);
     w.WriteEntry("60");
     w.Convert();
-    EXPECT_NE(w.status().find("60 mV lies above type K's range, -7.377 to 53.967 mV"), std::string::npos)
-        << w.status();
+    EXPECT_NE(w.status().find("60 mV lies above type K's range, -7.377 to 53.967 mV"), std::string::npos) << w.status();
 }
 
 TEST(ReferenceJunctionEntry, FollowsTheUnit) {

@@ -545,7 +545,8 @@ private slots:
         // The Sensor menu lists the sensors in the order of the options on screen.
         QStringList order;
         for (QAction* a : j->actionGroup()->actions()) order << a->objectName().mid(9);
-        QCOMPARE(order, QStringList({"K", "J", "E", "N", "T", "L", "PT100", "B", "R", "S", "A", "C", "D", "PT200"}));
+        QCOMPARE(order, QStringList({"K", "J", "E", "N", "T", "L", "PT100", "B", "R", "S", "A", "C", "D", "PT200",
+                                     "PT500", "PT1000"}));
         for (QAction* a : window_->findChildren<QAction*>()) {
             if (!a->isSeparator() && !a->text().isEmpty() && !a->menu())
                 QVERIFY2(a->text().contains('&'), qPrintable(a->text()));
@@ -628,6 +629,57 @@ private slots:
             ContrastRatio(notice->palette().color(QPalette::WindowText), notice->palette().color(QPalette::Window));
         QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
         QApplication::setPalette(before);
+    }
+
+    // °F and K, mV, PT-500 and PT-1000 through the window's own controls.
+    void unitsAndNewSensors() {
+        QVERIFY(find<QRadioButton>("optCent")->isChecked());
+        click("optFahr");
+        QCOMPARE(find<QLabel>("Label5")->text(), QString("Fahrenheit"));
+        QCOMPARE(find<QLineEdit>("txtResult")->placeholderText(), QString::fromUtf8("\u00B0F"));
+        typeKey(Qt::Key_2, Qt::ControlModifier);
+        type("212=");
+        QCOMPARE(microvolt(), QString("4096.23"));
+        QVERIFY(find<QRadioButton>("optTempToMV")->toolTip().contains(QString::fromUtf8("Temperature (\u00B0F)")));
+
+        window_->findChild<QAction*>("actEmfInMillivolts")->trigger();
+        QCOMPARE(find<QLabel>("Label4")->text(), QString("Millivolt"));
+        QCOMPARE(microvolt(), QString());  // the figure was in µV
+        type("212=");
+        QCOMPARE(microvolt(), QString("4.096"));
+
+        click("optKelvin");
+        QCOMPARE(result(), QString());  // a unit change empties the fields
+        typeKey(Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(find<QLineEdit>("txtMicrovolt")->placeholderText(), QString("mV"));
+        type("4.096=");
+        QCOMPARE(result(), QString("373.15"));
+
+        // The junction dialog speaks the chosen unit.
+        QDialog* dialog = typeReferenceJunction("296.15");
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(find<QLabel>("lblReferenceJunction")->text(), QString("Ref. junction 296.15 K"));
+        window_->findChild<QAction*>("actReferenceJunction")->trigger();
+        dialog = window_->referenceJunctionDialog();
+        QVERIFY(dialog->findChild<QLabel*>("lblReferenceJunctionRange")->text().contains("223.15 to 373.15 K"));
+        dialog->reject();
+        window_->activateWindow();  // as the window manager does when a dialog closes
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+
+        typeKey(Qt::Key_4, Qt::ControlModifier);
+        QVERIFY(find<QRadioButton>("optRTD500")->isEnabled());
+        typeKey(Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(find<QRadioButton>("optRTD1000")->isChecked());
+        click("optCent");
+        type("850=");
+        QCOMPARE(microvolt(), QString("3904.81"));
+        typeKey(Qt::Key_5, Qt::ControlModifier);
+        QVERIFY(find<QRadioButton>("optRTD500")->isChecked());
+        type("850=");
+        QCOMPARE(microvolt(), QString("1952.41"));
+        typeKey(Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(!find<QRadioButton>("optRTD1000")->isEnabled());
+        QVERIFY(!find<QLabel>("LabelPT1000")->isEnabled());
     }
 
     void windowsCannotBeResized() {

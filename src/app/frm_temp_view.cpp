@@ -57,6 +57,8 @@ QString KeyboardHint(Key k) {
 QKeySequence SensorShortcut(SensorType s) {
     if (s == SensorType::PT100) return QKeySequence(Qt::Key_P);
     if (s == SensorType::PT200) return QKeySequence(Qt::SHIFT | Qt::Key_P);
+    if (s == SensorType::PT500) return QKeySequence(Qt::CTRL | Qt::Key_5);
+    if (s == SensorType::PT1000) return QKeySequence(Qt::CTRL | Qt::Key_0);
     return QKeySequence(Q(SensorCode(s)));
 }
 
@@ -67,6 +69,7 @@ QString SensorDescription(SensorType s) {
 
 // The menu item of a sensor, with its letter (or number) as the mnemonic.
 QString SensorMenuText(SensorType s) {
+    if (s == SensorType::PT1000) return QStringLiteral("PT-1&000 resistance thermometer");
     if (!IsThermocouple(s)) return QStringLiteral("PT-&%1 resistance thermometer").arg(Q(InfoOf(s).caption.substr(3)));
     return QStringLiteral("Type &%1 thermocouple").arg(Q(SensorCode(s)));
 }
@@ -160,7 +163,7 @@ void FrmTempView::BuildDisplay(QWidget* central, QGridLayout* display) {
     txtResult_ = makeField("txtResult", 8, "Temperature");
     label4_ = new QLabel(central);
     label4_->setObjectName("Label4");
-    label5_ = new QLabel(Q(model_.temperatureCaption()), central);
+    label5_ = new QLabel(central);
     label5_->setObjectName("Label5");
     // Shown while the reference junction is not at 0 °C, so a compensated
     // figure is never taken for an uncompensated one.
@@ -176,9 +179,34 @@ void FrmTempView::BuildDisplay(QWidget* central, QGridLayout* display) {
     display->addWidget(label4_, 0, 2);
     display->addWidget(txtResult_, 1, 1);
     display->addWidget(label5_, 1, 2);
+    display->addWidget(BuildUnitFrame(central), 0, 3, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
     display->setColumnStretch(0, 1);
     display->setColumnStretch(3, 1);
     display->setColumnMinimumWidth(2, std::max(80, label4_->fontMetrics().horizontalAdvance("Centigrade") + 4));
+}
+
+// "Temperature Unit": °C, °F and K.
+QWidget* FrmTempView::BuildUnitFrame(QWidget* central) {
+    auto* frame1 = new QGroupBox(QStringLiteral("Temperature Unit"), central);
+    frame1->setObjectName("Frame1");
+    auto* row = new QHBoxLayout(frame1);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(4);
+    for (const UnitInfo& u : kUnitOptions) {
+        auto* option = new QRadioButton(Q(UnitSymbol(u.unit)), frame1);
+        option->setObjectName(Q(u.optionName));
+        option->setAccessibleName(QStringLiteral("Temperatures in %1").arg(Q(UnitCaption(u.unit))));
+        option->setToolTip(option->accessibleName());
+        option->setAutoExclusive(false);
+        option->setFocusPolicy(Qt::NoFocus);
+        connect(option, &QRadioButton::clicked, this, [this, unit = u.unit] {
+            model_.ClickUnit(unit);
+            Refresh();
+        });
+        row->addWidget(option);
+        unitOptions_[u.unit] = option;
+    }
+    return frame1;
 }
 
 // The row of four modes, each option with its clickable caption.
@@ -187,23 +215,21 @@ QLayout* FrmTempView::BuildModeRow(QWidget* central) {
     modes->addStretch();
     for (const ModeInfo& m : kModes) {
         const int number = static_cast<int>(m.mode) + 1;
-        const QString tip = QStringLiteral("%1 (Ctrl+%2)").arg(Q(m.description)).arg(number);
         auto* option = new QRadioButton(central);
         option->setObjectName(Q(m.optionName));
         option->setAccessibleName(Q(m.caption));
-        option->setAccessibleDescription(Q(m.description));
         option->setAutoExclusive(false);
         option->setFocusPolicy(Qt::NoFocus);
-        option->setToolTip(tip);
         connect(option, &QRadioButton::clicked, this, [this, mode = m.mode] { ClickMode(mode); });
         auto* caption = new QLabel(Q(m.caption), central);
         caption->setObjectName(Q(m.labelName));
         caption->setAccessibleName(Q(m.caption) + QStringLiteral(" caption"));
-        caption->setToolTip(tip);
         caption->setCursor(Qt::PointingHandCursor);
         caption->installEventFilter(this);
         modeOptions_[m.mode] = option;
         modeCaptions_[caption] = m.mode;
+        modeCaptionLabels_[m.mode] = caption;
+        modeShortcutNumbers_[m.mode] = number;
         modes->addWidget(option);
         modes->addWidget(caption);
         modes->addSpacing(4);
@@ -219,6 +245,11 @@ QWidget* FrmTempView::BuildSensorFrame(QWidget* central) {
     auto* sensors = new QGridLayout(frame3);
     sensors->setContentsMargins(4, 2, 4, 2);
     sensors->setVerticalSpacing(0);
+    auto* band = new QGridLayout;
+    band->setVerticalSpacing(0);
+    band->setHorizontalSpacing(10);
+    band->setColumnStretch(0, 1);
+    sensors->addLayout(band, 4, 0, 1, 7);
     for (const SensorInfo& s : kSensorOptions) {
         auto* option = new QRadioButton(frame3);
         option->setObjectName(Q(s.optionName));
@@ -231,8 +262,14 @@ QWidget* FrmTempView::BuildSensorFrame(QWidget* central) {
         auto* caption = new QLabel(Q(s.caption), frame3);
         caption->setObjectName(QStringLiteral("Label") + Q(SensorCode(s.sensor)));
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        sensors->addWidget(option, s.row * 2, s.column, Qt::AlignHCenter);
-        sensors->addWidget(caption, s.row * 2 + 1, s.column);
+        if (s.row < 2) {
+            sensors->addWidget(option, s.row * 2, s.column, Qt::AlignHCenter);
+            sensors->addWidget(caption, s.row * 2 + 1, s.column);
+        } else {
+            // The lower band keeps its own columns, so the two rows above stay even.
+            band->addWidget(option, 0, s.column, Qt::AlignHCenter);
+            band->addWidget(caption, 1, s.column);
+        }
         sensorOptions_[s.sensor] = option;
         sensorCaptions_[s.sensor] = caption;
     }
@@ -292,6 +329,13 @@ void FrmTempView::BuildMenus() {
     QAction* junction =
         options->addAction(QStringLiteral("&Reference Junction..."), this, &FrmTempView::ShowReferenceJunctionDialog);
     junction->setObjectName("actReferenceJunction");
+    emfInMillivolts_ = options->addAction(QStringLiteral("EMF in &millivolts"));
+    emfInMillivolts_->setObjectName("actEmfInMillivolts");
+    emfInMillivolts_->setCheckable(true);
+    connect(emfInMillivolts_, &QAction::triggered, this, [this](bool on) {
+        model_.SetEmfInMillivolts(on);
+        Refresh();
+    });
 
     QMenu* mode = menuBar()->addMenu(QStringLiteral("&Mode"));
     auto* modes = new QActionGroup(this);
@@ -329,7 +373,7 @@ QDialog* FrmTempView::referenceJunctionDialog() const { return junctionDialog_; 
 
 void FrmTempView::ShowReferenceJunctionDialog() {
     if (!junctionDialog_) {
-        junctionDialog_ = new FrmReferenceJunction(this, model_.referenceJunction());
+        junctionDialog_ = new FrmReferenceJunction(this, model_.referenceJunction(), model_.temperatureUnit());
         connect(junctionDialog_, &QDialog::accepted, this, [this, dialog = junctionDialog_] {
             if (const auto celsius = dialog->value()) model_.SetReferenceJunction(*celsius);
             Refresh();
@@ -354,12 +398,22 @@ void FrmTempView::ClickSensor(SensorType s) {
 }
 
 void FrmTempView::Refresh() {
-    const ModeInfo& mode = InfoOf(model_.mode().value_or(ConversionMode::MVToTemp));
     txtMicrovolt_->setText(Q(model_.txtMicrovolt().text()));
     txtResult_->setText(Q(model_.txtResult().text()));
-    txtMicrovolt_->setPlaceholderText(Q(mode.unit));
-    txtResult_->setPlaceholderText(Q(kTemperatureUnit));
+    txtMicrovolt_->setPlaceholderText(Q(model_.emfOrOhmsUnit()));
+    txtResult_->setPlaceholderText(Q(model_.temperatureUnitSymbol()));
+    for (const ModeInfo& m : kModes) {
+        const QString tip = QStringLiteral("%1 (Ctrl+%2)")
+                                .arg(Q(ModeDescription(m.mode, model_.units())))
+                                .arg(modeShortcutNumbers_.at(m.mode));
+        modeOptions_.at(m.mode)->setToolTip(tip);
+        modeOptions_.at(m.mode)->setAccessibleDescription(tip);
+        modeCaptionLabels_.at(m.mode)->setToolTip(tip);
+    }
+    for (auto& [unit, option] : unitOptions_) option->setChecked(model_.temperatureUnit() == unit);
+    emfInMillivolts_->setChecked(model_.emfInMillivolts());
     label4_->setText(Q(model_.emfOrOhmsCaption()));
+    label5_->setText(Q(model_.temperatureCaption()));
     junctionNotice_->setText(Q(model_.referenceJunctionNotice()));
     status_->setText(Q(model_.status()));
     for (auto& [m, option] : modeOptions_) {

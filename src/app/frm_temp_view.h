@@ -50,6 +50,7 @@ protected:
 private:
     QWidget* BuildCentral();
     void BuildDisplay(QWidget* central, QGridLayout* display);
+    QWidget* BuildUnitFrame(QWidget* central);
     QLayout* BuildModeRow(QWidget* central);
     QWidget* BuildSensorFrame(QWidget* central);
     QWidget* BuildKeypad(QWidget* central);
@@ -75,6 +76,10 @@ private:
     QLabel* status_ = nullptr;
     std::map<ConversionMode, QRadioButton*> modeOptions_;
     std::map<QObject*, ConversionMode> modeCaptions_;  // each caption selects its mode
+    std::map<ConversionMode, QLabel*> modeCaptionLabels_;
+    std::map<ConversionMode, int> modeShortcutNumbers_;
+    std::map<TemperatureUnit, QRadioButton*> unitOptions_;
+    QAction* emfInMillivolts_ = nullptr;
     std::map<SensorType, QRadioButton*> sensorOptions_;
     std::map<SensorType, QLabel*> sensorCaptions_;
     std::map<ConversionMode, QAction*> modeActions_;

@@ -17,27 +17,31 @@
 
 namespace quelvarin {
 
-FrmReferenceJunction::FrmReferenceJunction(QWidget* parent, double celsius) : QDialog(parent) {
+FrmReferenceJunction::FrmReferenceJunction(QWidget* parent, double celsius, TemperatureUnit unit)
+    : QDialog(parent), unit_(unit) {
     setObjectName("frmReferenceJunction");
     setWindowTitle(QStringLiteral("Reference Junction"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("Temperature of the thermocouple's reference junction\n"
-                                           "(the meter's terminals), %1 to %2 \u00B0C, to 0.1 \u00B0C:")
-                                .arg(Q(NumberToText(kJunctionLowest)), Q(NumberToText(kJunctionHighest))),
-                            this);
+    const QString symbol = Q(UnitSymbol(unit));
+    auto* text =
+        new QLabel(QStringLiteral("Temperature of the thermocouple's reference junction\n"
+                                  "(the meter's terminals), %1 to %2 %3, to %4 %3:")
+                       .arg(Q(TemperatureText(kJunctionLowest, unit)), Q(TemperatureText(kJunctionHighest, unit)),
+                            symbol, unit == TemperatureUnit::Kelvin ? "0.01" : "0.1"),
+                   this);
     text->setObjectName("lblReferenceJunctionRange");
     layout->addWidget(text);
 
     auto* row = new QHBoxLayout;
-    field_ = new QLineEdit(Q(NumberToText(celsius)), this);
+    field_ = new QLineEdit(Q(TemperatureText(celsius, unit)), this);
     field_->setObjectName("txtReferenceJunction");
     field_->setAccessibleName(QStringLiteral("Reference junction temperature"));
-    field_->setToolTip(QStringLiteral("Type the temperature; Up and Down step it by 0.1 \u00B0C"));
+    field_->setToolTip(QStringLiteral("Type the temperature; Up and Down step it by 0.1 %1").arg(symbol));
     field_->installEventFilter(this);
     text->setBuddy(field_);
     row->addWidget(field_, 1);
-    row->addWidget(new QLabel(QStringLiteral("\u00B0C"), this));
+    row->addWidget(new QLabel(symbol, this));
     layout->addLayout(row);
 
     problem_ = new QLabel(this);
@@ -61,19 +65,21 @@ FrmReferenceJunction::FrmReferenceJunction(QWidget* parent, double celsius) : QD
 }
 
 std::optional<double> FrmReferenceJunction::value() const {
-    return ParseReferenceJunction(field_->text().toStdString()).celsius;
+    return ParseReferenceJunction(field_->text().toStdString(), unit_).celsius;
 }
 
 void FrmReferenceJunction::Check() {
-    const JunctionEntry entry = ParseReferenceJunction(field_->text().toStdString());
+    const JunctionEntry entry = ParseReferenceJunction(field_->text().toStdString(), unit_);
     problem_->setText(Q(entry.problem));
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(entry.celsius.has_value());
 }
 
 void FrmReferenceJunction::Step(double by) {
     const auto now = TextToNumber(field_->text().replace(',', '.').trimmed().toStdString());
-    const double next =
-        std::clamp(RoundHalfEven(now.value_or(0.0) + by, 1).value_or(0.0), kJunctionLowest, kJunctionHighest);
+    const double lowest = *TextToNumber(TemperatureText(kJunctionLowest, unit_));
+    const double highest = *TextToNumber(TemperatureText(kJunctionHighest, unit_));
+    const int decimals = unit_ == TemperatureUnit::Kelvin ? 2 : 1;
+    const double next = std::clamp(RoundHalfEven(now.value_or(0.0) + by, decimals).value_or(0.0), lowest, highest);
     field_->setText(Q(NumberToText(next)));
     field_->selectAll();
 }

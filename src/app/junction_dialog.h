@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include "values/units.h"
+
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -17,9 +19,10 @@ class FrmReferenceJunction : public QDialog {
     Q_OBJECT
 
 public:
-    FrmReferenceJunction(QWidget* parent, double celsius);
+    // The temperature is shown and typed in `unit`.
+    FrmReferenceJunction(QWidget* parent, double celsius, TemperatureUnit unit);
 
-    // The temperature the text stands for, if it is one in range.
+    // The temperature in °C the text stands for, if it is one in range.
     std::optional<double> value() const;
 
 protected:
@@ -33,6 +36,7 @@ private:
     QLineEdit* field_;
     QLabel* problem_;
     QDialogButtonBox* buttons_;
+    TemperatureUnit unit_;
 };
 
 }  // namespace quelvarin

@@ -9,6 +9,7 @@
 #include "explain/why_error.h"
 #include "thermocouple/coefficients.h"
 #include "values/text_number.h"
+#include "values/units.h"
 #include "version.h"
 #include "window/frm_temp.h"
 
@@ -29,13 +30,17 @@ constexpr std::string_view kUsage =
     "  quelvarin-cli --help | --version\n"
     "\n"
     "OPTIONS:\n"
-    "  --ref-junction T  a thermocouple's reference junction at T degrees Celsius;\n"
+    "  --unit C|F|K      temperatures in and out in degrees Celsius (the default),\n"
+    "                    degrees Fahrenheit or kelvins\n"
+    "  --emf-unit uV|mV  thermocouple EMFs in microvolts (the default) or millivolts\n"
+    "  --ref-junction T  a thermocouple's reference junction at T (in the --unit);\n"
     "                    EMFs are what a meter with its terminals at T reads.\n"
     "  --quiet           do not say on standard error why a value gave \"Error\".\n"
     "  --                every argument after it is a value (for convert).\n"
     "\n"
     "MODE:   mv-to-temp temp-to-mv ohms-to-temp temp-to-ohms\n"
-    "SENSOR: K T J N E R S B C D A L PT100 PT200 (any case; PT-100, PT-200 too)\n"
+    "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
+    "        and the like too)\n"
     "KEY:    0-9 . +/- <- CE Convert\n"
     "\n"
     "Exit status: 0 when every value converted, 1 when any printed \"Error\",\n"
@@ -89,6 +94,8 @@ struct Arguments {
     std::vector<std::string_view> values;
     std::optional<double> referenceJunction;
     std::optional<std::string_view> from, to, mode, sensor;
+    std::optional<TemperatureUnit> unit;
+    std::optional<EmfScale> emfUnit;
     bool quiet = false;
 };
 
@@ -123,9 +130,22 @@ Arguments Parse(std::span<const std::string_view> args, std::size_t positionalCo
             const std::string_view value = args[++i];
             if (arg == "--ref-junction") {
                 const auto t = TextToNumber(value);
-                if (!t)
-                    throw UsageError{"--ref-junction needs a temperature in degrees Celsius, not " + QuoteValue(value)};
+                if (!t) throw UsageError{"--ref-junction needs a temperature, not " + QuoteValue(value)};
                 a.referenceJunction = *t;
+            } else if (arg == "--unit") {
+                if (value == "C") {
+                    a.unit = TemperatureUnit::Celsius;
+                } else if (value == "F") {
+                    a.unit = TemperatureUnit::Fahrenheit;
+                } else if (value == "K") {
+                    a.unit = TemperatureUnit::Kelvin;
+                } else {
+                    throw UsageError{"--unit takes C, F or K, not " + QuoteValue(value)};
+                }
+            } else if (arg == "--emf-unit") {
+                if (value != "uV" && value != "mV")
+                    throw UsageError{"--emf-unit takes uV or mV, not " + QuoteValue(value)};
+                a.emfUnit = value == "mV" ? EmfScale::Millivolt : EmfScale::Microvolt;
             } else if (arg == "--from") {
                 a.from = value;
             } else if (arg == "--to") {
@@ -151,13 +171,18 @@ Arguments Parse(std::span<const std::string_view> args, std::size_t positionalCo
     return a;
 }
 
-// Sets the reference junction on a window whose sensor is chosen.
-void ApplyReferenceJunction(FrmTemp& w, const std::optional<double>& tr) {
-    if (!tr) return;
-    if (!IsThermocouple(w.sensor())) {
-        throw UsageError{"--ref-junction applies to thermocouples only, not " + std::string(SensorCode(w.sensor()))};
+// Sets the units and the reference junction (in the chosen unit) on a
+// window whose sensor is chosen.
+void ApplyOptions(FrmTemp& w, const Arguments& a) {
+    const std::string sensor(SensorCode(w.sensor()));
+    if (a.unit) w.ClickUnit(*a.unit);
+    if (a.emfUnit) {
+        if (!IsThermocouple(w.sensor())) throw UsageError{"--emf-unit applies to thermocouples only, not " + sensor};
+        w.SetEmfInMillivolts(*a.emfUnit == EmfScale::Millivolt);
     }
-    w.SetReferenceJunction(*tr);
+    if (!a.referenceJunction) return;
+    if (!IsThermocouple(w.sensor())) throw UsageError{"--ref-junction applies to thermocouples only, not " + sensor};
+    w.SetReferenceJunction(JunctionCelsius(*a.referenceJunction, w.temperatureUnit()));
 }
 
 std::string_view TrimEntry(std::string_view s) {
@@ -214,11 +239,11 @@ private:
 };
 
 int Convert(std::span<const std::string_view> args, Input& in, Output& out, Output& err) {
-    const Arguments a = Parse(args, 2, {"--ref-junction", "--quiet"});
+    const Arguments a = Parse(args, 2, {"--ref-junction", "--quiet", "--unit", "--emf-unit"});
     if (a.positional.size() < 2) throw UsageError{"convert needs MODE and SENSOR"};
     FrmTemp w;
     Select(w, a.positional[0], a.positional[1]);
-    ApplyReferenceJunction(w, a.referenceJunction);
+    ApplyOptions(w, a);
 
     Converter converter(w, out, err, a.quiet);
     if (!a.values.empty()) {
@@ -264,19 +289,22 @@ std::optional<int> WholeDegree(std::string_view s) {
 }
 
 int Table(std::span<const std::string_view> args, Output& out, Output& err) {
-    const Arguments a = Parse(args, 1, {"--ref-junction", "--from", "--to", "--quiet"});
+    const Arguments a = Parse(args, 1, {"--ref-junction", "--from", "--to", "--quiet", "--unit", "--emf-unit"});
     if (a.positional.empty()) throw UsageError{"table needs SENSOR"};
     if (!a.values.empty()) throw UsageError{"table takes SENSOR [--from T] [--to T], not " + QuoteValue(a.values[0])};
     const SensorType sensor = SensorNamed(a.positional[0]);
+    // Whole degrees of the chosen unit over the sensor's range.
+    const TemperatureUnit unit = a.unit.value_or(TemperatureUnit::Celsius);
     const TemperatureRange range = RangeOf(sensor);
-    const int lowest = static_cast<int>(std::ceil(range.lowest));
-    const int highest = static_cast<int>(std::floor(range.highest));
+    const int lowest = static_cast<int>(std::ceil(*TextToNumber(TemperatureText(range.lowest, unit))));
+    const int highest = static_cast<int>(std::floor(*TextToNumber(TemperatureText(range.highest, unit))));
     auto bound = [&](std::string_view option, const std::optional<std::string_view>& text, int fallback) {
         if (!text) return fallback;
         const auto degree = WholeDegree(*text);
         if (!degree || *degree < lowest || *degree > highest) {
             throw UsageError{std::string(option) + " must be a whole degree from " + std::to_string(lowest) + " to " +
-                             std::to_string(highest) + " for " + std::string(SensorCode(sensor))};
+                             std::to_string(highest) + " " + std::string(UnitSymbol(unit)) + " for " +
+                             std::string(SensorCode(sensor))};
         }
         return *degree;
     };
@@ -286,8 +314,9 @@ int Table(std::span<const std::string_view> args, Output& out, Output& err) {
 
     FrmTemp w;
     Select(w, IsThermocouple(sensor) ? "temp-to-mv" : "temp-to-ohms", SensorCode(sensor));
-    ApplyReferenceJunction(w, a.referenceJunction);
-    out.put("Centigrade\t");
+    ApplyOptions(w, a);
+    out.put(w.temperatureCaption());
+    out.put('\t');
     out.put(w.emfOrOhmsCaption());
     out.put('\n');
     Converter converter(w, out, err, a.quiet);

@@ -5,7 +5,7 @@ _quelvarin_cli() {
     prev="${COMP_WORDS[COMP_CWORD-1]}"
     command="${COMP_WORDS[1]}"
     local modes="mv-to-temp temp-to-mv ohms-to-temp temp-to-ohms"
-    local sensors="K T J N E R S B C D A L PT100 PT200"
+    local sensors="K T J N E R S B C D A L PT100 PT200 PT500 PT1000"
     local keys="0 1 2 3 4 5 6 7 8 9 . +/- <- CE Convert"
 
     if [ "$COMP_CWORD" -eq 1 ]; then
@@ -15,6 +15,8 @@ _quelvarin_cli() {
     case "$prev" in
         --mode) COMPREPLY=($(compgen -W "$modes" -- "$cur")); return ;;
         --sensor) COMPREPLY=($(compgen -W "$sensors" -- "$cur")); return ;;
+        --unit) COMPREPLY=($(compgen -W "C F K" -- "$cur")); return ;;
+        --emf-unit) COMPREPLY=($(compgen -W "uV mV" -- "$cur")); return ;;
         --ref-junction|--from|--to) return ;;
     esac
     # The positional words after the command, options and their values left out.
@@ -22,7 +24,7 @@ _quelvarin_cli() {
     for ((i = 2; i < COMP_CWORD; i++)); do
         word="${COMP_WORDS[i]}"
         case "$word" in
-            --ref-junction|--from|--to|--mode|--sensor) ((i++)) ;;
+            --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
         esac
@@ -30,7 +32,7 @@ _quelvarin_cli() {
     case "$command" in
         convert)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--ref-junction --quiet --" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "$modes" -- "$cur"))
             elif [ "${#positional[@]}" -eq 1 ]; then
@@ -46,7 +48,7 @@ _quelvarin_cli() {
             ;;
         table)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--ref-junction --quiet --from --to" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --from --to" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
             fi

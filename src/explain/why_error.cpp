@@ -55,8 +55,7 @@ std::string TooLongReason(std::string_view value, std::size_t capacity) {
     return QuoteValue(value) + " is too long for the field (" + std::to_string(capacity) + " characters)";
 }
 
-std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::string_view entry,
-                     const Units& units) {
+std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::string_view entry, const Units& units) {
     const std::string_view value = Trim(entry);
     if (value.empty()) return "no value to convert";
     const std::optional<double> x = TextToNumber(value);
@@ -118,8 +117,7 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
             break;
         }
     }
-    const std::string_view unit =
-        EntersEmfOrOhms(mode) ? (thermocouple ? UnitSymbol(units.emf) : kOhm) : degrees;
+    const std::string_view unit = EntersEmfOrOhms(mode) ? (thermocouple ? UnitSymbol(units.emf) : kOhm) : degrees;
     return "no figure for " + std::string(value) + " " + std::string(unit) + " on " + name;
 }
 

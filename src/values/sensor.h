@@ -14,8 +14,9 @@ enum class SensorType { K, T, J, N, E, R, S, B, C, D, A, L, PT100, PT200, PT500,
 inline constexpr std::size_t kSensorCount = 16;
 
 inline constexpr std::array<SensorType, kSensorCount> kAllSensors = {
-    SensorType::K, SensorType::T, SensorType::J, SensorType::N, SensorType::E, SensorType::R,     SensorType::S,
-    SensorType::B, SensorType::C, SensorType::D, SensorType::A, SensorType::L, SensorType::PT100, SensorType::PT200, SensorType::PT500, SensorType::PT1000};
+    SensorType::K,     SensorType::T,     SensorType::J,     SensorType::N,     SensorType::E, SensorType::R,
+    SensorType::S,     SensorType::B,     SensorType::C,     SensorType::D,     SensorType::A, SensorType::L,
+    SensorType::PT100, SensorType::PT200, SensorType::PT500, SensorType::PT1000};
 
 inline constexpr bool IsThermocouple(SensorType s) { return s < SensorType::PT100; }
 

@@ -195,7 +195,8 @@ Digits FromScientific(std::string_view sci) {
     d.negative = sci.front() == '-';
     const std::size_t ePos = sci.find('e');
     for (std::size_t k = d.negative ? 1 : 0; k < ePos; ++k) {
-        if (sci[k] != '.' && d.count < static_cast<int>(d.digit.size())) d.digit[static_cast<std::size_t>(d.count++)] = sci[k];
+        if (sci[k] != '.' && d.count < static_cast<int>(d.digit.size()))
+            d.digit[static_cast<std::size_t>(d.count++)] = sci[k];
     }
     std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), d.exponent);
     return d;
@@ -226,14 +227,13 @@ Digits FifteenDigits(double x) {
     // Most figures have at most two decimals. When x is the double nearest
     // to k/100, with k of 15 digits at most, k/100 is x rounded to 15 digits
     // (x lies within half an ulp of it), so its digits are those of k.
-    if (const double hundredths = std::nearbyint(x * 100.0);
-        std::fabs(hundredths) < 1e15 && hundredths / 100.0 == x) {
+    if (const double hundredths = std::nearbyint(x * 100.0); std::fabs(hundredths) < 1e15 && hundredths / 100.0 == x) {
         Digits d;
         d.negative = x < 0;
         std::array<char, 24> whole{};
-        const auto end = std::to_chars(whole.data(), whole.data() + whole.size(),
-                                       static_cast<std::int64_t>(std::fabs(hundredths)))
-                             .ptr;
+        const auto end =
+            std::to_chars(whole.data(), whole.data() + whole.size(), static_cast<std::int64_t>(std::fabs(hundredths)))
+                .ptr;
         d.count = static_cast<int>(end - whole.data());
         std::copy(whole.data(), end, d.digit.data());
         d.exponent = d.count - 3;

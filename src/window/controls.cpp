@@ -33,6 +33,23 @@ std::optional<SensorType> SensorFromName(std::string_view name) {
     return std::nullopt;
 }
 
+std::string ModeDescription(ConversionMode mode, const Units& units) {
+    const std::string emf = units.emf == EmfScale::Millivolt ? "EMF in millivolts (mV)" : "EMF in microvolts (\u00B5V)";
+    const std::string ohms = "resistance in ohms (\u03A9)";
+    const std::string temperature = "temperature (" + std::string(UnitSymbol(units.temperature)) + ")";
+    auto capital = [](std::string s) {
+        s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+        return s;
+    };
+    switch (mode) {
+        case ConversionMode::MVToTemp: return emf + " to " + temperature;
+        case ConversionMode::TempToMV: return capital(temperature) + " to " + emf;
+        case ConversionMode::OhmsToTemp: return capital(ohms) + " to " + temperature;
+        case ConversionMode::TempToOhms: return capital(temperature) + " to " + ohms;
+    }
+    return "";
+}
+
 std::optional<Key> KeyFromCaption(std::string_view caption) {
     for (const KeyInfo& k : kKeys) {
         if (k.caption == caption) return k.key;

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "values/conversion_fields.h"
 #include "values/sensor.h"
+#include "values/units.h"
 
 namespace quelvarin {
 
@@ -19,23 +21,29 @@ struct ModeInfo {
     std::string_view cliName;
     std::string_view emfOrOhmsCaption;  // of the EMF/resistance field (Label4) in this mode
     bool thermocouple;                  // which sensors the mode offers
-    std::string_view unit;              // of the EMF/resistance field: "µV" or "Ω"
-    std::string_view description;       // what is entered and what is shown
 };
 
 inline constexpr std::array<ModeInfo, 4> kModes = {{
-    {ConversionMode::MVToTemp, "optMVToTemp", "Label2", "MV To Temp", "mv-to-temp", "Microvolt", true, "\u00B5V",
-     "EMF in microvolts (\u00B5V) to temperature (\u00B0C)"},
-    {ConversionMode::TempToMV, "optTempToMV", "Label3", "Temp To MV", "temp-to-mv", "Microvolt", true, "\u00B5V",
-     "Temperature (\u00B0C) to EMF in microvolts (\u00B5V)"},
-    {ConversionMode::OhmsToTemp, "optOhmsToTemp", "Label17", "Ohms To Temp", "ohms-to-temp", "Ohms", false, "\u03A9",
-     "Resistance in ohms (\u03A9) to temperature (\u00B0C)"},
-    {ConversionMode::TempToOhms, "optTempToOhms", "Label19", "Temp To Ohms", "temp-to-ohms", "Ohms", false, "\u03A9",
-     "Temperature (\u00B0C) to resistance in ohms (\u03A9)"},
+    {ConversionMode::MVToTemp, "optMVToTemp", "Label2", "MV To Temp", "mv-to-temp", "Microvolt", true},
+    {ConversionMode::TempToMV, "optTempToMV", "Label3", "Temp To MV", "temp-to-mv", "Microvolt", true},
+    {ConversionMode::OhmsToTemp, "optOhmsToTemp", "Label17", "Ohms To Temp", "ohms-to-temp", "Ohms", false},
+    {ConversionMode::TempToOhms, "optTempToOhms", "Label19", "Temp To Ohms", "temp-to-ohms", "Ohms", false},
 }};
 
-// The unit of the temperature field, shown while it is empty.
-inline constexpr std::string_view kTemperatureUnit = "\u00B0C";
+// What a mode takes and gives, in the chosen units: "EMF in microvolts (µV)
+// to temperature (°C)".
+std::string ModeDescription(ConversionMode mode, const Units& units);
+
+// The unit options of the "Temperature Unit" frame.
+struct UnitInfo {
+    TemperatureUnit unit;
+    std::string_view optionName;
+};
+inline constexpr std::array<UnitInfo, 3> kUnitOptions = {{
+    {TemperatureUnit::Celsius, "optCent"},
+    {TemperatureUnit::Fahrenheit, "optFahr"},
+    {TemperatureUnit::Kelvin, "optKelvin"},
+}};
 
 constexpr const ModeInfo& InfoOf(ConversionMode m) { return kModes[static_cast<std::size_t>(m)]; }
 

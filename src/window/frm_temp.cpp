@@ -101,6 +101,10 @@ std::string FrmTemp::referenceJunctionNotice() const {
            std::string(UnitSymbol(units_.temperature));
 }
 
+std::string_view FrmTemp::emfOrOhmsUnit() const {
+    return mode_ && !InfoOf(*mode_).thermocouple ? "\u03A9" : UnitSymbol(units_.emf);
+}
+
 void FrmTemp::ClickUnit(TemperatureUnit unit) {
     status_.clear();
     if (unit == units_.temperature) return;
@@ -330,7 +334,8 @@ void FrmTemp::ShowInUnits(TextField& output) {
         if (optCent()) return;
         // From the procedure's temperature before its rounding, where it has one.
         const Num celsius = fields_.unrounded ? Num(*fields_.unrounded) : Read(output);
-        if (celsius.ok()) Assign(output, RoundToFit(FromCelsius(celsius.value(), units_.temperature), 2, output.capacity()));
+        if (celsius.ok())
+            Assign(output, RoundToFit(FromCelsius(celsius.value(), units_.temperature), 2, output.capacity()));
         return;
     }
     if (*mode_ == ConversionMode::TempToMV && emfInMillivolts()) {
@@ -353,7 +358,8 @@ JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit
     const double lowest = *TextToNumber(TemperatureText(kJunctionLowest, unit));
     const double highest = *TextToNumber(TemperatureText(kJunctionHighest, unit));
     if (*value < lowest || *value > highest) {
-        return {std::nullopt, NumberToText(*value) + " " + symbol + " is outside the range: enter a temperature " + range};
+        return {std::nullopt,
+                NumberToText(*value) + " " + symbol + " is outside the range: enter a temperature " + range};
     }
     const auto rounded = RoundHalfEven(*value, decimals);
     if (!rounded || *rounded != *value) {

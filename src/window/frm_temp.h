@@ -48,6 +48,9 @@ public:
     void SetEmfInMillivolts(bool on);
     bool emfInMillivolts() const { return units_.emf == EmfScale::Millivolt; }
     const Units& units() const { return units_; }
+    // The units the two fields are in, shown while they are empty.
+    std::string_view emfOrOhmsUnit() const;
+    std::string_view temperatureUnitSymbol() const { return UnitSymbol(units_.temperature); }
     // The captions beside the display fields (Label4 and Label5).
     const std::string& emfOrOhmsCaption() const { return emfOrOhmsCaption_; }
     std::string_view temperatureCaption() const { return UnitCaption(units_.temperature); }
