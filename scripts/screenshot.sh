@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the main window offscreen into docs/window.png for the README.
+# Renders the main window and the reference-table window offscreen into docs/ for the README.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,4 +8,5 @@ cmake -S . -B build -G Ninja -DQUELVARIN_GUI=ON >/dev/null
 cmake --build build --target quelvarin
 mkdir -p docs
 QT_QPA_PLATFORM=offscreen build/bin/quelvarin --screenshot docs/window.png
-echo "wrote docs/window.png"
+QT_QPA_PLATFORM=offscreen build/bin/quelvarin --screenshot-table docs/table.png
+echo "wrote docs/window.png and docs/table.png"

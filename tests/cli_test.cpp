@@ -343,5 +343,32 @@ TEST(CliUnits, TemperaturesAndEmfsInTheChosenUnits) {
     }
 }
 
+TEST(CliTableLayouts, RowsCsvAndAFileWrittenWhole) {
+    const CliRun rows = Cli({"table", "J", "--layout", "rows", "--from", "100", "--to", "105"});
+    EXPECT_EQ(rows.status, kExitOk);
+    EXPECT_NE(rows.out.find("   100  5.269  5.323  5.378  5.432  5.487  5.541"), std::string::npos) << rows.out;
+    EXPECT_NE(rows.out.find("Reference junction: 0 \u00B0C"), std::string::npos);
+    EXPECT_EQ(Cli({"table", "PT100", "--format", "csv", "--from", "0", "--to", "1"}).out,
+              "Centigrade,Ohms\n0,100\n1,100.39\n");
+    EXPECT_EQ(Cli({"table", "K", "--layout", "rows", "--format", "csv"}).status, kExitUsage);
+
+    const std::string dir = ::testing::TempDir();
+    const std::string path = dir + "/quelvarin-k.tsv";
+    const CliRun written = Cli({"table", "K", "--from", "0", "--to", "1", "--output", path});
+    EXPECT_EQ(written.status, kExitOk);
+    EXPECT_EQ(written.out, "");
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buffer[128] = {};
+    buffer[std::fread(buffer, 1, sizeof buffer - 1, f)] = '\0';
+    std::fclose(f);
+    EXPECT_STREQ(buffer, "Centigrade\tMicrovolt\n0\t0\n1\t39.47\n");
+    std::remove(path.c_str());
+
+    const CliRun refused = Cli({"table", "K", "--output", "/proc/quelvarin-k.tsv"});
+    EXPECT_EQ(refused.status, kExitIo);
+    EXPECT_NE(refused.err.find("cannot write output: /proc/quelvarin-k.tsv: "), std::string::npos) << refused.err;
+}
+
 }  // namespace
 }  // namespace quelvarin

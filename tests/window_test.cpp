@@ -3,19 +3,28 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/frm_temp_view.h"
 #include "app/info_windows_view.h"
 #include "app/qt_helpers.h"
+#include "app/table_window.h"
+#include "cli/cli.h"
 #include "window/info_windows.h"
 
 using namespace quelvarin;
@@ -680,6 +689,65 @@ private slots:
         typeKey(Qt::Key_1, Qt::ControlModifier);
         QVERIFY(!find<QRadioButton>("optRTD1000")->isEnabled());
         QVERIFY(!find<QLabel>("LabelPT1000")->isEnabled());
+    }
+
+    void referenceTableSavesCsvAndPdf() {
+        click("optJ");
+        typeKey(Qt::Key_T, Qt::ControlModifier);
+        FrmTable* table = window_->tableWindow();
+        QVERIFY(table && table->isVisible());
+        QCOMPARE(table->findChild<QComboBox*>("cboSensor")->currentText(), QString("type J"));
+        QVERIFY(find<QAction>("actReferenceTable")->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_T));
+
+        table->findChild<QSpinBox*>("spnFrom")->setValue(-20);
+        table->findChild<QSpinBox*>("spnTo")->setValue(120);
+        auto* grid = table->findChild<QTableWidget*>("grdTable");
+        // Row "100": 100 to 109 °C in mV, as NIST prints them.
+        int row100 = -1;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->item(r, 0)->text() == "100") row100 = r;
+        }
+        QVERIFY(row100 >= 0);
+        QCOMPARE(grid->item(row100, 1)->text(), QString("5.269"));
+        grid->selectRow(row100);
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith("100\t5.269\t5.323\t"));
+
+        QTemporaryDir dir;
+        const QString csv = dir.filePath("j.csv");
+        QVERIFY(table->SaveCsv(csv));
+        QFile csvFile(csv);
+        QVERIFY(csvFile.open(QIODevice::ReadOnly));
+        StringInput in("");
+        StringOutput out, err;
+        const std::vector<std::string_view> args = {"table", "J", "--format", "csv", "--from", "-20", "--to", "120"};
+        QCOMPARE(RunCli(args, in, out, err), kExitOk);
+        QCOMPARE(QString::fromUtf8(csvFile.readAll()), QString::fromStdString(out.text()));
+
+        const QString pdf = dir.filePath("j.pdf");
+        QVERIFY(table->SavePdf(pdf));
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+        if (!pdftotext.waitForFinished(20000) || pdftotext.exitCode() != 0) QSKIP("pdftotext is not installed");
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (const char* expected :
+             {"Type J thermocouple", "Part 3", "Reference junction: 0", "Page 1 of 1", "5.269", "-0.995", "6.360"}) {
+            QVERIFY2(text.contains(expected), expected);
+        }
+
+        // A folder no one may write to: a message naming the file, nothing left.
+        const QString refused = "/proc/quelvarin-table.csv";
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        QVERIFY(!table->SaveCsv(refused));
+        QVERIFY2(shown.contains(refused), qPrintable(shown));
+        QVERIFY(!QFile::exists(refused));
+        table->close();
     }
 
     void windowsCannotBeResized() {

@@ -23,6 +23,7 @@
 #include "app/info_windows_view.h"
 #include "app/junction_dialog.h"
 #include "app/qt_helpers.h"
+#include "app/table_window.h"
 #include "window/info_windows.h"
 
 namespace quelvarin {
@@ -365,6 +366,9 @@ void FrmTempView::BuildMenus() {
     QAction* refs = help->addAction(QStringLiteral("&References"), this, &FrmTempView::ShowReferencesWindow);
     refs->setObjectName("actReferences");
     refs->setShortcut(QKeySequence::HelpContents);
+    QAction* table = help->addAction(QStringLiteral("Reference &Table..."), this, &FrmTempView::ShowTableWindow);
+    table->setObjectName("actReferenceTable");
+    table->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     QAction* about = help->addAction(QStringLiteral("&About Quelvarin"), this, &FrmTempView::ShowAboutWindow);
     about->setObjectName("actAbout");
 }
@@ -448,6 +452,15 @@ void FrmTempView::ShowReferencesWindow() {
     references_->show();
     references_->raise();
     references_->activateWindow();
+}
+
+void FrmTempView::ShowTableWindow() {
+    if (!table_) {
+        table_ = new FrmTable(this, TableRequest{model_.sensor(), model_.units(), model_.referenceJunction(), 0, 0});
+    }
+    table_->show();
+    table_->raise();
+    table_->activateWindow();
 }
 
 void FrmTempView::ShowAboutWindow() {

@@ -9,6 +9,7 @@
 
 #include "app/info_windows_view.h"
 #include "app/keyboard.h"
+#include "app/table_window.h"
 #include "window/frm_temp.h"
 
 class QAction;
@@ -30,6 +31,9 @@ public:
 
     void ShowReferencesWindow();
     void ShowAboutWindow();
+    // The reference table of the selected sensor, in the window's units and junction.
+    void ShowTableWindow();
+    FrmTable* tableWindow() const { return table_; }
     FrmReferences* referencesWindow() const { return references_; }
     FrmAboutUs* aboutWindow() const { return about_; }
 
@@ -88,6 +92,7 @@ private:
     QPointer<FrmReferences> references_;
     QPointer<FrmAboutUs> about_;
     QPointer<FrmReferenceJunction> junctionDialog_;
+    QPointer<FrmTable> table_;
 };
 
 }  // namespace quelvarin

@@ -81,11 +81,17 @@ int main(int argc, char** argv) {
     quelvarin::FrmTempView frmTemp;
     frmTemp.show();
 
-    // --screenshot FILE renders the window to a PNG and exits (for the README).
+    // --screenshot FILE renders the window to a PNG and exits, and
+    // --screenshot-table FILE the reference-table window (for the README).
     const QStringList args = QApplication::arguments();
     if (const auto at = args.indexOf("--screenshot"); at >= 0 && at + 1 < args.size()) {
         QApplication::processEvents();
         return frmTemp.grab().save(args[at + 1]) ? 0 : 1;
+    }
+    if (const auto at = args.indexOf("--screenshot-table"); at >= 0 && at + 1 < args.size()) {
+        frmTemp.ShowTableWindow();
+        QApplication::processEvents();
+        return frmTemp.tableWindow()->grab().save(args[at + 1]) ? 0 : 1;
     }
     return QApplication::exec();
 }

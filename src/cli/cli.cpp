@@ -12,6 +12,7 @@
 #include "values/units.h"
 #include "version.h"
 #include "window/frm_temp.h"
+#include "window/reference_table.h"
 
 namespace quelvarin {
 
@@ -25,8 +26,12 @@ constexpr std::string_view kUsage =
     "  quelvarin-cli keys [--mode MODE] [--sensor SENSOR] KEY...\n"
     "      Press keypad keys and print the EMF/resistance field, then the\n"
     "      temperature field.\n"
-    "  quelvarin-cli table [OPTIONS] SENSOR [--from T] [--to T]\n"
-    "      Print the whole-degree reference table of SENSOR, tab-separated.\n"
+    "  quelvarin-cli table [OPTIONS] SENSOR [--from T] [--to T] [--layout degrees|rows]\n"
+    "                     [--format tsv|csv] [--output FILE]\n"
+    "      Print the reference table of SENSOR: one line per degree (tab- or\n"
+    "      comma-separated), or the printed layout of rows of ten degrees\n"
+    "      (EMF in mV to three decimals, resistance in ohms to two). --output\n"
+    "      writes it to FILE whole, or leaves FILE as it was.\n"
     "  quelvarin-cli --help | --version\n"
     "\n"
     "OPTIONS:\n"
@@ -96,6 +101,7 @@ struct Arguments {
     std::optional<std::string_view> from, to, mode, sensor;
     std::optional<TemperatureUnit> unit;
     std::optional<EmfScale> emfUnit;
+    std::optional<std::string_view> layout, format, output;
     bool quiet = false;
 };
 
@@ -146,6 +152,14 @@ Arguments Parse(std::span<const std::string_view> args, std::size_t positionalCo
                 if (value != "uV" && value != "mV")
                     throw UsageError{"--emf-unit takes uV or mV, not " + QuoteValue(value)};
                 a.emfUnit = value == "mV" ? EmfScale::Millivolt : EmfScale::Microvolt;
+            } else if (arg == "--layout") {
+                if (value != "degrees" && value != "rows") throw UsageError{"--layout takes degrees or rows"};
+                a.layout = value;
+            } else if (arg == "--format") {
+                if (value != "tsv" && value != "csv") throw UsageError{"--format takes tsv or csv"};
+                a.format = value;
+            } else if (arg == "--output") {
+                a.output = value;
             } else if (arg == "--from") {
                 a.from = value;
             } else if (arg == "--to") {
@@ -289,15 +303,17 @@ std::optional<int> WholeDegree(std::string_view s) {
 }
 
 int Table(std::span<const std::string_view> args, Output& out, Output& err) {
-    const Arguments a = Parse(args, 1, {"--ref-junction", "--from", "--to", "--quiet", "--unit", "--emf-unit"});
+    const Arguments a = Parse(
+        args, 1,
+        {"--ref-junction", "--from", "--to", "--quiet", "--unit", "--emf-unit", "--layout", "--format", "--output"});
     if (a.positional.empty()) throw UsageError{"table needs SENSOR"};
     if (!a.values.empty()) throw UsageError{"table takes SENSOR [--from T] [--to T], not " + QuoteValue(a.values[0])};
     const SensorType sensor = SensorNamed(a.positional[0]);
     // Whole degrees of the chosen unit over the sensor's range.
     const TemperatureUnit unit = a.unit.value_or(TemperatureUnit::Celsius);
-    const TemperatureRange range = RangeOf(sensor);
-    const int lowest = static_cast<int>(std::ceil(*TextToNumber(TemperatureText(range.lowest, unit))));
-    const int highest = static_cast<int>(std::floor(*TextToNumber(TemperatureText(range.highest, unit))));
+    const DegreeRange degrees = WholeDegrees(sensor, unit);
+    const int lowest = degrees.lowest;
+    const int highest = degrees.highest;
     auto bound = [&](std::string_view option, const std::optional<std::string_view>& text, int fallback) {
         if (!text) return fallback;
         const auto degree = WholeDegree(*text);
@@ -315,18 +331,38 @@ int Table(std::span<const std::string_view> args, Output& out, Output& err) {
     FrmTemp w;
     Select(w, IsThermocouple(sensor) ? "temp-to-mv" : "temp-to-ohms", SensorCode(sensor));
     ApplyOptions(w, a);
-    out.put(w.temperatureCaption());
-    out.put('\t');
-    out.put(w.emfOrOhmsCaption());
-    out.put('\n');
-    Converter converter(w, out, err, a.quiet);
-    for (int t = from; t <= to; ++t) {
-        const std::string degree = std::to_string(t);
-        out.put(degree);
-        out.put('\t');
-        converter.Convert(degree, false, "degree", static_cast<std::size_t>(t));
+    if (a.layout == "rows" && a.format)
+        throw UsageError{"--format applies to the whole-degree table, not to --layout rows"};
+
+    // With --output the table goes to the file whole, or not at all.
+    StringOutput file;
+    Output& sink = a.output ? static_cast<Output&>(file) : out;
+    bool allConverted = true;
+    if (a.layout == "rows") {
+        const TableRequest request{sensor, w.units(), w.referenceJunction(), from, to};
+        const PrintedTable table = BuildPrintedTable(request);
+        sink.put(PrintedTableText(table));
+        for (const PrintedRow& row : table.rows) {
+            for (const std::string& cell : row.cells) allConverted &= cell != "Error";
+        }
+        if (!allConverted && !a.quiet) err.put("quelvarin-cli: some degrees show \"Error\"\n");
+    } else {
+        const char separator = a.format == "csv" ? ',' : '\t';
+        sink.put(w.temperatureCaption());
+        sink.put(separator);
+        sink.put(w.emfOrOhmsCaption());
+        sink.put('\n');
+        Converter converter(w, sink, err, a.quiet);
+        for (int t = from; t <= to; ++t) {
+            const std::string degree = std::to_string(t);
+            sink.put(degree);
+            sink.put(separator);
+            converter.Convert(degree, false, "degree", static_cast<std::size_t>(t));
+        }
+        allConverted = converter.allConverted();
     }
-    return converter.allConverted() ? kExitOk : kExitError;
+    if (a.output) WriteFileWhole(std::string(*a.output), file.text());
+    return allConverted ? kExitOk : kExitError;
 }
 
 int Dispatch(std::span<const std::string_view> args, Input& in, Output& out, Output& err) {

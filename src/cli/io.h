@@ -107,6 +107,11 @@ private:
     std::size_t at_ = 0;
 };
 
+// Writes `text` to the file at `path` all or nothing: into a new file beside
+// it, then renamed over it. Throws IoFailure naming the path and the reason;
+// the file is then as it was and nothing is left beside it.
+void WriteFileWhole(const std::string& path, std::string_view text);
+
 // Splits an input into lines in bounded memory: each line comes back without
 // its newline; a line longer than the kept prefix comes back cut, marked so.
 // Before each read it flushes the results and the messages that explain

@@ -17,6 +17,9 @@ _quelvarin_cli() {
         --sensor) COMPREPLY=($(compgen -W "$sensors" -- "$cur")); return ;;
         --unit) COMPREPLY=($(compgen -W "C F K" -- "$cur")); return ;;
         --emf-unit) COMPREPLY=($(compgen -W "uV mV" -- "$cur")); return ;;
+        --layout) COMPREPLY=($(compgen -W "degrees rows" -- "$cur")); return ;;
+        --format) COMPREPLY=($(compgen -W "tsv csv" -- "$cur")); return ;;
+        --output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --ref-junction|--from|--to) return ;;
     esac
     # The positional words after the command, options and their values left out.
@@ -24,7 +27,7 @@ _quelvarin_cli() {
     for ((i = 2; i < COMP_CWORD; i++)); do
         word="${COMP_WORDS[i]}"
         case "$word" in
-            --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit) ((i++)) ;;
+            --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
         esac
@@ -48,7 +51,7 @@ _quelvarin_cli() {
             ;;
         table)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --from --to" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --from --to --layout --format --output" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
             fi

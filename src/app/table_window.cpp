@@ -1,0 +1,311 @@
+#include "app/table_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <set>
+
+#include "app/qt_helpers.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+
+namespace {
+
+// The paper the technician's locale uses.
+QPageSize LocalPaper() {
+    const auto system = QLocale::system().measurementSystem();
+    return QPageSize(system == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
+}
+
+QStringList Heading(const PrintedTable& table, bool negative) {
+    QStringList cells{Q(table.temperatureUnit)};
+    for (int c = 0; c < 10; ++c) cells << QString::number(negative ? -c : c);
+    return cells;
+}
+
+}  // namespace
+
+FrmTable::FrmTable(QWidget* parent, const TableRequest& request) : QDialog(parent), request_(request) {
+    setObjectName("frmTable");
+    setWindowTitle(QStringLiteral("Reference Table"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* choose = new QHBoxLayout;
+    sensor_ = new QComboBox(this);
+    sensor_->setObjectName("cboSensor");
+    sensor_->setAccessibleName(QStringLiteral("Sensor"));
+    for (SensorType s : kAllSensors) sensor_->addItem(Q(SensorName(s)), static_cast<int>(s));
+    sensor_->setCurrentIndex(static_cast<int>(request.sensor));
+    from_ = new QSpinBox(this);
+    from_->setObjectName("spnFrom");
+    from_->setAccessibleName(QStringLiteral("From"));
+    to_ = new QSpinBox(this);
+    to_->setObjectName("spnTo");
+    to_->setAccessibleName(QStringLiteral("To"));
+    const QString symbol = Q(UnitSymbol(request.units.temperature));
+    from_->setSuffix(" " + symbol);
+    to_->setSuffix(" " + symbol);
+    auto* sensorLabel = new QLabel(QStringLiteral("&Sensor:"), this);
+    sensorLabel->setBuddy(sensor_);
+    choose->addWidget(sensorLabel);
+    choose->addWidget(sensor_);
+    choose->addSpacing(12);
+    choose->addWidget(new QLabel(QStringLiteral("From:"), this));
+    choose->addWidget(from_);
+    choose->addWidget(new QLabel(QStringLiteral("To:"), this));
+    choose->addWidget(to_);
+    choose->addStretch();
+    layout->addLayout(choose);
+
+    header_ = new QLabel(this);
+    header_->setObjectName("lblTableHeader");
+    header_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(header_);
+
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName("grdTable");
+    grid_->setAccessibleName(QStringLiteral("Reference table"));
+    grid_->setColumnCount(11);
+    grid_->horizontalHeader()->hide();
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setFont(QFont(QStringLiteral("monospace")));
+    layout->addWidget(grid_, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* csv = buttons->addButton(QStringLiteral("Save as &CSV..."), QDialogButtonBox::ActionRole);
+    csv->setObjectName("bttSaveCsv");
+    auto* pdf = buttons->addButton(QStringLiteral("Save as P&DF..."), QDialogButtonBox::ActionRole);
+    pdf->setObjectName("bttSavePdf");
+    auto* print = buttons->addButton(QStringLiteral("&Print..."), QDialogButtonBox::ActionRole);
+    print->setObjectName("bttPrint");
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    connect(csv, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as CSV"), QString(),
+                                                          QStringLiteral("CSV files (*.csv)"));
+        if (!path.isEmpty()) SaveCsv(path);
+    });
+    connect(pdf, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
+                                                          QStringLiteral("PDF files (*.pdf)"));
+        if (!path.isEmpty()) SavePdf(path);
+    });
+    connect(print, &QPushButton::clicked, this, &FrmTable::Print);
+    connect(sensor_, &QComboBox::currentIndexChanged, this, &FrmTable::SensorChosen);
+    connect(from_, &QSpinBox::valueChanged, this, &FrmTable::Rebuild);
+    connect(to_, &QSpinBox::valueChanged, this, &FrmTable::Rebuild);
+    SensorChosen();
+    resize(760, 560);
+}
+
+void FrmTable::SensorChosen() {
+    request_.sensor = static_cast<SensorType>(sensor_->currentData().toInt());
+    const DegreeRange range = WholeDegrees(request_.sensor, request_.units.temperature);
+    for (QSpinBox* box : {from_, to_}) {
+        const QSignalBlocker block(box);
+        box->setRange(range.lowest, range.highest);
+    }
+    const QSignalBlocker blockFrom(from_);
+    const QSignalBlocker blockTo(to_);
+    from_->setValue(range.lowest);
+    to_->setValue(range.highest);
+    Rebuild();
+}
+
+void FrmTable::Rebuild() {
+    request_.from = std::min(from_->value(), to_->value());
+    request_.to = std::max(from_->value(), to_->value());
+    table_ = BuildPrintedTable(request_);
+    QStringList header;
+    for (const std::string& line : table_.header) header << Q(line);
+    header_->setText(header.join('\n'));
+
+    grid_->clearContents();
+    grid_->setRowCount(0);
+    std::set<bool> headed;
+    for (const PrintedRow& row : table_.rows) {
+        if (headed.insert(row.negative).second) {
+            const int at = grid_->rowCount();
+            grid_->insertRow(at);
+            const QStringList heading = Heading(table_, row.negative);
+            for (int c = 0; c < heading.size(); ++c) {
+                auto* item = new QTableWidgetItem(heading[c]);
+                QFont bold = grid_->font();
+                bold.setBold(true);
+                item->setFont(bold);
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                grid_->setItem(at, c, item);
+            }
+        }
+        const int at = grid_->rowCount();
+        grid_->insertRow(at);
+        auto* label = new QTableWidgetItem(Q(RowLabel(row)));
+        label->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid_->setItem(at, 0, label);
+        for (int c = 0; c < 10; ++c) {
+            auto* item = new QTableWidgetItem(Q(row.cells[static_cast<std::size_t>(c)]));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid_->setItem(at, c + 1, item);
+        }
+    }
+    grid_->resizeColumnsToContents();
+}
+
+void FrmTable::CopyRows() {
+    std::set<int> rows;
+    for (const QModelIndex& index : grid_->selectionModel()->selectedIndexes()) rows.insert(index.row());
+    QStringList lines;
+    for (int r : rows) {
+        QStringList cells;
+        for (int c = 0; c < grid_->columnCount(); ++c)
+            cells << (grid_->item(r, c) ? grid_->item(r, c)->text() : QString());
+        lines << cells.join('\t');
+    }
+    if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join('\n') + '\n');
+}
+
+void FrmTable::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        CopyRows();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool FrmTable::Failed(const QString& path, const QString& reason) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Reference Table"),
+                    QStringLiteral("Could not save %1:\n%2").arg(QDir::toNativeSeparators(path), reason),
+                    QMessageBox::Ok, this);
+    box.setObjectName("msgSaveFailed");
+    box.exec();
+    return false;
+}
+
+bool FrmTable::SaveCsv(const QString& path) {
+    // The whole-degree table, as quelvarin-cli table --format csv writes it.
+    TableRequest whole = request_;
+    whole.units.emf = EmfScale::Microvolt;
+    const std::string text = WholeDegreeTableText(BuildWholeDegreeTable(whole), ',');
+    QSaveFile file(path);  // a file beside it, renamed over it on commit
+    if (!file.open(QIODevice::WriteOnly)) return Failed(path, file.errorString());
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        return Failed(path, file.errorString());
+    }
+    return true;
+}
+
+bool FrmTable::SavePdf(const QString& path) {
+    // Written beside the file under another name, then renamed over it.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return Failed(path, file.errorString());
+    {
+        QPdfWriter pdf(&file);
+        pdf.setPageSize(LocalPaper());
+        pdf.setTitle(Q(table_.header.front()));
+        pdf.setCreator(QStringLiteral("Quelvarin"));
+        Paint(pdf);
+    }
+    if (!file.commit()) return Failed(path, file.errorString());
+    return true;
+}
+
+void FrmTable::Print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(LocalPaper());
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted) Paint(printer);
+}
+
+// Page after page: the header with the page number, the column headings, and
+// whole rows only.
+void FrmTable::Paint(QPagedPaintDevice& device) const {
+    QPainter p(&device);
+    QFont font(QStringLiteral("monospace"));
+    font.setPointSizeF(9);
+    p.setFont(font);
+    const QFontMetrics metrics(font, &device);
+    const int line = metrics.lineSpacing();
+    const QRect page = p.viewport();
+    const int margin = line * 2;
+    const int columnWidth = (page.width() - 2 * margin) / 11;
+    const int headerLines = static_cast<int>(table_.header.size()) + 1;
+
+    // Lay the rows out first, to number the pages "n of m".
+    struct Line {
+        const PrintedRow* row;  // null: a heading
+        bool negative;
+    };
+    std::vector<Line> lines;
+    std::set<bool> headed;
+    for (const PrintedRow& row : table_.rows) {
+        if (headed.insert(row.negative).second) lines.push_back({nullptr, row.negative});
+        lines.push_back({&row, row.negative});
+    }
+    const int perPage = std::max(1, (page.height() - 2 * margin) / line - headerLines - 2);
+    const int pages = std::max(1, static_cast<int>((lines.size() + static_cast<std::size_t>(perPage) - 1) /
+                                                   static_cast<std::size_t>(perPage)));
+    auto drawCells = [&](int y, const QStringList& cells, bool bold) {
+        QFont f = font;
+        f.setBold(bold);
+        p.setFont(f);
+        for (int c = 0; c < cells.size(); ++c) {
+            p.drawText(QRect(margin + c * columnWidth, y, columnWidth - 4, line), Qt::AlignRight | Qt::AlignVCenter,
+                       cells[c]);
+        }
+        p.setFont(font);
+    };
+    for (int n = 0; n < pages; ++n) {
+        if (n > 0) device.newPage();
+        int y = margin;
+        for (std::size_t h = 0; h < table_.header.size(); ++h, y += line) {
+            p.drawText(QRect(margin, y, page.width() - 2 * margin, line), Qt::AlignLeft | Qt::AlignVCenter,
+                       Q(table_.header[h]));
+        }
+        p.drawText(QRect(margin, margin, page.width() - 2 * margin, line), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("Page %1 of %2").arg(n + 1).arg(pages));
+        y += line;
+        const std::size_t first = static_cast<std::size_t>(n) * static_cast<std::size_t>(perPage);
+        const std::size_t last = std::min(lines.size(), first + static_cast<std::size_t>(perPage));
+        // A page that starts inside a block repeats its headings.
+        if (first < last && lines[first].row) drawCells(y, Heading(table_, lines[first].negative), true), y += line;
+        for (std::size_t i = first; i < last; ++i, y += line) {
+            if (!lines[i].row) {
+                drawCells(y, Heading(table_, lines[i].negative), true);
+                continue;
+            }
+            QStringList cells{Q(RowLabel(*lines[i].row))};
+            for (const std::string& cell : lines[i].row->cells) cells << Q(cell);
+            drawCells(y, cells, false);
+        }
+    }
+}
+
+}  // namespace quelvarin
