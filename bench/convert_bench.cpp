@@ -46,6 +46,16 @@ void Convert(benchmark::State& state, ConversionMode mode, SensorType sensor, co
     }
 }
 
+void ConvertExact(benchmark::State& state, ConversionMode mode, SensorType sensor, const std::string& entry) {
+    FrmTemp w = Window(mode, sensor);
+    w.SetExactInverse(true);
+    for (auto _ : state) {
+        w.WriteEntry(entry);
+        w.Convert();
+        benchmark::DoNotOptimize(w.outputField().text().data());
+    }
+}
+
 // The step-by-step scan, for comparison with the tabulated search.
 void ScanOnly(benchmark::State& state, SensorType sensor, const std::string& entry) {
     for (auto _ : state) {
@@ -83,6 +93,14 @@ void RegisterAll() {
         benchmark::RegisterBenchmark(("Convert/" + code + "/" + std::string(InfoOf(out).cliName)).c_str(), Convert, out,
                                      w.sensor, std::string(w.temperature));
     }
+    // The exact inverse beside temperature to EMF (or resistance) of the same sensor.
+    for (const Workload& w : kWorkloads) {
+        const std::string code(SensorCode(w.sensor));
+        const auto in = IsThermocouple(w.sensor) ? ConversionMode::MVToTemp : ConversionMode::OhmsToTemp;
+        benchmark::RegisterBenchmark(("Exact/" + code + "/" + std::string(InfoOf(in).cliName)).c_str(), ConvertExact,
+                                     in, w.sensor, std::string(w.emfOrOhms));
+    }
+
     // Worst cases: an EMF near the top of type A; a non-number for R and S,
     // which the step-by-step scan runs through all three ranges for.
     benchmark::RegisterBenchmark("Worst/A/mv-to-temp/33600", Convert, ConversionMode::MVToTemp, SensorType::A,

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh test bench
 cmake --preset default >/dev/null
-cmake --build build --target convert_bench batch_floor quelvarin quelvarin-cli >/dev/null
+cmake --build build --target convert_bench batch_floor accuracy_report quelvarin quelvarin-cli >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -19,6 +19,18 @@ build/bin/convert_bench --benchmark_min_time="${MIN_TIME:-0.5}" --benchmark_out=
 awk -F, '/"CliBatch\/A\/mv-to-temp/ {a=$4} /"CliBatch\/A\/temp-to-mv/ {b=$4}
   END { if (a && b) printf "type A batch, EMF to temperature / temperature to EMF: %.2f (target at most 3)\n", a/b }' \
   "$work/bench.csv"
+
+# The 3x target of the exact inverse: against temperature to EMF (or
+# resistance) of the same sensor, in this one run.
+echo
+echo "exact inverse / temperature to EMF or resistance, same sensor (target at most 3):"
+awk -F, '/"Exact\// { split($1, p, "/"); e[p[2]] = $4 }
+         /"Convert\/[^/]*\/temp-to-/ { split($1, p, "/"); f[p[2]] = $4 }
+         END { for (s in e) if (f[s]) printf "  %-7s %.2f\n", s, e[s] / f[s] }' "$work/bench.csv" | sort
+
+echo
+echo "accuracy of EMF to temperature against the reference functions:"
+build/bin/accuracy_report
 
 # n values, one decimal, spread evenly at random over lo..hi.
 values() { awk -v n="$1" -v lo="$2" -v hi="$3" -v seed="$4" \

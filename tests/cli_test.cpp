@@ -370,5 +370,24 @@ TEST(CliTableLayouts, RowsCsvAndAFileWrittenWhole) {
     EXPECT_NE(refused.err.find("cannot write output: /proc/quelvarin-k.tsv: "), std::string::npos) << refused.err;
 }
 
+TEST(CliAccuracy, ExactMethodAndToleranceClasses) {
+    EXPECT_EQ(Cli({"convert", "--method", "exact", "mv-to-temp", "K", "4096", "1001"}).out, "99.99\n25.02\n");
+    EXPECT_EQ(Cli({"convert", "--method", "table", "mv-to-temp", "K", "4096"}).out, "100\n");
+    const CliRun b = Cli({"convert", "--method", "exact", "mv-to-temp", "B", "-1"});
+    EXPECT_EQ(b.status, kExitError);
+    EXPECT_NE(b.err.find("two temperatures for each EMF"), std::string::npos) << b.err;
+    EXPECT_EQ(Cli({"convert", "--method", "fast", "mv-to-temp", "K", "1"}).status, kExitUsage);
+
+    const CliRun k = Cli({"tolerance", "K", "500", "-250"});
+    EXPECT_EQ(k.status, kExitOk);
+    EXPECT_EQ(k.out,
+              "500\tClass 1\t2.00\n500\tClass 2\t3.75\n500\tClass 3\tnone\n"
+              "-250\tClass 1\tnone\n-250\tClass 2\tnone\n-250\tClass 3\tnone\n");
+    EXPECT_EQ(Cli({"tolerance", "--unit", "F", "PT100", "212"}).out,
+              "212\tClass AA\t0.49\n212\tClass A\t0.63\n212\tClass B\t1.44\n212\tClass C\t2.88\n");
+    EXPECT_EQ(Cli({"tolerance", "L", "100"}).status, kExitUsage);
+    EXPECT_EQ(Cli({"tolerance", "K"}).status, kExitUsage);
+}
+
 }  // namespace
 }  // namespace quelvarin

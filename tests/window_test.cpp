@@ -750,6 +750,30 @@ private slots:
         table->close();
     }
 
+    void exactInverseAndToleranceLine() {
+        QLabel* tolerance = find<QLabel>("lblTolerance");
+        type("20644=");
+        QCOMPARE(result(), QString("500"));
+        QCOMPARE(tolerance->text(), QString::fromUtf8("Class 1 \u00B12.00 \u00B0C \u00B7 Class 2 \u00B13.75 \u00B0C"));
+        type("s");  // another sensor: the result, and with it the line, goes
+        QCOMPARE(tolerance->text(), QString());
+        type("d=");
+        QCOMPARE(tolerance->text(), QString());  // no class for type D
+
+        QAction* exact = window_->findChild<QAction*>("actExactInverse");
+        QVERIFY(exact->isCheckable() && !exact->isChecked());
+        QCOMPARE(find<QLabel>("lblExactInverse")->text(), QString());
+        exact->trigger();
+        QCOMPARE(find<QLabel>("lblExactInverse")->text(), QString("Exact inverse"));
+        type("k");
+        typeKey(Qt::Key_Escape);
+        type("4096=");
+        QCOMPARE(result(), QString("99.99"));  // the table method gives 100
+        QVERIFY(tolerance->text().startsWith(QString::fromUtf8("Class 1 \u00B11.50")));
+        exact->trigger();
+        QCOMPARE(find<QLabel>("lblExactInverse")->text(), QString());
+    }
+
     void windowsCannotBeResized() {
         QCOMPARE(window_->minimumSize(), window_->maximumSize());
         QCOMPARE(window_->width(), 512);

@@ -93,6 +93,10 @@ FrmTempView::FrmTempView(QWidget* parent) : QMainWindow(parent) {
     status_->setAccessibleName(QStringLiteral("Status"));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(status_, 1);
+    tolerance_ = new QLabel(this);
+    tolerance_->setObjectName("lblTolerance");
+    tolerance_->setAccessibleName(QStringLiteral("Tolerance classes"));
+    statusBar()->addPermanentWidget(tolerance_);
     menuBar()->installEventFilter(this);
     model_.Load();
     Refresh();
@@ -175,7 +179,15 @@ void FrmTempView::BuildDisplay(QWidget* central, QGridLayout* display) {
     QFont bold = junctionNotice_->font();
     bold.setBold(true);
     junctionNotice_->setFont(bold);
-    display->addWidget(junctionNotice_, 0, 0, 2, 1);
+    exactNotice_ = new QLabel(central);
+    exactNotice_->setObjectName("lblExactInverse");
+    exactNotice_->setAccessibleName("Exact inverse");
+    exactNotice_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    exactNotice_->setFont(bold);
+    auto* notices = new QVBoxLayout;
+    notices->addWidget(junctionNotice_);
+    notices->addWidget(exactNotice_);
+    display->addLayout(notices, 0, 0, 2, 1);
     display->addWidget(txtMicrovolt_, 0, 1);
     display->addWidget(label4_, 0, 2);
     display->addWidget(txtResult_, 1, 1);
@@ -333,6 +345,13 @@ void FrmTempView::BuildMenus() {
     emfInMillivolts_ = options->addAction(QStringLiteral("EMF in &millivolts"));
     emfInMillivolts_->setObjectName("actEmfInMillivolts");
     emfInMillivolts_->setCheckable(true);
+    exactInverse_ = options->addAction(QStringLiteral("E&xact inverse"));
+    exactInverse_->setObjectName("actExactInverse");
+    exactInverse_->setCheckable(true);
+    connect(exactInverse_, &QAction::triggered, this, [this](bool on) {
+        model_.SetExactInverse(on);
+        Refresh();
+    });
     connect(emfInMillivolts_, &QAction::triggered, this, [this](bool on) {
         model_.SetEmfInMillivolts(on);
         Refresh();
@@ -416,10 +435,13 @@ void FrmTempView::Refresh() {
     }
     for (auto& [unit, option] : unitOptions_) option->setChecked(model_.temperatureUnit() == unit);
     emfInMillivolts_->setChecked(model_.emfInMillivolts());
+    exactInverse_->setChecked(model_.exactInverse());
     label4_->setText(Q(model_.emfOrOhmsCaption()));
     label5_->setText(Q(model_.temperatureCaption()));
     junctionNotice_->setText(Q(model_.referenceJunctionNotice()));
     status_->setText(Q(model_.status()));
+    tolerance_->setText(Q(model_.toleranceLine()));
+    exactNotice_->setText(Q(model_.exactInverseNotice()));
     for (auto& [m, option] : modeOptions_) {
         const QSignalBlocker block(option);
         option->setChecked(model_.mode() == m);
@@ -534,6 +556,7 @@ void FrmTempView::ColourNotice() {
     QPalette notice = junctionNotice_->palette();
     notice.setColor(QPalette::WindowText, NoticeColour(palette()));
     junctionNotice_->setPalette(notice);
+    exactNotice_->setPalette(notice);
 }
 
 void FrmTempView::showEvent(QShowEvent* event) {

@@ -78,6 +78,9 @@ private:
     QLabel* label5_ = nullptr;
     QLabel* junctionNotice_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* tolerance_ = nullptr;
+    QLabel* exactNotice_ = nullptr;
+    QAction* exactInverse_ = nullptr;
     std::map<ConversionMode, QRadioButton*> modeOptions_;
     std::map<QObject*, ConversionMode> modeCaptions_;  // each caption selects its mode
     std::map<ConversionMode, QLabel*> modeCaptionLabels_;

@@ -2,12 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "explain/why_error.h"
 #include "thermocouple/coefficients.h"
+#include "tolerance/tolerance.h"
 #include "values/text_number.h"
 #include "values/units.h"
 #include "version.h"
@@ -32,6 +34,9 @@ constexpr std::string_view kUsage =
     "      comma-separated), or the printed layout of rows of ten degrees\n"
     "      (EMF in mV to three decimals, resistance in ohms to two). --output\n"
     "      writes it to FILE whole, or leaves FILE as it was.\n"
+    "  quelvarin-cli tolerance [--unit C|F|K] SENSOR T...\n"
+    "      Print, per temperature, each tolerance class of SENSOR and its\n"
+    "      permissible deviation (IEC 60584-1, IEC 60751, ASTM E230), or none.\n"
     "  quelvarin-cli --help | --version\n"
     "\n"
     "OPTIONS:\n"
@@ -40,6 +45,8 @@ constexpr std::string_view kUsage =
     "  --emf-unit uV|mV  thermocouple EMFs in microvolts (the default) or millivolts\n"
     "  --ref-junction T  a thermocouple's reference junction at T (in the --unit);\n"
     "                    EMFs are what a meter with its terminals at T reads.\n"
+    "  --method table|exact  EMF and resistance to temperature by the whole-degree\n"
+    "                    table (the default) or by solving the reference equation\n"
     "  --quiet           do not say on standard error why a value gave \"Error\".\n"
     "  --                every argument after it is a value (for convert).\n"
     "\n"
@@ -101,7 +108,7 @@ struct Arguments {
     std::optional<std::string_view> from, to, mode, sensor;
     std::optional<TemperatureUnit> unit;
     std::optional<EmfScale> emfUnit;
-    std::optional<std::string_view> layout, format, output;
+    std::optional<std::string_view> layout, format, output, method;
     bool quiet = false;
 };
 
@@ -152,6 +159,9 @@ Arguments Parse(std::span<const std::string_view> args, std::size_t positionalCo
                 if (value != "uV" && value != "mV")
                     throw UsageError{"--emf-unit takes uV or mV, not " + QuoteValue(value)};
                 a.emfUnit = value == "mV" ? EmfScale::Millivolt : EmfScale::Microvolt;
+            } else if (arg == "--method") {
+                if (value != "table" && value != "exact") throw UsageError{"--method takes table or exact"};
+                a.method = value;
             } else if (arg == "--layout") {
                 if (value != "degrees" && value != "rows") throw UsageError{"--layout takes degrees or rows"};
                 a.layout = value;
@@ -190,6 +200,7 @@ Arguments Parse(std::span<const std::string_view> args, std::size_t positionalCo
 void ApplyOptions(FrmTemp& w, const Arguments& a) {
     const std::string sensor(SensorCode(w.sensor()));
     if (a.unit) w.ClickUnit(*a.unit);
+    w.SetExactInverse(a.method == "exact");
     if (a.emfUnit) {
         if (!IsThermocouple(w.sensor())) throw UsageError{"--emf-unit applies to thermocouples only, not " + sensor};
         w.SetEmfInMillivolts(*a.emfUnit == EmfScale::Millivolt);
@@ -253,7 +264,7 @@ private:
 };
 
 int Convert(std::span<const std::string_view> args, Input& in, Output& out, Output& err) {
-    const Arguments a = Parse(args, 2, {"--ref-junction", "--quiet", "--unit", "--emf-unit"});
+    const Arguments a = Parse(args, 2, {"--ref-junction", "--quiet", "--unit", "--emf-unit", "--method"});
     if (a.positional.size() < 2) throw UsageError{"convert needs MODE and SENSOR"};
     FrmTemp w;
     Select(w, a.positional[0], a.positional[1]);
@@ -365,6 +376,38 @@ int Table(std::span<const std::string_view> args, Output& out, Output& err) {
     return allConverted ? kExitOk : kExitError;
 }
 
+// Per temperature, one line per tolerance class: the temperature, the class
+// and its permissible deviation (in the chosen unit), or "none".
+int Tolerance(std::span<const std::string_view> args, Output& out) {
+    const Arguments a = Parse(args, 1, {"--unit"});
+    if (a.positional.empty() || a.values.empty()) throw UsageError{"tolerance needs SENSOR and temperatures"};
+    const SensorType sensor = SensorNamed(a.positional[0]);
+    const TemperatureUnit unit = a.unit.value_or(TemperatureUnit::Celsius);
+    const double scale = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
+    const auto classes = ClassesOf(sensor);
+    if (classes.empty()) throw UsageError{"no tolerance class is published for " + SensorName(sensor)};
+    for (std::string_view value : a.values) {
+        const auto t = TextToNumber(value);
+        if (!t) throw UsageError{QuoteValue(value) + " is not a temperature"};
+        const double celsius = ToCelsius(*t, unit);
+        for (std::string_view c : classes) {
+            out.put(value);
+            out.put('\t');
+            out.put(c);
+            out.put('\t');
+            if (const auto limit = quelvarin::Tolerance(sensor, c, celsius)) {
+                char figure[32];
+                std::snprintf(figure, sizeof figure, "%.2f", *RoundHalfEven(*limit * scale, 2));
+                out.put(figure);
+            } else {
+                out.put("none");  // an answer, not a failure
+            }
+            out.put('\n');
+        }
+    }
+    return kExitOk;
+}
+
 int Dispatch(std::span<const std::string_view> args, Input& in, Output& out, Output& err) {
     if (args.empty()) throw UsageError{"a command is needed"};
     const std::string_view command = args[0];
@@ -380,6 +423,7 @@ int Dispatch(std::span<const std::string_view> args, Input& in, Output& out, Out
     if (command == "convert") return Convert(rest, in, out, err);
     if (command == "keys") return Keys(rest, out);
     if (command == "table") return Table(rest, out, err);
+    if (command == "tolerance") return Tolerance(rest, out);
     throw UsageError{"unknown command " + QuoteValue(command)};
 }
 

@@ -9,12 +9,13 @@ _quelvarin_cli() {
     local keys="0 1 2 3 4 5 6 7 8 9 . +/- <- CE Convert"
 
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "convert keys table --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "convert keys table tolerance --help --version" -- "$cur"))
         return
     fi
     case "$prev" in
         --mode) COMPREPLY=($(compgen -W "$modes" -- "$cur")); return ;;
         --sensor) COMPREPLY=($(compgen -W "$sensors" -- "$cur")); return ;;
+        --method) COMPREPLY=($(compgen -W "table exact" -- "$cur")); return ;;
         --unit) COMPREPLY=($(compgen -W "C F K" -- "$cur")); return ;;
         --emf-unit) COMPREPLY=($(compgen -W "uV mV" -- "$cur")); return ;;
         --layout) COMPREPLY=($(compgen -W "degrees rows" -- "$cur")); return ;;
@@ -27,7 +28,7 @@ _quelvarin_cli() {
     for ((i = 2; i < COMP_CWORD; i++)); do
         word="${COMP_WORDS[i]}"
         case "$word" in
-            --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output) ((i++)) ;;
+            --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
         esac
@@ -35,7 +36,7 @@ _quelvarin_cli() {
     case "$command" in
         convert)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --method --ref-junction --quiet --" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "$modes" -- "$cur"))
             elif [ "${#positional[@]}" -eq 1 ]; then
@@ -47,6 +48,13 @@ _quelvarin_cli() {
                 COMPREPLY=($(compgen -W "--mode --sensor" -- "$cur"))
             else
                 COMPREPLY=($(compgen -W "$keys" -- "$cur"))
+            fi
+            ;;
+        tolerance)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--unit" -- "$cur"))
+            elif [ "${#positional[@]}" -eq 0 ]; then
+                COMPREPLY=($(compgen -W "K T J N E R S B C PT100 PT200 PT500 PT1000" -- "$cur"))
             fi
             ;;
         table)

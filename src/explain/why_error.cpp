@@ -6,6 +6,7 @@
 #include "rtd/platinum.h"
 #include "thermocouple/coefficients.h"
 #include "thermocouple/emf_to_temp.h"
+#include "thermocouple/exact_inverse.h"
 #include "values/text_field.h"
 #include "values/text_number.h"
 
@@ -55,7 +56,8 @@ std::string TooLongReason(std::string_view value, std::size_t capacity) {
     return QuoteValue(value) + " is too long for the field (" + std::to_string(capacity) + " characters)";
 }
 
-std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::string_view entry, const Units& units) {
+std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::string_view entry, const Units& units,
+                     bool exact) {
     const std::string_view value = Trim(entry);
     if (value.empty()) return "no value to convert";
     const std::optional<double> x = TextToNumber(value);
@@ -97,6 +99,18 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
             const EmfSpan span = EmfSpanOf(s);
             const std::string_view unit = UnitSymbol(units.emf);
             const double e = *x * emfScale + *junction;
+            if (exact) {
+                switch (ExactTemperature(s, e).failure) {
+                    case InverseFailure::DoubleValued:
+                        return std::string(value) + " " + std::string(unit) + " lies where " + name +
+                               " has two temperatures for each EMF (0 " + std::string(unit) +
+                               " and below, up to about 42 \u00B0C): the exact inverse needs an EMF above it";
+                    case InverseFailure::BetweenSets:
+                        return std::string(value) + " " + std::string(unit) + " falls between " + name +
+                               "'s two sets, where no temperature has that EMF";
+                    default: break;
+                }
+            }
             if (e < span.lowest || e > span.highest) {
                 return Outside(value, unit, e < span.lowest, (span.lowest - *junction) / emfScale,
                                (span.highest - *junction) / emfScale, name, emfDecimals);

@@ -18,8 +18,9 @@ namespace quelvarin {
 // conversions use; call it only after a conversion showed "Error".
 // The entry is in `units`, as the window shows its fields; ranges are said in
 // the entry's unit.
+// With `exact`, EMF and resistance to temperature were solved exactly.
 std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::string_view entry,
-                     const Units& units = {});
+                     const Units& units = {}, bool exact = false);
 
 // A value that does not fit a field of `capacity` characters.
 std::string TooLongReason(std::string_view value, std::size_t capacity);

@@ -1,5 +1,6 @@
 #include "rtd/platinum.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "values/degree_table.h"
+#include "values/solve.h"
 
 namespace quelvarin {
 
@@ -78,6 +80,44 @@ void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel) {
     if ((Read(f.txtResult) > 0.0 && Read(f.txtResult) <= kRtdRange.highest).met()) {
         Assign(f.txtMicrovolt, Resistance(Read(f.txtResult), false, k));
     }
+}
+
+std::optional<double> ExactRtdTemperature(SensorType sensor, double ohms) {
+    const int k = SensorFactor(sensor);
+    const double r0 = 100.0 * k;
+    const bool belowZero = ohms < r0;
+    auto r = [&](double t) { return ResistanceRatio(t, belowZero).value() * 100.0 * k; };
+    auto slope = [&](double t) {
+        const double w = kA - 2.0 * kB * t - (belowZero ? kC * (4.0 * t * t * t - 300.0 * t * t) : 0.0);
+        return w * 100.0 * k;
+    };
+    const double lo = belowZero ? kRtdRange.lowest : 0.0;
+    const double hi = belowZero ? 0.0 : kRtdRange.highest;
+    // A resistance between an end's shown (rounded) figure and its exact one
+    // is that end, as the table method has it.
+    const ResistanceSpan span = ResistanceSpanOf(sensor);
+    if (ohms < std::min(span.lowest, r(kRtdRange.lowest)) || ohms > std::max(span.highest, r(kRtdRange.highest))) {
+        return std::nullopt;
+    }
+    const double rlo = r(lo);
+    const double rhi = r(hi);
+    if (ohms <= rlo) return lo;
+    if (ohms >= rhi) return hi;
+    return SolveInBracket([&](double t) { return r(t) - ohms; }, slope, lo, rlo - ohms, hi, rhi - ohms,
+                          (ohms / r0 - 1.0) / kA, 1e-9);
+}
+
+void ConvertOhmsToTempExact(ConversionFields& f, const ConversionSelection& sel) {
+    f.txtMV.clear();
+    f.txtResult.clear();
+    const std::string entry = f.txtMicrovolt.text();
+    const Num x = Read(entry);
+    if (!x.ok() || !(sel.optCent && !IsThermocouple(sel.sensor))) return;
+    if (const auto t = ExactRtdTemperature(sel.sensor, x.value())) {
+        f.unrounded = *t;
+        Assign(f.txtResult, Round(*t, 2));
+    }
+    Assign(f.txtMicrovolt, x);
 }
 
 void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {

@@ -2,6 +2,8 @@
 // equation with the IEC 60751 coefficients, and both conversions.
 #pragma once
 
+#include <optional>
+
 #include "values/conversion_fields.h"
 #include "values/step.h"
 
@@ -31,6 +33,13 @@ struct ResistanceSpan {
     double highest;
 };
 ResistanceSpan ResistanceSpanOf(SensorType sensor);
+
+// The temperature whose unrounded resistance is `ohms`, solving the
+// Callendar-Van Dusen equation to within 1e-9 °C; none outside the range.
+std::optional<double> ExactRtdTemperature(SensorType sensor, double ohms);
+
+// As ConvertOhmsToTemp, with the exact inverse in place of the tables.
+void ConvertOhmsToTempExact(ConversionFields& f, const ConversionSelection& sel);
 
 // Temperature in txtResult to resistance in txtMicrovolt.
 void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel);

@@ -465,6 +465,17 @@ double EvaluateSet(const CoefficientSet& set, double t) {
     return sum;
 }
 
+double EvaluateSlope(const CoefficientSet& set, double t) {
+    const FormedSet& f = Formed()[static_cast<std::size_t>(set.label)];
+    double slope = 0.0;
+    for (int i = f.lastPower; i >= 1; --i) slope = slope * t + i * f.c[static_cast<std::size_t>(i)];
+    if (f.hasExponential) {
+        const double d = t - f.a2;
+        slope += f.a0 * std::exp(f.a1 * d * d) * 2.0 * f.a1 * d;
+    }
+    return slope;
+}
+
 Num EvaluateSet(const CoefficientSet& set, Num t) { return t.ok() ? Num(EvaluateSet(set, t.value())) : Num(); }
 
 Num ReferenceEmf(SensorType type, Num t) {

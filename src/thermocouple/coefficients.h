@@ -55,6 +55,9 @@ const CoefficientSet& GetSet(SetLabel label);
 double EvaluateSet(const CoefficientSet& set, double t);
 Num EvaluateSet(const CoefficientSet& set, Num t);
 
+// dE/dt in the set's unit per °C: it only steers the exact inverse's search.
+double EvaluateSlope(const CoefficientSet& set, double t);
+
 // E(t) of a thermocouple type in µV (type D's millivolts times 1000),
 // unrounded; fails outside the type's range.
 Num ReferenceEmf(SensorType type, Num t);

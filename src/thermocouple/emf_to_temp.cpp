@@ -90,6 +90,27 @@ std::optional<double> JunctionEmf(const ConversionSelection& sel) {
     return ReferenceEmf(sel.sensor, sel.referenceJunction).get();
 }
 
+std::optional<double> TabulatedTemperature(SensorType type, double microvolts) {
+    const ScanPlan& plan = ScanPlanOf(type);
+    const TypeTables& tables = TablesOf(type);
+    const Num x = microvolts;
+    const DegreeTable* table = nullptr;
+    if (plan.otherwise) {
+        table = plan.guarded[0].test.admits(x).value() ? &tables.guarded[0] : &tables.otherwise;
+    } else {
+        for (std::size_t g = 0; g < plan.guardedCount && !table; ++g) {
+            if (plan.guarded[g].test.admits(x).value()) table = &tables.guarded[g];
+        }
+    }
+    if (!table) return std::nullopt;
+    const DegreeSearch found = Search(*table, microvolts, 100.0);
+    if (found.match) return table->degree(*found.match);
+    if (!found.above || !found.below) return std::nullopt;
+    return Interpolate(x, static_cast<double>(table->degree(*found.above)), table->values[*found.above],
+                       static_cast<double>(table->degree(*found.below)), table->values[*found.below])
+        .get();
+}
+
 EmfSpan EmfSpanOf(SensorType type) {
     const TypeTables& tables = TablesOf(type);
     const ScanPlan& plan = ScanPlanOf(type);

@@ -65,6 +65,10 @@ struct EmfGap {
 };
 std::optional<EmfGap> EmfGapOf(SensorType type);
 
+// The temperature the whole-degree tables give for an EMF in µV, unrounded:
+// a close first guess for the exact inverse.
+std::optional<double> TabulatedTemperature(SensorType type, double microvolts);
+
 // E(Tr) of the reference junction in µV, or none when Tr lies outside the
 // type's range; 0 when the junction is at 0 °C.
 std::optional<double> JunctionEmf(const ConversionSelection& sel);

@@ -6,7 +6,9 @@
 #include "explain/why_error.h"
 #include "rtd/platinum.h"
 #include "thermocouple/emf_to_temp.h"
+#include "thermocouple/exact_inverse.h"
 #include "thermocouple/temp_to_emf.h"
+#include "tolerance/tolerance.h"
 
 namespace quelvarin {
 
@@ -103,6 +105,24 @@ std::string FrmTemp::referenceJunctionNotice() const {
 
 std::string_view FrmTemp::emfOrOhmsUnit() const {
     return mode_ && !InfoOf(*mode_).thermocouple ? "\u03A9" : UnitSymbol(units_.emf);
+}
+
+void FrmTemp::SetExactInverse(bool on) {
+    status_.clear();
+    if (on == exactInverse_) return;
+    exactInverse_ = on;
+    // A figure on screen came from the other method.
+    if (mode_ && EntersEmfOrOhms(*mode_)) fields_.txtResult.clear();
+}
+
+std::string FrmTemp::exactInverseNotice() const {
+    return exactInverse_ && mode_ && EntersEmfOrOhms(*mode_) ? "Exact inverse" : "";
+}
+
+std::string FrmTemp::toleranceLine() const {
+    const auto shown = TextToNumber(fields_.txtResult.text());
+    if (!shown) return "";
+    return ToleranceLine(sensor_, ToCelsius(*shown, units_.temperature), units_.temperature);
 }
 
 void FrmTemp::ClickUnit(TemperatureUnit unit) {
@@ -303,15 +323,17 @@ void FrmTemp::Convert() {
     const ConversionSelection sel{true, sensor_, referenceJunction_};
     switch (*mode_) {
         case ConversionMode::TempToMV: ConvertTempToMV(fields_, sel); break;
-        case ConversionMode::MVToTemp: ConvertMVToTemp(fields_, sel); break;
-        case ConversionMode::OhmsToTemp: ConvertOhmsToTemp(fields_, sel); break;
+        case ConversionMode::MVToTemp: (exactInverse_ ? ConvertMVToTempExact : ConvertMVToTemp)(fields_, sel); break;
+        case ConversionMode::OhmsToTemp:
+            (exactInverse_ ? ConvertOhmsToTempExact : ConvertOhmsToTemp)(fields_, sel);
+            break;
         case ConversionMode::TempToOhms: ConvertTempToOhms(fields_, sel); break;
     }
     if (converted != entry) inputField().set(entry);
     TextField& output = outputFieldForEdit();
     if (output.empty()) {
         output.set("Error");
-        status_ = Sentence(WhyError(*mode_, sel, entry, units_));
+        status_ = Sentence(WhyError(*mode_, sel, entry, units_, exactInverse_));
         return;
     }
     ShowInUnits(output);

@@ -48,6 +48,20 @@ public:
     void SetEmfInMillivolts(bool on);
     bool emfInMillivolts() const { return units_.emf == EmfScale::Millivolt; }
     const Units& units() const { return units_; }
+
+    // Options ▸ "Exact inverse": EMF and resistance to temperature solve the
+    // reference equation instead of interpolating the whole-degree table. Off
+    // at every start, so the figures are the table's unless asked.
+    void SetExactInverse(bool on);
+    bool exactInverse() const { return exactInverse_; }
+    // "Exact inverse" while it is on, in the modes it serves, else "".
+    std::string exactInverseNotice() const;
+
+    // The permissible deviations of the sensor's tolerance classes at the
+    // temperature in txtResult (an entry or a result), in the chosen unit:
+    // "Class 1 ±2.00 °C · Class 2 ±3.75 °C"; "" while that field holds no
+    // temperature or the sensor has no class.
+    std::string toleranceLine() const;
     // The units the two fields are in, shown while they are empty.
     std::string_view emfOrOhmsUnit() const;
     std::string_view temperatureUnitSymbol() const { return UnitSymbol(units_.temperature); }
@@ -131,6 +145,7 @@ private:
     SensorType sensor_ = SensorType::K;
     std::array<bool, kSensorCount> sensorEnabled_{};
     Units units_;
+    bool exactInverse_ = false;
     std::string emfOrOhmsCaption_ = "Microvolt";
     int widthTwips_ = 0;
     int heightTwips_ = 0;

@@ -1,0 +1,83 @@
+#include "thermocouple/exact_inverse.h"
+
+#include <array>
+#include <cmath>
+#include <mutex>
+
+#include "thermocouple/coefficients.h"
+#include "thermocouple/emf_to_temp.h"
+#include "values/solve.h"
+
+namespace quelvarin {
+
+namespace {
+
+constexpr double kTolerance = 1e-9;  // °C
+// Sets of one type meet within this (µV); D's sets do not, by 7.6 µV.
+constexpr double kJoinSlack = 0.01;
+
+double SetEmf(const CoefficientSet& set, double t) {
+    const double e = EvaluateSet(set, t);
+    return set.unit == EmfUnit::Millivolt ? e * 1000.0 : e;
+}
+
+// Each set's EMF at the ends of its interval, computed once.
+struct SetEnds {
+    double low;
+    double high;
+};
+const std::array<SetEnds, kSetCount>& Ends() {
+    static std::array<SetEnds, kSetCount> ends;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int i = 0; i < kSetCount; ++i) {
+            const CoefficientSet& set = GetSet(static_cast<SetLabel>(i));
+            ends[static_cast<std::size_t>(i)] = {SetEmf(set, set.lower), SetEmf(set, set.upper)};
+        }
+    });
+    return ends;
+}
+
+}  // namespace
+
+InverseResult ExactTemperature(SensorType type, double x) {
+    const auto sets = SetsOf(type);
+    // Type B falls from 0 µV at 0 °C and rises through 0 µV again near 42 °C.
+    if (type == SensorType::B && x <= 0.0) return {std::nullopt, InverseFailure::DoubleValued};
+    const auto& ends = Ends();
+    const SetEnds& first = ends[static_cast<std::size_t>(sets.front())];
+    const SetEnds& last = ends[static_cast<std::size_t>(sets.back())];
+    if (x < first.low || x > last.high) return {std::nullopt, InverseFailure::Outside};
+    const std::optional<double> guess = TabulatedTemperature(type, x);
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const CoefficientSet& set = GetSet(sets[i]);
+        const SetEnds& e = ends[static_cast<std::size_t>(sets[i])];
+        if (x >= e.low && x <= e.high) {
+            const double scale = set.unit == EmfUnit::Millivolt ? 1000.0 : 1.0;
+            const auto t = SolveInBracket(
+                [&](double t) { return SetEmf(set, t) - x; }, [&](double t) { return EvaluateSlope(set, t) * scale; },
+                set.lower, e.low - x, set.upper, e.high - x, guess.value_or(0.5 * (set.lower + set.upper)), kTolerance);
+            if (t) return {*t, InverseFailure::None};
+        }
+        // Between this set's end and the next one's start.
+        if (i + 1 < sets.size() && x > e.high && x < ends[static_cast<std::size_t>(sets[i + 1])].low) {
+            if (ends[static_cast<std::size_t>(sets[i + 1])].low - e.high < kJoinSlack) return {set.upper, {}};
+            return {std::nullopt, InverseFailure::BetweenSets};
+        }
+    }
+    return {std::nullopt, InverseFailure::Outside};
+}
+
+void ConvertMVToTempExact(ConversionFields& f, const ConversionSelection& sel) {
+    if (!sel.optCent || !IsThermocouple(sel.sensor)) return;
+    const auto junction = JunctionEmf(sel);
+    if (!junction) return;  // no conversion with the junction outside the range
+    const Num x = Read(f.txtMicrovolt.text()) + *junction;
+    if (!x.ok()) return;
+    const InverseResult r = ExactTemperature(sel.sensor, x.value());
+    if (!r.celsius) return;
+    f.unrounded = *r.celsius;
+    Assign(f.txtResult, Round(*r.celsius, 2));
+}
+
+}  // namespace quelvarin
