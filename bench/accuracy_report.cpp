@@ -26,7 +26,7 @@ const char* NistInverseError(SensorType s) {
         case SensorType::J: return "-0.05 to 0.04";
         case SensorType::N: return "-0.04 to 0.03";
         case SensorType::E: return "-0.02 to 0.03";
-        case SensorType::R: return "-0.02 to 0.02";
+        case SensorType::R:
         case SensorType::S: return "-0.02 to 0.02";
         case SensorType::B: return "-0.02 to 0.03 (from 250 °C)";
         default: return "none published";

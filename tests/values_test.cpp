@@ -250,7 +250,10 @@ TEST(TextToNumber, GivesWhatStrtodGivesForEveryShape) {
             if (k == point) text += '.';
             text += static_cast<char>('0' + random() % 10);
         }
-        if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+        if (random() % 3 == 0) {
+            text += 'e';
+            text += std::to_string(static_cast<int>(random() % 60) - 30);
+        }
         const auto value = TextToNumber(text);
         ASSERT_TRUE(value.has_value()) << text;
         const double expected = std::strtod(text.c_str(), nullptr);

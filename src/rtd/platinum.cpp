@@ -65,9 +65,16 @@ int SensorFactor(SensorType sensor) {
 }
 
 ResistanceSpan ResistanceSpanOf(SensorType sensor) {
-    const int k = SensorFactor(sensor);
-    return {Resistance(static_cast<double>(kRtdLowest), true, k).value(),
-            Resistance(static_cast<double>(kRtdHighest), false, k).value()};
+    static const auto spans = [] {
+        std::array<ResistanceSpan, kRtdCount> all{};
+        for (std::size_t i = 0; i < kRtdCount; ++i) {
+            const int k = SensorFactor(static_cast<SensorType>(kThermocoupleCount + i));
+            all[i] = {Resistance(static_cast<double>(kRtdLowest), true, k).value(),
+                      Resistance(static_cast<double>(kRtdHighest), false, k).value()};
+        }
+        return all;
+    }();
+    return spans[static_cast<std::size_t>(sensor) - kThermocoupleCount];
 }
 
 void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel) {
@@ -95,12 +102,22 @@ std::optional<double> ExactRtdTemperature(SensorType sensor, double ohms) {
     const double hi = belowZero ? 0.0 : kRtdRange.highest;
     // A resistance between an end's shown (rounded) figure and its exact one
     // is that end, as the table method has it.
+
+    // The unrounded resistances at -200, 0 and 850 °C, once per sensor.
+    static const auto ends = [] {
+        std::array<std::array<double, 3>, kRtdCount> e{};
+        for (std::size_t i = 0; i < kRtdCount; ++i) {
+            const double r0 = 100.0 * SensorFactor(static_cast<SensorType>(kThermocoupleCount + i));
+            e[i] = {ResistanceRatio(kRtdRange.lowest, true).value() * r0, r0,
+                    ResistanceRatio(kRtdRange.highest, false).value() * r0};
+        }
+        return e;
+    }();
+    const auto& end = ends[static_cast<std::size_t>(sensor) - kThermocoupleCount];
+    const double rlo = belowZero ? end[0] : end[1];
+    const double rhi = belowZero ? end[1] : end[2];
     const ResistanceSpan span = ResistanceSpanOf(sensor);
-    if (ohms < std::min(span.lowest, r(kRtdRange.lowest)) || ohms > std::max(span.highest, r(kRtdRange.highest))) {
-        return std::nullopt;
-    }
-    const double rlo = r(lo);
-    const double rhi = r(hi);
+    if (ohms < std::min(span.lowest, end[0]) || ohms > std::max(span.highest, end[2])) return std::nullopt;
     if (ohms <= rlo) return lo;
     if (ohms >= rhi) return hi;
     return SolveInBracket([&](double t) { return r(t) - ohms; }, slope, lo, rlo - ohms, hi, rhi - ohms,
@@ -145,8 +162,9 @@ void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
         Assign(f.txtMV, Interpolate(scaled, m1, va, m2, vb));
     }
     if (!f.txtMV.empty()) {
-        f.unrounded = Read(f.txtMV).get();
-        Assign(f.txtResult, Round(Read(f.txtMV), 2));
+        const Num t = Read(f.txtMV);  // read once: the figure and the unit conversions share it
+        f.unrounded = t.get();
+        Assign(f.txtResult, Round(t, 2));
     }
     Assign(f.txtMicrovolt, Read(entry));
     f.txtMV.clear();

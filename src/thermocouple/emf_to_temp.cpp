@@ -90,10 +90,19 @@ std::optional<double> JunctionEmf(const ConversionSelection& sel) {
     return ReferenceEmf(sel.sensor, sel.referenceJunction).get();
 }
 
-std::optional<double> TabulatedTemperature(SensorType type, double microvolts) {
+namespace {
+
+// What the whole-degree tables give for an EMF x in µV: the degree it matches
+// exactly, or the temperature interpolated between its brackets (before it
+// passes through any text); none when no range admits x or it has no brackets.
+struct TableAnswer {
+    std::optional<int> degree;
+    Num interpolated;
+};
+
+std::optional<TableAnswer> LookUp(SensorType type, Num x) {
     const ScanPlan& plan = ScanPlanOf(type);
     const TypeTables& tables = TablesOf(type);
-    const Num x = microvolts;
     const DegreeTable* table = nullptr;
     if (plan.otherwise) {
         table = plan.guarded[0].test.admits(x).value() ? &tables.guarded[0] : &tables.otherwise;
@@ -103,12 +112,29 @@ std::optional<double> TabulatedTemperature(SensorType type, double microvolts) {
         }
     }
     if (!table) return std::nullopt;
-    const DegreeSearch found = Search(*table, microvolts, 100.0);
-    if (found.match) return table->degree(*found.match);
+    const DegreeSearch found = Search(*table, x.value(), 100.0);
+    if (found.match) return TableAnswer{table->degree(*found.match), {}};
     if (!found.above || !found.below) return std::nullopt;
-    return Interpolate(x, static_cast<double>(table->degree(*found.above)), table->values[*found.above],
-                       static_cast<double>(table->degree(*found.below)), table->values[*found.below])
-        .get();
+    const Num ta = static_cast<double>(table->degree(*found.above));
+    const Num tb = static_cast<double>(table->degree(*found.below));
+    const Num ea = table->values[*found.above];
+    const Num eb = table->values[*found.below];
+    return TableAnswer{std::nullopt, Interpolate(x, ta, ea, tb, eb)};
+}
+
+}  // namespace
+
+std::optional<double> TabulatedTemperature(SensorType type, double microvolts) {
+    const auto answer = LookUp(type, microvolts);
+    if (!answer) return std::nullopt;
+    return answer->degree ? std::optional<double>(*answer->degree) : answer->interpolated.get();
+}
+
+Num CompensatedEntry(const ConversionFields& f, const ConversionSelection& sel) {
+    if (!sel.optCent || !IsThermocouple(sel.sensor)) return {};
+    const auto junction = JunctionEmf(sel);
+    if (!junction) return {};  // no conversion with the junction outside the range
+    return Read(f.txtMicrovolt.text()) + *junction;
 }
 
 EmfSpan EmfSpanOf(SensorType type) {
@@ -140,42 +166,23 @@ std::string TabulatedText(const CoefficientSet& set, int t) {
 }
 
 void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
-    if (!sel.optCent || !IsThermocouple(sel.sensor)) return;
     // An entry that is not a number finds nothing in any range.
-    const auto junction = JunctionEmf(sel);
-    if (!junction) return;  // no conversion with the junction outside the range
-    const Num x = Read(f.txtMicrovolt.text()) + *junction;
+    const Num x = CompensatedEntry(f, sel);
     if (!x.ok()) return;
-
-    const ScanPlan& plan = ScanPlanOf(sel.sensor);
-    const TypeTables& tables = TablesOf(sel.sensor);
-    const DegreeTable* table = nullptr;
-    if (plan.otherwise) {
-        table = plan.guarded[0].test.admits(x).value() ? &tables.guarded[0] : &tables.otherwise;
+    const auto answer = LookUp(sel.sensor, x);
+    if (!answer) return;
+    // The temperature passes through its text, as the scan's does; an exact
+    // match leaves its degree in txtMV, as the scan does too.
+    Num t;  // txtMV read once: the figure and the unit conversions share it
+    if (answer->degree) {
+        f.txtMV.set(WholeToText(*answer->degree));
+        t = Read(f.txtMV);
     } else {
-        for (std::size_t g = 0; g < plan.guardedCount && !table; ++g) {
-            if (plan.guarded[g].test.admits(x).value()) table = &tables.guarded[g];
-        }
+        t = AssignAndRead(f.txtMV, answer->interpolated);
     }
-    if (!table) return;
-
-    const DegreeSearch found = Search(*table, x.value(), 100.0);
-    if (found.match) {
-        f.txtMV.set(WholeToText(table->degree(*found.match)));
-        f.unrounded = Read(f.txtMV).get();
-        Assign(f.txtResult, Round(Read(f.txtMV), 2));
-        return;
-    }
-    if (!found.above || !found.below) return;
-    const Num ta = static_cast<double>(table->degree(*found.above));
-    const Num tb = static_cast<double>(table->degree(*found.below));
-    const Num ea = table->values[*found.above];
-    const Num eb = table->values[*found.below];
-    // The interpolated temperature passes through its text, as the scan's does.
-    Assign(f.txtMV, Interpolate(x, ta, ea, tb, eb));
-    f.unrounded = Read(f.txtMV).get();
-    Assign(f.txtResult, Round(Read(f.txtMV), 2));
-    f.txtMV.clear();
+    f.unrounded = t.get();
+    Assign(f.txtResult, Round(t, 2));
+    if (!answer->degree) f.txtMV.clear();
 }
 
 }  // namespace quelvarin

@@ -69,6 +69,11 @@ std::optional<EmfGap> EmfGapOf(SensorType type);
 // a close first guess for the exact inverse.
 std::optional<double> TabulatedTemperature(SensorType type, double microvolts);
 
+// The entry in txtMicrovolt plus E(Tr), in µV: what EMF to temperature looks
+// up or solves for. No number for a non-number entry, a junction outside the
+// type's range, or a sensor that is no thermocouple.
+Num CompensatedEntry(const ConversionFields& f, const ConversionSelection& sel);
+
 // E(Tr) of the reference junction in µV, or none when Tr lies outside the
 // type's range; 0 when the junction is at 0 °C.
 std::optional<double> JunctionEmf(const ConversionSelection& sel);

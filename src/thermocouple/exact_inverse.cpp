@@ -69,10 +69,7 @@ InverseResult ExactTemperature(SensorType type, double x) {
 }
 
 void ConvertMVToTempExact(ConversionFields& f, const ConversionSelection& sel) {
-    if (!sel.optCent || !IsThermocouple(sel.sensor)) return;
-    const auto junction = JunctionEmf(sel);
-    if (!junction) return;  // no conversion with the junction outside the range
-    const Num x = Read(f.txtMicrovolt.text()) + *junction;
+    const Num x = CompensatedEntry(f, sel);
     if (!x.ok()) return;
     const InverseResult r = ExactTemperature(sel.sensor, x.value());
     if (!r.celsius) return;

@@ -61,6 +61,16 @@ inline Num RoundToFit(Num x, int decimals, std::size_t capacity) {
     return Round(x, 0);
 }
 
+// An assignment step followed by a read of the field it wrote: the number
+// the field's new text reads as (the field as it was read, on failure).
+inline Num AssignAndRead(TextField& field, Num x) {
+    if (!x.ok()) return Read(field);
+    NumberText text;
+    double readsAs = 0.0;
+    field.set(NumberToText(x.value(), text, readsAs));
+    return readsAs;
+}
+
 // A 32-bit whole number variable, or the failure to form one.
 inline std::optional<std::int32_t> Whole32(Num x) {
     return x.ok() ? NumberToWhole(x.value(), WholeWidth::Bits32) : std::nullopt;

@@ -28,7 +28,9 @@ public:
 
     void set(std::string_view text) {
         // A text no longer in bytes than the capacity fits whatever it holds.
-        text_.assign(text.size() <= capacity_ ? text : text.substr(0, PrefixBytes(text, capacity_)));
+        const std::size_t bytes = text.size() <= capacity_ ? text.size() : PrefixBytes(text, capacity_);
+        text_.resize(bytes);
+        text.copy(text_.data(), bytes);
     }
     void clear() { text_.clear(); }
 

@@ -192,13 +192,18 @@ struct Digits {
 // Reads to_chars' scientific form "-d.ddde+XX" into digits.
 Digits FromScientific(std::string_view sci) {
     Digits d;
-    d.negative = sci.front() == '-';
-    const std::size_t ePos = sci.find('e');
-    for (std::size_t k = d.negative ? 1 : 0; k < ePos; ++k) {
-        if (sci[k] != '.' && d.count < static_cast<int>(d.digit.size()))
-            d.digit[static_cast<std::size_t>(d.count++)] = sci[k];
+    const char* p = sci.data();
+    const char* end = p + sci.size();
+    d.negative = *p == '-';
+    if (d.negative) ++p;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.' && d.count < static_cast<int>(d.digit.size())) d.digit[static_cast<std::size_t>(d.count++)] = *p;
     }
-    std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), d.exponent);
+    ++p;  // 'e', then the exponent's sign, which to_chars always writes
+    const bool negativeExponent = p < end && *p == '-';
+    if (p < end) ++p;
+    for (; p < end; ++p) d.exponent = d.exponent * 10 + (*p - '0');
+    if (negativeExponent) d.exponent = -d.exponent;
     return d;
 }
 
@@ -307,6 +312,31 @@ std::string_view NumberToText(double x, NumberText& buffer) {
         return {buffer.data(), 1};
     }
     return Format(FifteenDigits(x), buffer);
+}
+
+std::string_view NumberToText(double x, NumberText& buffer, double& readsAs) {
+    if (x == 0.0) {
+        readsAs = 0.0;
+        return NumberToText(x, buffer);
+    }
+    const Digits d = FifteenDigits(x);
+    const std::string_view text = Format(d, buffer);
+    // At most 15 digits make an exact whole number, and one multiplication or
+    // division by an exact power of ten is correctly rounded: what reading
+    // the text gives.
+    std::uint64_t mantissa = 0;
+    for (int i = 0; i < d.count; ++i)
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(d.digit[static_cast<std::size_t>(i)] - '0');
+    const int power = d.exponent - (d.count - 1);
+    if (power >= -kExactPowers && power <= kExactPowers) {
+        const auto m = static_cast<double>(mantissa);
+        const double scale = kPowers[static_cast<std::size_t>(power < 0 ? -power : power)];
+        const double value = power < 0 ? m / scale : m * scale;
+        readsAs = d.negative ? -value : value;
+    } else {
+        readsAs = *TextToNumber(text);
+    }
+    return text;
 }
 
 std::string NumberToText(double x) {

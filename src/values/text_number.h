@@ -25,6 +25,10 @@ std::string NumberToText(double x);
 using NumberText = std::array<char, 32>;
 std::string_view NumberToText(double x, NumberText& buffer);
 
+// The same, and in `readsAs` the number that text reads back as, found
+// without parsing it.
+std::string_view NumberToText(double x, NumberText& buffer, double& readsAs);
+
 // NumberToText formed from the exact binary value's 15 digits alone: slower,
 // kept as the reference the tests hold NumberToText to.
 std::string NumberToTextFromExactDigits(double x);

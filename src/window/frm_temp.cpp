@@ -317,8 +317,8 @@ void FrmTemp::Convert() {
     const std::string& entry = entersEmfOrOhms ? e : t;
     // The procedures read °C and µV: an entry in another unit goes in as the
     // text of its value in those, and the input field shows the entry again after.
-    const std::string converted = EntryForConversion(entry);
-    inputField().set(converted);
+    const bool converts = EntryNeedsConversion();
+    inputField().set(converts ? EntryForConversion(entry) : entry);
     // The procedures work in °C, which the window has just made sure of.
     const ConversionSelection sel{true, sensor_, referenceJunction_};
     switch (*mode_) {
@@ -329,7 +329,7 @@ void FrmTemp::Convert() {
             break;
         case ConversionMode::TempToOhms: ConvertTempToOhms(fields_, sel); break;
     }
-    if (converted != entry) inputField().set(entry);
+    if (converts) inputField().set(entry);
     TextField& output = outputFieldForEdit();
     if (output.empty()) {
         output.set("Error");
@@ -339,10 +339,12 @@ void FrmTemp::Convert() {
     ShowInUnits(output);
 }
 
+bool FrmTemp::EntryNeedsConversion() const {
+    return (!EntersEmfOrOhms(*mode_) && !optCent()) || (*mode_ == ConversionMode::MVToTemp && emfInMillivolts());
+}
+
 std::string FrmTemp::EntryForConversion(const std::string& entry) const {
-    const bool temperature = !EntersEmfOrOhms(*mode_);
     const bool millivolts = *mode_ == ConversionMode::MVToTemp && emfInMillivolts();
-    if (!(temperature && !optCent()) && !millivolts) return entry;
     const Num x = Read(entry);
     if (!x.ok()) return entry;  // not a number: it fails in the procedure as it is
     // An entry times 1000 as text-held numbers are multiplied; a temperature

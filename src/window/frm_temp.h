@@ -135,6 +135,7 @@ private:
     void SelectSensor(SensorType s) { sensor_ = s; }
     void Append(std::string_view s);
     TextField& outputFieldForEdit();
+    bool EntryNeedsConversion() const;
     std::string EntryForConversion(const std::string& entry) const;
     void ShowInUnits(TextField& output);
     void NewEntry();

@@ -134,14 +134,20 @@ std::string PrintedTableText(const PrintedTable& table) {
         bool& shown = row.negative ? negativeHeading : positiveHeading;
         if (!shown) {
             shown = true;
-            out += "\n" + column(table.temperatureUnit, 6);
-            for (int c = 0; c < 10; ++c)
-                out += " " + column((row.negative && c > 0 ? "-" : "") + std::to_string(c), width);
-            out += "\n";
+            out += '\n';
+            out += column(table.temperatureUnit, 6);
+            for (int c = 0; c < 10; ++c) {
+                out += ' ';
+                out += column(std::to_string(row.negative ? -c : c), width);
+            }
+            out += '\n';
         }
         out += column(RowLabel(row), 6);
-        for (const std::string& cell : row.cells) out += " " + column(cell, width);
-        out += "\n";
+        for (const std::string& cell : row.cells) {
+            out += ' ';
+            out += column(cell, width);
+        }
+        out += '\n';
     }
     return out;
 }
