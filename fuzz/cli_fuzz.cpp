@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = nl + 1;
     }
 
+    // Files are no part of this target: --output would write wherever it names.
+    for (std::string_view a : args) {
+        if (a == "--output") return 0;
+    }
     quelvarin::StringInput in(input);
     quelvarin::StringOutput out, err;
     const int status = quelvarin::RunCli(args, in, out, err);
