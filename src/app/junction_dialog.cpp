@@ -76,10 +76,9 @@ void FrmReferenceJunction::Check() {
 
 void FrmReferenceJunction::Step(double by) {
     const auto now = TextToNumber(field_->text().replace(',', '.').trimmed().toStdString());
-    const double lowest = *TextToNumber(TemperatureText(kJunctionLowest, unit_));
-    const double highest = *TextToNumber(TemperatureText(kJunctionHighest, unit_));
-    const int decimals = unit_ == TemperatureUnit::Kelvin ? 2 : 1;
-    const double next = std::clamp(RoundHalfEven(now.value_or(0.0) + by, decimals).value_or(0.0), lowest, highest);
+    const JunctionLimits limits = JunctionLimitsIn(unit_);
+    const double next =
+        std::clamp(RoundHalfEven(now.value_or(0.0) + by, limits.decimals).value_or(0.0), limits.lowest, limits.highest);
     field_->setText(Q(NumberToText(next)));
     field_->selectAll();
 }

@@ -368,20 +368,24 @@ void FrmTemp::ShowInUnits(TextField& output) {
     }
 }
 
+JunctionLimits JunctionLimitsIn(TemperatureUnit unit) {
+    // Compared in the unit typed, against the limits as shown in it.
+    return {*TextToNumber(TemperatureText(kJunctionLowest, unit)),
+            *TextToNumber(TemperatureText(kJunctionHighest, unit)), unit == TemperatureUnit::Kelvin ? 2 : 1};
+}
+
 JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit) {
     std::string s(Trim(text));
     if (const auto comma = s.find(','); comma != std::string::npos) s[comma] = '.';
     const auto value = TextToNumber(s);
     const std::string symbol(UnitSymbol(unit));
-    const int decimals = unit == TemperatureUnit::Kelvin ? 2 : 1;
+    const JunctionLimits limits = JunctionLimitsIn(unit);
+    const int decimals = limits.decimals;
     const std::string range = "from " + TemperatureText(kJunctionLowest, unit) + " to " +
                               TemperatureText(kJunctionHighest, unit) + " " + symbol + ", to " +
                               (decimals == 1 ? "0.1 " : "0.01 ") + symbol;
     if (!value) return {std::nullopt, "Enter a temperature " + range};
-    // Compared in the unit typed, against the limits as shown in it.
-    const double lowest = *TextToNumber(TemperatureText(kJunctionLowest, unit));
-    const double highest = *TextToNumber(TemperatureText(kJunctionHighest, unit));
-    if (*value < lowest || *value > highest) {
+    if (*value < limits.lowest || *value > limits.highest) {
         return {std::nullopt,
                 NumberToText(*value) + " " + symbol + " is outside the range: enter a temperature " + range};
     }

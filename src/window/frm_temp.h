@@ -164,6 +164,15 @@ struct JunctionEntry {
 };
 inline constexpr double kJunctionLowest = -50.0;   // °C
 inline constexpr double kJunctionHighest = 100.0;  // °C
+// The junction temperatures the dialog takes in `unit`: its limits as shown
+// in that unit, and the decimals it may be typed to.
+struct JunctionLimits {
+    double lowest;
+    double highest;
+    int decimals;
+};
+JunctionLimits JunctionLimitsIn(TemperatureUnit unit);
+
 JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit = TemperatureUnit::Celsius);
 
 // A reference-junction temperature given in `unit`, in °C.
