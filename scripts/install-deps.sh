@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what building Quelvarin needs and this
-# machine lacks. Groups: build (always), gui, test, bench, fuzz, package.
+# machine lacks. Groups: build (always: the compiler, CMake, the TOML and
+# linear-algebra libraries), gui, test, bench, fuzz, package.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build)
+packages=(g++ cmake ninja-build libtomlplusplus-dev libeigen3-dev)
 for group in "$@"; do
   case "$group" in
     gui)   packages+=(qt6-base-dev) ;;

@@ -49,6 +49,10 @@ Num ResistanceRatio(Num t, bool belowZeroForm) {
     return linear - Pow(t, 3) * ((t - 100.0) * kC);
 }
 
+double ResistanceRatioSlope(double t, bool belowZeroForm) {
+    return kA - 2.0 * kB * t - (belowZeroForm ? kC * (4.0 * t * t * t - 300.0 * t * t) : 0.0);
+}
+
 Num Resistance(Num t, bool belowZeroForm, int k) {
     Num ohms = ResistanceRatio(t, belowZeroForm) * 100.0;
     if (k != 1) ohms = ohms * static_cast<double>(k);
@@ -94,10 +98,7 @@ std::optional<double> ExactRtdTemperature(SensorType sensor, double ohms) {
     const double r0 = 100.0 * k;
     const bool belowZero = ohms < r0;
     auto r = [&](double t) { return ResistanceRatio(t, belowZero).value() * 100.0 * k; };
-    auto slope = [&](double t) {
-        const double w = kA - 2.0 * kB * t - (belowZero ? kC * (4.0 * t * t * t - 300.0 * t * t) : 0.0);
-        return w * 100.0 * k;
-    };
+    auto slope = [&](double t) { return ResistanceRatioSlope(t, belowZero) * 100.0 * k; };
     const double lo = belowZero ? kRtdRange.lowest : 0.0;
     const double hi = belowZero ? 0.0 : kRtdRange.highest;
     // A resistance between an end's shown (rounded) figure and its exact one

@@ -23,6 +23,9 @@ int SensorFactor(SensorType sensor);
 // -200 to 0 °C, the second 0 to 850 °C.
 Num ResistanceRatio(Num t, bool belowZeroForm);
 
+// dW/dt per °C, of the same form.
+double ResistanceRatioSlope(double t, bool belowZeroForm);
+
 // R(t) in ohms to two decimals for sensor factor k (1 for PT-100, 2 for PT-200).
 Num Resistance(Num t, bool belowZeroForm, int k);
 

@@ -1,0 +1,81 @@
+// A curve is one sensor's equation seen on its own: temperature to EMF,
+// resistance or resistance ratio, its slope, an exact inverse, its range and
+// the resolution its figures are shown at. The built-in sensors are curves,
+// and so are calibrated ones, so sensitivity, uncertainty, loop checks and
+// the Python module treat every sensor the same way.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "values/sensor.h"
+
+namespace quelvarin {
+
+// What a curve's forward equation gives, and in which unit.
+enum class Quantity {
+    Emf,         // µV
+    Resistance,  // Ω
+    Ratio,       // W = R/R(TPW), no unit
+};
+
+// Why a value has no temperature on a curve.
+enum class CurveFailure {
+    None,
+    Below,            // below the value at the range's lower end
+    Above,            // above the value at the range's upper end
+    DoubleValued,     // two temperatures give it (type B below 0 µV)
+    BetweenSets,      // between two coefficient sets that do not meet (type D)
+    JunctionOutside,  // the reference junction lies outside the curve's range
+};
+
+struct CurveInverse {
+    std::optional<double> celsius;
+    CurveFailure failure = CurveFailure::None;
+};
+
+// Fixed decimals a curve's figures are shown with, each rounded half to even.
+struct Resolution {
+    int temperatureDecimals;  // in °C, °F and K alike
+    int valueDecimals;        // in the quantity's own unit (µV, Ω, W)
+};
+
+class Curve {
+public:
+    Curve() = default;
+    Curve(const Curve&) = delete;
+    Curve& operator=(const Curve&) = delete;
+    Curve(Curve&&) = delete;
+    Curve& operator=(Curve&&) = delete;
+    virtual ~Curve() = default;
+
+    // "type K", "PT-100", or a calibrated sensor's own name.
+    virtual std::string name() const = 0;
+    virtual Quantity quantity() const = 0;
+    // °C, both ends included.
+    virtual TemperatureRange range() const = 0;
+    virtual Resolution resolution() const = 0;
+    // The value at t °C, unrounded; t must lie in range().
+    virtual double Value(double celsius) const = 0;
+    // d Value / dt per °C at t; at a joint between two coefficient sets, the
+    // set whose interval ends there.
+    virtual double Slope(double celsius) const = 0;
+    // The temperature whose value is `value`, to within 1e-9 °C.
+    virtual CurveInverse Temperature(double value) const = 0;
+};
+
+// The sixteen built-in sensors: the thermocouple reference functions (µV)
+// and Callendar-Van Dusen with the IEC 60751 constants, evaluated exactly as
+// the conversions evaluate them. Figures at two decimals, as the window.
+const Curve& BuiltInCurve(SensorType sensor);
+
+// A thermocouple whose reference junction is at `junction` °C reads
+// E(t) - E(junction), the same wire at both junctions. Other curves ignore
+// the junction.
+double Reading(const Curve& curve, double celsius, double junction);
+CurveInverse TemperatureOfReading(const Curve& curve, double reading, double junction);
+
+// dE/dt with the junction fixed is the curve's own slope.
+inline double Sensitivity(const Curve& curve, double celsius) { return curve.Slope(celsius); }
+
+}  // namespace quelvarin
