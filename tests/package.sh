@@ -32,6 +32,10 @@ done
 desktop-file-validate "$root/usr/share/applications/quelvarin.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.quelvarin.Quelvarin.metainfo.xml" >/dev/null
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.quelvarin.Quelvarin.metainfo.xml"
+# One licence, MIT, wherever the package states it.
+grep -q "<project_license>MIT</project_license>" "$root/usr/share/metainfo/io.github.quelvarin.Quelvarin.metainfo.xml" \
+  || { echo "the metainfo does not name the MIT licence"; exit 1; }
+grep -q "^License: MIT$" "$root/usr/share/doc/quelvarin/copyright" || { echo "the copyright file does not name MIT"; exit 1; }
 
 for page in quelvarin quelvarin-cli; do
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)"
