@@ -88,8 +88,12 @@ std::string OptionsHelp(std::span<const OptionSpec> options) {
     constexpr std::size_t kColumn = 20;  // where the help text starts
     std::string text;
     for (const OptionSpec& o : options) {
-        std::string left = "  " + std::string(o.name);
-        if (o.takesValue()) left += " " + std::string(o.valueName);
+        std::string left = "  ";
+        left += o.name;
+        if (o.takesValue()) {
+            left += ' ';
+            left += o.valueName;
+        }
         left.resize(std::max(left.size() + 2, kColumn), ' ');
         std::string_view help = o.help;
         for (bool first = true; first || !help.empty(); first = false) {
@@ -155,7 +159,10 @@ std::optional<std::string_view> OutputOf(const ParsedArgs& a) { return a.value(k
 
 std::string ModeChoices() {
     std::string s;
-    for (const ModeInfo& m : kModes) s += (s.empty() ? "" : " ") + std::string(m.cliName);
+    for (const ModeInfo& m : kModes) {
+        if (!s.empty()) s += ' ';
+        s += m.cliName;
+    }
     return s;
 }
 
@@ -163,7 +170,8 @@ std::string SensorChoices(std::optional<ConversionMode> mode) {
     std::string s;
     for (SensorType t : kAllSensors) {
         if (mode && IsThermocouple(t) != InfoOf(*mode).thermocouple) continue;
-        s += (s.empty() ? "" : " ") + std::string(SensorCode(t));
+        if (!s.empty()) s += ' ';
+        s += SensorCode(t);
     }
     return s;
 }
