@@ -56,8 +56,12 @@ std::string Usage() {
 std::string CommandUsage(const Command& c) {
     std::string text = "Usage: quelvarin-cli " + std::string(c.usage) + "\n";
     text += Indented(c.help, "  ");
-    text += "\nOPTIONS:\n" + OptionsHelp(c.options);
-    if (!c.notes.empty()) text += "\n" + std::string(c.notes);
+    text += "\nOPTIONS:\n";
+    text += OptionsHelp(c.options);
+    if (!c.notes.empty()) {
+        text += '\n';
+        text += c.notes;
+    }
     text += "\n";
     text += kExitStatusNote;
     return text;

@@ -88,7 +88,7 @@ int Run(const ParsedArgs& a, Streams& io) {
         }
         allConverted = converter.allConverted();
     }
-    if (output) WriteFileWhole(std::string(*output), file.text());
+    if (output) WriteOutput(*output, file.text(), io.out);
     return allConverted ? kExitOk : kExitError;
 }
 
