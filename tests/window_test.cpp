@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -747,6 +748,42 @@ private slots:
         QVERIFY(!table->SaveCsv(refused));
         QVERIFY2(shown.contains(refused), qPrintable(shown));
         QVERIFY(!QFile::exists(refused));
+        table->close();
+    }
+
+    // Save as writes through a link to its target, which keeps its mode; the
+    // link stays a link.
+    void referenceTableSaveFollowsLinksAndKeepsModes() {
+        typeKey(Qt::Key_T, Qt::ControlModifier);
+        FrmTable* table = window_->tableWindow();
+        QVERIFY(table);
+        QTemporaryDir dir;
+        struct Case {
+            const char* name;
+            bool (FrmTable::*save)(const QString&);
+            QFile::Permissions mode;
+            const char* starts;
+        };
+        for (const Case& c : {Case{"csv", &FrmTable::SaveCsv, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup,
+                                   "Centigrade,Microvolt\n"},
+                              Case{"pdf", &FrmTable::SavePdf, QFile::ReadOwner | QFile::WriteOwner, "%PDF-"}}) {
+            const QString target = dir.filePath(QStringLiteral("target.") + c.name);
+            const QString link = dir.filePath(QStringLiteral("link.") + c.name);
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+            old.close();
+            QVERIFY(QFile::setPermissions(target, c.mode));
+            QVERIFY(QFile::link(QStringLiteral("target.") + c.name, link));  // relative, as ln -s makes it
+
+            QVERIFY2((table->*c.save)(link), c.name);
+            QVERIFY2(QFileInfo(link).isSymLink(), c.name);
+            QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+            QFile written(target);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QVERIFY2(written.readAll().startsWith(c.starts), c.name);
+            // The owner's, group's and others' bits (the User bits are this process's).
+            QCOMPARE(written.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), c.mode);
+        }
         table->close();
     }
 
