@@ -68,6 +68,18 @@ void LineReader::Keep(const char* from, const char* to) {
 }
 
 std::optional<LineReader::Line> LineReader::Next() {
+    auto line = NextRaw();
+    if (line && first_) {
+        // A byte-order mark, as some editors start a UTF-8 file with, is no
+        // part of the first value.
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        if (line->text.starts_with(kByteOrderMark)) line->text.remove_prefix(kByteOrderMark.size());
+    }
+    first_ = false;
+    return line;
+}
+
+std::optional<LineReader::Line> LineReader::NextRaw() {
     carry_.clear();
     cut_ = false;
     pendingCr_ = false;

@@ -116,7 +116,8 @@ void WriteOutput(std::string_view path, std::string_view text, Output& standardO
 // Splits an input into lines in bounded memory: each line comes back without
 // its newline; a line longer than the kept prefix comes back cut, marked so.
 // Before each read it flushes the results and the messages that explain
-// them, so both stream out as lines come in from a person or a pipe.
+// them, so both stream out as lines come in from a person or a pipe. A UTF-8
+// byte-order mark that starts the input is dropped.
 class LineReader {
 public:
     static constexpr std::size_t kKept = 4096;
@@ -132,6 +133,7 @@ public:
     std::optional<Line> Next();
 
 private:
+    std::optional<Line> NextRaw();
     void Keep(const char* from, const char* to);
     bool Refill();
 
@@ -146,6 +148,7 @@ private:
     std::string carry_;
     bool cut_ = false;
     bool pendingCr_ = false;
+    bool first_ = true;
 };
 
 }  // namespace quelvarin
