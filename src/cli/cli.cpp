@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <new>
 #include <string>
 
 #include "cli/commands.h"
@@ -121,6 +122,15 @@ int RunCli(std::span<const std::string_view> args, Input& in, Output& out, Outpu
             err.flush();
         } catch (const IoFailure&) {
             // Standard error itself failed: the status alone says it.
+        }
+        return kExitIo;
+    } catch (const std::bad_alloc&) {
+        // Said through the stream's own buffer, which needs no memory.
+        try {
+            err.flush();
+            err.put("quelvarin-cli: out of memory\n");
+            err.flush();
+        } catch (const IoFailure&) {
         }
         return kExitIo;
     }
