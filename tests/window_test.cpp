@@ -21,6 +21,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/frm_temp_view.h"
 #include "app/info_windows_view.h"
 #include "app/qt_helpers.h"
@@ -784,6 +788,25 @@ private slots:
             // The owner's, group's and others' bits (the User bits are this process's).
             QCOMPARE(written.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), c.mode);
         }
+
+        // A FIFO is written into, not replaced by a file (as a save file
+        // that renames over it would). Its reader is open first, so the
+        // write neither blocks nor fills the pipe.
+        table->findChild<QSpinBox*>("spnFrom")->setValue(0);
+        table->findChild<QSpinBox*>("spnTo")->setValue(2);
+        const QByteArray fifo = QFile::encodeName(dir.filePath("fifo.csv"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        QVERIFY(table->SaveCsv(QString::fromLocal8Bit(fifo)));
+        char got[256] = {};
+        const ssize_t n = ::read(reader, got, sizeof got - 1);
+        ::close(reader);
+        QVERIFY(n > 0);
+        QCOMPARE(QByteArray(got, static_cast<int>(n)), QByteArray("Centigrade,Microvolt\n0,0\n1,39.47\n2,79\n"));
+        struct stat node {};
+        QCOMPARE(::stat(fifo.constData(), &node), 0);
+        QVERIFY(S_ISFIFO(node.st_mode));
         table->close();
     }
 
