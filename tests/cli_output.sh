@@ -22,6 +22,9 @@ chmod 755 "$top"  # the ordinary user's rows work below it
 export WANT="$top/want"
 "$CLI" table K --from 0 --to 1 >"$WANT" || { echo "the table itself failed"; exit 1; }
 export STOP_IN_FSYNC="$stop_in_fsync"
+# A sanitizer build wants its runtime first among the loaded libraries; the
+# preloaded fsync comes before it and is harmless to it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 # How to run a command as an ordinary user.
 as_user=()
