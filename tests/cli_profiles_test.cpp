@@ -142,7 +142,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
     std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = folder_ + "/" + name;
+        std::string path = folder_ + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
@@ -166,8 +166,9 @@ TEST_F(CliProfileFiles, ABrokenSensorsFileIsStatus2WithEveryProblem) {
         const CliRun r = Cli(args);
         EXPECT_EQ(r.status, kExitUsage) << args[0];
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "quelvarin-cli: " + path + ":4:6: r0 must be above 0\nquelvarin-cli: " + path +
-                             ":10:8: name \"K\" is the built-in sensor type K; choose another\n");
+        std::string expected = "quelvarin-cli: " + path + ":4:6: r0 must be above 0\n";
+        expected += "quelvarin-cli: " + path + ":10:8: name \"K\" is the built-in sensor type K; choose another\n";
+        EXPECT_EQ(r.err, expected);
     }
     const CliRun missing = Cli({"sensors", "--sensors", folder_ + "/none.toml"});
     EXPECT_EQ(missing.status, kExitUsage);
