@@ -88,6 +88,7 @@ std::optional<int> WholeDegree(std::string_view s) {
 
 std::optional<SensorsFile> LoadSensors(const ParsedArgs& a, Streams& io) {
     const auto named = a.value(kSensorsOption.name);
+    if (named && named->empty()) throw UsageError{"--sensors needs a file name"};
     const std::string path = named ? std::string(*named) : DefaultSensorsPath();
     if (path.empty()) return SensorsFile{};
     SensorsRead read = ReadSensorsFile(path, !named);
