@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "curves/calibrated.h"
 #include "curves/curve.h"
 #include "thermocouple/coefficients.h"
 #include "values/sensor.h"
@@ -99,6 +100,23 @@ TEST(Curves, ReferenceJunction) {
     // Resistance ignores the junction.
     const Curve& pt = BuiltInCurve(SensorType::PT100);
     EXPECT_EQ(Reading(pt, 100.0, 23.0), pt.Value(100.0));
+}
+
+// A calibrated thermocouple's constant term cancels at any junction, 0 °C
+// included, and the junction may lie outside the range the profile covers.
+TEST(Curves, CalibratedThermocoupleReadsFromItsJunction) {
+    const ThermocoupleDeviation k{SensorType::K, {5.0, 0.04}};
+    const auto curve = MakeCalibratedCurve("K-cal", k, {100.0, 1000.0});
+    for (double junction : {0.0, 23.0}) {
+        const double reading = Reading(*curve, 500.0, junction);
+        const double expected = BuiltInCurve(SensorType::K).Value(500.0) + 0.04 * 500.0 -
+                                (junction == 0.0 ? 0.0 : BuiltInCurve(SensorType::K).Value(junction) + 0.04 * junction);
+        EXPECT_NEAR(reading, expected, 1e-9) << junction;
+        EXPECT_NEAR(*TemperatureOfReading(*curve, reading, junction).celsius, 500.0, 1e-9) << junction;
+    }
+    const auto full = MakeCalibratedCurve("K-cal", k, RangeOf(SensorType::K));
+    EXPECT_EQ(Reading(*full, 0.0, 0.0), 0.0);
+    EXPECT_EQ(Reading(*full, 23.0, 23.0), 0.0);
 }
 
 }  // namespace

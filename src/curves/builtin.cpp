@@ -27,6 +27,10 @@ public:
 
     double Value(double celsius) const override { return ReferenceEmf(type_, celsius).get().value_or(kNaN); }
 
+    // The reference functions are 0 µV at 0 °C by definition: a junction
+    // there takes nothing off, whatever the last bits of E(0) come to.
+    double JunctionValue(double celsius) const override { return celsius == 0.0 ? 0.0 : Value(celsius); }
+
     double Slope(double celsius) const override {
         const CoefficientSet* set = SelectSet(type_, celsius);
         if (!set) return kNaN;
@@ -96,13 +100,13 @@ const Curve& BuiltInCurve(SensorType sensor) {
 }
 
 double Reading(const Curve& curve, double celsius, double junction) {
-    if (curve.quantity() != Quantity::Emf || junction == 0.0) return curve.Value(celsius);
-    return curve.Value(celsius) - curve.Value(junction);
+    if (curve.quantity() != Quantity::Emf) return curve.Value(celsius);
+    return curve.Value(celsius) - curve.JunctionValue(junction);
 }
 
 CurveInverse TemperatureOfReading(const Curve& curve, double reading, double junction) {
-    if (curve.quantity() != Quantity::Emf || junction == 0.0) return curve.Temperature(reading);
-    const double atJunction = curve.Value(junction);
+    if (curve.quantity() != Quantity::Emf) return curve.Temperature(reading);
+    const double atJunction = curve.JunctionValue(junction);
     if (std::isnan(atJunction)) return {std::nullopt, CurveFailure::JunctionOutside};
     return curve.Temperature(reading + atJunction);
 }

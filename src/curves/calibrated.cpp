@@ -298,6 +298,11 @@ public:
         return reference_.Value(celsius) + DeviationEmf(deviation_, celsius);
     }
 
+    // The same wire at the junction, wherever its type allows: c0 cancels.
+    double JunctionValue(double celsius) const override {
+        return reference_.JunctionValue(celsius) + DeviationEmf(deviation_, celsius);
+    }
+
     double Slope(double celsius) const override {
         if (!Covers(celsius)) return kNaN;
         double sum = 0.0;

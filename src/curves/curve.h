@@ -62,6 +62,10 @@ public:
     virtual double Slope(double celsius) const = 0;
     // The temperature whose value is `value`, to within 1e-9 °C.
     virtual CurveInverse Temperature(double value) const = 0;
+    // What a reference junction at t °C takes off a thermocouple's reading:
+    // its EMF there, wherever the wire's type allows t (a calibrated one's
+    // constant term included, so that it cancels). NaN where it cannot.
+    virtual double JunctionValue(double celsius) const { return Value(celsius); }
 };
 
 // The sixteen built-in sensors: the thermocouple reference functions (µV)
