@@ -305,14 +305,14 @@ TEST(Status, SaysWhyAnActionGaveNoFigure) {
     using M = ConversionMode;
     using S = SensorType;
     for (const Case& c :
-         {Case{M::MVToTemp, S::K, 0, "60000", "60000 \u00B5V lies above type K's range, -6458 to 54886 \u00B5V"},
+         {Case{M::MVToTemp, S::K, 0, "60000", "60000 \u00B5V lies above type K's range, -6458 to 54886.4 \u00B5V"},
           Case{M::MVToTemp, S::K, 0, "-7000", "-7000 \u00B5V lies below type K's range"},
           Case{M::MVToTemp, S::K, 0, "-", "'-' is not a number"}, Case{M::MVToTemp, S::K, 0, "", "No value to convert"},
           Case{M::MVToTemp, S::D, 0, "13817", "13817 \u00B5V falls between type D's two sets"},
-          Case{M::MVToTemp, S::A, 0, "0", "0 \u00B5V lies below type A's range, 1 to 33640 \u00B5V"},
+          Case{M::MVToTemp, S::A, 0, "0", "0 \u00B5V lies below type A's range, 0.72 to 33640 \u00B5V"},
           Case{M::MVToTemp, S::B, -5, "1100",
                "The reference junction -5 \u00B0C lies outside type B's range, 0 to 1820 \u00B0C"},
-          Case{M::MVToTemp, S::K, 23, "60000", "lies above type K's range, -7377.28 to 53966.72 \u00B5V"},
+          Case{M::MVToTemp, S::K, 23, "60000", "lies above type K's range, -7377.2 to 53967.1 \u00B5V"},
           Case{M::TempToMV, S::K, 0, "1400", "1400 \u00B0C lies above type K's range, -270 to 1372 \u00B0C"},
           Case{M::TempToMV, S::R, 0, "-60", "-60 \u00B0C lies below type R's range, -50 to 1768.1 \u00B0C"},
           Case{M::OhmsToTemp, S::PT100, 0, "400", "400 \u03A9 lies above PT-100's range, 18.52 to 390.48 \u03A9"},

@@ -490,7 +490,8 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("status");
         QTest::newRow("above") << "60000="
-                               << QString::fromUtf8("60000 \u00B5V lies above type K's range, -6458 to 54886 \u00B5V");
+                               << QString::fromUtf8(
+                                      "60000 \u00B5V lies above type K's range, -6458 to 54886.4 \u00B5V");
         QTest::newRow("no number") << "-="
                                    << "'-' is not a number";
         QTest::newRow("empty") << "="

@@ -77,6 +77,42 @@ ResistanceSpan ResistanceSpanOf(SensorType sensor) {
     return spans[static_cast<std::size_t>(sensor) - kThermocoupleCount];
 }
 
+namespace {
+
+// The unrounded resistances at -200, 0 and 850 °C, once per sensor.
+const std::array<double, 3>& UnroundedEnds(SensorType sensor) {
+    static const auto ends = [] {
+        std::array<std::array<double, 3>, kRtdCount> e{};
+        for (std::size_t i = 0; i < kRtdCount; ++i) {
+            const double r0 = 100.0 * SensorFactor(static_cast<SensorType>(kThermocoupleCount + i));
+            e[i] = {ResistanceRatio(kRtdRange.lowest, true).value() * r0, r0,
+                    ResistanceRatio(kRtdRange.highest, false).value() * r0};
+        }
+        return e;
+    }();
+    return ends[static_cast<std::size_t>(sensor) - kThermocoupleCount];
+}
+
+// Half a unit of the figures' last decimal, and the binary round-off of an
+// entry read from its text.
+constexpr double kHalfUnitOhms = 0.005 + 1e-9;
+
+}  // namespace
+
+ResistanceSpan AcceptedResistanceSpan(SensorType sensor) {
+    const ResistanceSpan shown = ResistanceSpanOf(sensor);
+    const auto& ends = UnroundedEnds(sensor);
+    return {std::min(shown.lowest, ends[0] - kHalfUnitOhms), std::max(shown.highest, ends[2] + kHalfUnitOhms)};
+}
+
+std::optional<int> TabulatedRtdEnd(SensorType sensor, double ohms, double milliohms) {
+    const bool below = milliohms < TableOf(sensor, true).values.front();
+    if (!below && milliohms <= TableOf(sensor, false).values.back()) return std::nullopt;
+    const ResistanceSpan accepted = AcceptedResistanceSpan(sensor);
+    if (ohms < accepted.lowest || ohms > accepted.highest) return std::nullopt;
+    return below ? kRtdLowest : kRtdHighest;
+}
+
 void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel) {
     if (!(sel.optCent && !IsThermocouple(sel.sensor))) return;
     const int k = SensorFactor(sel.sensor);
@@ -100,24 +136,12 @@ std::optional<double> ExactRtdTemperature(SensorType sensor, double ohms) {
     };
     const double lo = belowZero ? kRtdRange.lowest : 0.0;
     const double hi = belowZero ? 0.0 : kRtdRange.highest;
-    // A resistance between an end's shown (rounded) figure and its exact one
-    // is that end, as the table method has it.
-
-    // The unrounded resistances at -200, 0 and 850 °C, once per sensor.
-    static const auto ends = [] {
-        std::array<std::array<double, 3>, kRtdCount> e{};
-        for (std::size_t i = 0; i < kRtdCount; ++i) {
-            const double r0 = 100.0 * SensorFactor(static_cast<SensorType>(kThermocoupleCount + i));
-            e[i] = {ResistanceRatio(kRtdRange.lowest, true).value() * r0, r0,
-                    ResistanceRatio(kRtdRange.highest, false).value() * r0};
-        }
-        return e;
-    }();
-    const auto& end = ends[static_cast<std::size_t>(sensor) - kThermocoupleCount];
+    const auto& end = UnroundedEnds(sensor);
     const double rlo = belowZero ? end[0] : end[1];
     const double rhi = belowZero ? end[1] : end[2];
-    const ResistanceSpan span = ResistanceSpanOf(sensor);
-    if (ohms < std::min(span.lowest, end[0]) || ohms > std::max(span.highest, end[2])) return std::nullopt;
+    // A resistance beyond an end but accepted is that end.
+    const ResistanceSpan span = AcceptedResistanceSpan(sensor);
+    if (ohms < span.lowest || ohms > span.highest) return std::nullopt;
     if (ohms <= rlo) return lo;
     if (ohms >= rhi) return hi;
     return SolveInBracket([&](double t) { return r(t) - ohms; }, slope, lo, rlo - ohms, hi, rhi - ohms,
@@ -152,7 +176,9 @@ void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
     // Table texts and the scaled entry's text are both as NumberToText writes
     // them, so they are equal exactly when their numbers are.
     const DegreeSearch found = Search(table, scaled.value(), kBracketMilliohms);
-    if (found.match) {
+    if (const auto end = TabulatedRtdEnd(sel.sensor, Read(entry).value(), scaled.value())) {
+        f.txtMV.set(WholeToText(*end));
+    } else if (found.match) {
         f.txtMV.set(WholeToText(table.degree(*found.match)));
     } else if (found.above && found.below) {
         const Num m1 = static_cast<double>(table.degree(*found.above));

@@ -320,7 +320,7 @@ void FrmTemp::Convert() {
     const bool converts = EntryNeedsConversion();
     inputField().set(converts ? EntryForConversion(entry) : entry);
     // The procedures work in °C, which the window has just made sure of.
-    const ConversionSelection sel{true, sensor_, referenceJunction_};
+    const ConversionSelection sel{true, sensor_, referenceJunction_, units_.emf};
     switch (*mode_) {
         case ConversionMode::TempToMV: ConvertTempToMV(fields_, sel); break;
         case ConversionMode::MVToTemp: (exactInverse_ ? ConvertMVToTempExact : ConvertMVToTemp)(fields_, sel); break;
@@ -364,7 +364,7 @@ void FrmTemp::ShowInUnits(TextField& output) {
     }
     if (*mode_ == ConversionMode::TempToMV && emfInMillivolts()) {
         const Num microvolts = fields_.unrounded ? Num(*fields_.unrounded) : Read(output);
-        Assign(output, RoundToFit(microvolts / 1000.0, 3, output.capacity()));
+        Assign(output, MillivoltFigure(microvolts, output.capacity()));
     }
 }
 
