@@ -171,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{S::K, kMv, "54.8869", "Error", "Error"}, EndCase{S::K, kMv, "54.887", "Error", "Error"},
         EndCase{S::K, kMv, "-6.458", "-270", "-270"}, EndCase{S::K, kMv, "-6.459", "Error", "Error"},
         EndCase{S::T, kMv, "20.872", "400", "400"}, EndCase{S::T, kMv, "20.873", "Error", "Error"},
-        // With the junction at 70 °F the ends move by E(Tr): 2501.6 °F shows 54043.4 µV.
-        EndCase{S::K, kF70, "54043.4", "2501.6", "2501.6"}, EndCase{S::K, kF70, "54043.5", "Error", "Error"},
-        EndCase{S::K, kF70, "-7300.9", "-453.9", "-454"}, EndCase{S::K, kF70, "-7301", "Error", "Error"},
+        // With the junction at 70 °F the ends move by E(Tr): 2501.6 °F shows 54043.5 µV (E - E(Tr) = 54043.455).
+        EndCase{S::K, kF70, "54043.5", "2501.6", "2501.6"}, EndCase{S::K, kF70, "54043.6", "Error", "Error"},
+        EndCase{S::K, kF70, "-7300.9", "-453.98", "-454"}, EndCase{S::K, kF70, "-7301", "Error", "Error"},
         // Platinum: figures to hundredths of an ohm, half a unit is 0.005 Ω.
         EndCase{S::PT100, kC, "18.52", "-200", "-200"}, EndCase{S::PT100, kC, "18.516", "-200", "-200"},
         EndCase{S::PT100, kC, "18.515", "Error", "Error"}, EndCase{S::PT100, kC, "390.48", "850", "850"},

@@ -473,6 +473,52 @@ TEST(ReferenceJunctionEntry, FollowsTheUnit) {
               std::string::npos);
 }
 
+// A junction typed in °F or K is rounded as a temperature entry is, so a
+// temperature equal to it gives exactly 0 and 0 gives it back; the window
+// shows it as typed.
+TEST(ReferenceJunctionEntry, InFahrenheitAndKelvinIsRoundedAsAnEntry) {
+    struct Case {
+        TemperatureUnit unit;
+        const char* junction;
+        double celsius;
+    };
+    using U = TemperatureUnit;
+    for (const Case& c :
+         {Case{U::Fahrenheit, "70", 21.11}, Case{U::Fahrenheit, "70.1", 21.17}, Case{U::Fahrenheit, "-57.9", -49.94},
+          Case{U::Fahrenheit, "98.6", 37.0}, Case{U::Kelvin, "300", 26.85}, Case{U::Kelvin, "294.26", 21.11},
+          Case{U::Celsius, "21.1", 21.1}}) {
+        const double celsius = *ParseReferenceJunction(c.junction, c.unit).celsius;
+        EXPECT_EQ(celsius, c.celsius) << c.junction;
+        EXPECT_EQ(JunctionCelsius(*TextToNumber(c.junction), c.unit), c.celsius) << c.junction;
+        EXPECT_EQ(JunctionText(celsius, c.unit), c.junction);
+        for (SensorType s : {SensorType::K, SensorType::T, SensorType::S, SensorType::D}) {
+            if (celsius < RangeOf(s).lowest) continue;
+            FrmTemp w = testing_support::StartedIn(ConversionMode::TempToMV, s);
+            w.ClickUnit(c.unit);
+            w.SetReferenceJunction(celsius);
+            EXPECT_EQ(w.referenceJunctionNotice(),
+                      "Ref. junction " + std::string(c.junction) + " " + std::string(UnitSymbol(c.unit)));
+            w.WriteEntry(c.junction);
+            w.Convert();
+            EXPECT_EQ(w.outputField().text(), "0") << SensorCode(s) << " " << c.junction;
+            w.SetEmfInMillivolts(true);
+            w.WriteEntry(c.junction);
+            w.Convert();
+            EXPECT_EQ(w.outputField().text(), "0") << SensorCode(s) << " " << c.junction << " mV";
+            // And back: 0 is the junction's temperature, to the hundredth of a degree it was rounded to.
+            w.ClickMode(ConversionMode::MVToTemp);
+            w.ClickSensor(s);
+            w.ClickUnit(U::Celsius);
+            w.SetExactInverse(true);
+            w.WriteEntry("0");
+            w.Convert();
+            EXPECT_EQ(w.outputField().text(), NumberToText(c.celsius)) << SensorCode(s);
+        }
+    }
+    // A junction set in °C and shown in °F keeps its figure to two decimals.
+    EXPECT_EQ(JunctionText(21.1, U::Fahrenheit), "69.98");
+}
+
 // PT-500 and PT-1000: R0 times the same W(t), and every whole degree back.
 TEST(PlatinumSensors, FiveHundredAndThousandOhms) {
     struct Case {

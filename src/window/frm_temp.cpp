@@ -99,7 +99,7 @@ void FrmTemp::SetReferenceJunction(double celsius) {
 std::string FrmTemp::referenceJunctionNotice() const {
     // The RTD modes ignore the junction, so they show no notice.
     if (referenceJunction_ == 0.0 || !mode_ || !InfoOf(*mode_).thermocouple) return "";
-    return "Ref. junction " + TemperatureText(referenceJunction_, units_.temperature) + " " +
+    return "Ref. junction " + JunctionText(referenceJunction_, units_.temperature) + " " +
            std::string(UnitSymbol(units_.temperature));
 }
 
@@ -399,9 +399,19 @@ JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit
 }
 
 double JunctionCelsius(double value, TemperatureUnit unit) {
+    if (unit == TemperatureUnit::Celsius) return value;
+    // As a temperature entry in that unit is: so that t = Tr gives exactly 0.
     const double celsius = ToCelsius(value, unit);
-    // A kelvin figure has the decimals of its °C one; no binary residue.
-    return unit == TemperatureUnit::Kelvin ? RoundHalfEven(celsius, 2).value_or(celsius) : celsius;
+    return RoundHalfEven(celsius, 2).value_or(celsius);
+}
+
+std::string JunctionText(double celsius, TemperatureUnit unit) {
+    const double value = FromCelsius(celsius, unit);
+    for (int decimals = 0; decimals < 2; ++decimals) {
+        const double figure = RoundHalfEven(value, decimals).value_or(value);
+        if (JunctionCelsius(figure, unit) == celsius) return NumberToText(figure);
+    }
+    return TemperatureText(celsius, unit);
 }
 
 std::string TemperatureText(double celsius, TemperatureUnit unit) {
