@@ -181,7 +181,7 @@ TEST(CliReasons, NameTheLineAndWhatIsWrong) {
     EXPECT_EQ(r.status, kExitError);
     EXPECT_EQ(r.out, "25.02\nError\nError\nError\nError\nError\n");
     EXPECT_EQ(r.err,
-              "quelvarin-cli: line 2: 60000 \u00B5V lies above type K's range, -6458 to 54886 \u00B5V\n"
+              "quelvarin-cli: line 2: 60000 \u00B5V lies above type K's range, -6458 to 54886.4 \u00B5V\n"
               "quelvarin-cli: line 3: 'abc' is not a number\n"
               "quelvarin-cli: line 4: No value to convert\n"
               "quelvarin-cli: line 5: '1234567890' is too long for the field (7 characters)\n"

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RtdCase{kToOhms, kPt100, "850.1", "Error"}, RtdCase{kToOhms, kPt100, "", "Error"},
                       RtdCase{kToOhms, kPt100, "-", "Error"}, RtdCase{kToOhms, kPt100, ".", "Error"},
                       RtdCase{kToOhms, kPt200, "0", "200"}, RtdCase{kToOhms, kPt200, "100", "277.01"},
-                      RtdCase{kToOhms, kPt200, "850", "780.96"}, RtdCase{kToOhms, kPt200, "-200", "37.04"}));
+                      RtdCase{kToOhms, kPt200, "850", "780.96"}, RtdCase{kToOhms, kPt200, "-200", "37.04"},
+                      // Exact decimal ties, half to even: PT-1000 at 100 °C is 1385.055 Ω exactly.
+                      RtdCase{kToOhms, SensorType::PT1000, "100", "1385.06"},
+                      RtdCase{kToOhms, SensorType::PT1000, "20", "1077.94"},
+                      RtdCase{kToOhms, SensorType::PT1000, "420", "2539.62"},
+                      RtdCase{kToOhms, SensorType::PT1000, "820", "3816.5"}, RtdCase{kToOhms, kPt200, "220", "366.38"},
+                      RtdCase{kToOhms, kPt200, "500", "561.96"}));
 
 INSTANTIATE_TEST_SUITE_P(
     ResistanceToTemperature, RtdConvert,
@@ -53,6 +60,42 @@ INSTANTIATE_TEST_SUITE_P(
                       RtdCase{kToTemp, kPt200, "200", "0"}, RtdCase{kToTemp, kPt200, "37.04", "-200"},
                       RtdCase{kToTemp, kPt200, "277.01", "100"}, RtdCase{kToTemp, kPt200, "780.96", "850"},
                       RtdCase{kToTemp, kPt200, "100", "-125.15"}));
+
+// R(t) = R0 W(t) to hundredths of an ohm, rounded half to even as a decimal:
+// against whole-number arithmetic on t = m / 100, for every hundredth of a
+// degree above 0 °C and every whole degree below (where the C term needs more
+// digits than 64 bits hold at hundredths).
+TEST(Rtd, ResistanceRoundsItsExactDecimalHalfToEven) {
+    // W(t) 10^n for t = m / 10^d; n = 10 + 2d, or 15 + 4d with the C term.
+    auto scaledRatio = [](std::int64_t m, int d, bool belowZero) {
+        std::int64_t p = 1;
+        for (int i = 0; i < d; ++i) p *= 10;
+        if (!belowZero) return (p * p * 10000000000 + 39083 * m * 1000 * p) - 5775 * m * m;
+        return p * p * p * p * 1000000000000000 + 39083 * m * 100000000 * p * p * p - 5775 * m * m * 100000 * p * p -
+               4183 * m * m * m * (m - 100 * p);
+    };
+    // x / 10^e rounded half to even, x >= 0.
+    auto roundHalfEven = [](std::int64_t x, int e) {
+        std::int64_t p = 1;
+        for (int i = 0; i < e; ++i) p *= 10;
+        const std::int64_t q = x / p;
+        const std::int64_t r = x % p;
+        return 2 * r > p || (2 * r == p && q % 2 != 0) ? q + 1 : q;
+    };
+    for (SensorType sensor : {kPt100, kPt200, SensorType::PT500, SensorType::PT1000}) {
+        const int k = SensorFactor(sensor);
+        auto check = [&](std::int64_t m, int d, bool belowZero) {
+            const int n = belowZero ? 15 + 4 * d : 10 + 2 * d;
+            // R * 100 = k W 10^4 = k (W 10^n) / 10^(n - 4).
+            const std::int64_t hundredths = roundHalfEven(k * scaledRatio(m, d, belowZero), n - 4);
+            const double t = m / (d == 0 ? 1.0 : 100.0);
+            ASSERT_EQ(Resistance(t, belowZero, k).value(), static_cast<double>(hundredths) / 100.0)
+                << SensorCode(sensor) << " " << t;
+        };
+        for (std::int64_t t = kRtdLowest; t <= 0; ++t) check(t, 0, true);
+        for (std::int64_t m = 1; m <= std::int64_t{kRtdHighest} * 100; ++m) check(m, 2, false);
+    }
+}
 
 // The input field after Convert shows the entry as its number writes, not the
 // entry scaled by 1000 and cut to the field.

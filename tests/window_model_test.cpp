@@ -305,14 +305,14 @@ TEST(Status, SaysWhyAnActionGaveNoFigure) {
     using M = ConversionMode;
     using S = SensorType;
     for (const Case& c :
-         {Case{M::MVToTemp, S::K, 0, "60000", "60000 \u00B5V lies above type K's range, -6458 to 54886 \u00B5V"},
+         {Case{M::MVToTemp, S::K, 0, "60000", "60000 \u00B5V lies above type K's range, -6458 to 54886.4 \u00B5V"},
           Case{M::MVToTemp, S::K, 0, "-7000", "-7000 \u00B5V lies below type K's range"},
           Case{M::MVToTemp, S::K, 0, "-", "'-' is not a number"}, Case{M::MVToTemp, S::K, 0, "", "No value to convert"},
           Case{M::MVToTemp, S::D, 0, "13817", "13817 \u00B5V falls between type D's two sets"},
-          Case{M::MVToTemp, S::A, 0, "0", "0 \u00B5V lies below type A's range, 1 to 33640 \u00B5V"},
+          Case{M::MVToTemp, S::A, 0, "0", "0 \u00B5V lies below type A's range, 0.72 to 33640 \u00B5V"},
           Case{M::MVToTemp, S::B, -5, "1100",
                "The reference junction -5 \u00B0C lies outside type B's range, 0 to 1820 \u00B0C"},
-          Case{M::MVToTemp, S::K, 23, "60000", "lies above type K's range, -7377.28 to 53966.72 \u00B5V"},
+          Case{M::MVToTemp, S::K, 23, "60000", "lies above type K's range, -7377.2 to 53967.1 \u00B5V"},
           Case{M::TempToMV, S::K, 0, "1400", "1400 \u00B0C lies above type K's range, -270 to 1372 \u00B0C"},
           Case{M::TempToMV, S::R, 0, "-60", "-60 \u00B0C lies below type R's range, -50 to 1768.1 \u00B0C"},
           Case{M::OhmsToTemp, S::PT100, 0, "400", "400 \u03A9 lies above PT-100's range, 18.52 to 390.48 \u03A9"},
@@ -471,6 +471,52 @@ TEST(ReferenceJunctionEntry, FollowsTheUnit) {
     EXPECT_EQ(ParseReferenceJunction("223.15", TemperatureUnit::Kelvin).celsius, -50.0);
     EXPECT_NE(ParseReferenceJunction("373.16", TemperatureUnit::Kelvin).problem.find("223.15 to 373.15 K"),
               std::string::npos);
+}
+
+// A junction typed in °F or K is rounded as a temperature entry is, so a
+// temperature equal to it gives exactly 0 and 0 gives it back; the window
+// shows it as typed.
+TEST(ReferenceJunctionEntry, InFahrenheitAndKelvinIsRoundedAsAnEntry) {
+    struct Case {
+        TemperatureUnit unit;
+        const char* junction;
+        double celsius;
+    };
+    using U = TemperatureUnit;
+    for (const Case& c :
+         {Case{U::Fahrenheit, "70", 21.11}, Case{U::Fahrenheit, "70.1", 21.17}, Case{U::Fahrenheit, "-57.9", -49.94},
+          Case{U::Fahrenheit, "98.6", 37.0}, Case{U::Kelvin, "300", 26.85}, Case{U::Kelvin, "294.26", 21.11},
+          Case{U::Celsius, "21.1", 21.1}}) {
+        const double celsius = *ParseReferenceJunction(c.junction, c.unit).celsius;
+        EXPECT_EQ(celsius, c.celsius) << c.junction;
+        EXPECT_EQ(JunctionCelsius(*TextToNumber(c.junction), c.unit), c.celsius) << c.junction;
+        EXPECT_EQ(JunctionText(celsius, c.unit), c.junction);
+        for (SensorType s : {SensorType::K, SensorType::T, SensorType::S, SensorType::D}) {
+            if (celsius < RangeOf(s).lowest) continue;
+            FrmTemp w = testing_support::StartedIn(ConversionMode::TempToMV, s);
+            w.ClickUnit(c.unit);
+            w.SetReferenceJunction(celsius);
+            EXPECT_EQ(w.referenceJunctionNotice(),
+                      "Ref. junction " + std::string(c.junction) + " " + std::string(UnitSymbol(c.unit)));
+            w.WriteEntry(c.junction);
+            w.Convert();
+            EXPECT_EQ(w.outputField().text(), "0") << SensorCode(s) << " " << c.junction;
+            w.SetEmfInMillivolts(true);
+            w.WriteEntry(c.junction);
+            w.Convert();
+            EXPECT_EQ(w.outputField().text(), "0") << SensorCode(s) << " " << c.junction << " mV";
+            // And back: 0 is the junction's temperature, to the hundredth of a degree it was rounded to.
+            w.ClickMode(ConversionMode::MVToTemp);
+            w.ClickSensor(s);
+            w.ClickUnit(U::Celsius);
+            w.SetExactInverse(true);
+            w.WriteEntry("0");
+            w.Convert();
+            EXPECT_EQ(w.outputField().text(), NumberToText(c.celsius)) << SensorCode(s);
+        }
+    }
+    // A junction set in °C and shown in °F keeps its figure to two decimals.
+    EXPECT_EQ(JunctionText(21.1, U::Fahrenheit), "69.98");
 }
 
 // PT-500 and PT-1000: R0 times the same W(t), and every whole degree back.

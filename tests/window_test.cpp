@@ -382,6 +382,29 @@ private slots:
         }
     }
 
+    // A junction typed in °F is rounded as an entry is: at that temperature the meter reads 0; the dialog opens
+    // again with the figure typed, which it takes.
+    void referenceJunctionInFahrenheit() {
+        click("optFahr");
+        typeKey(Qt::Key_2, Qt::ControlModifier);
+        for (const char* typed : {"70", "70.1"}) {
+            QDialog* dialog = typeReferenceJunction(typed);
+            QVERIFY(!dialog->isVisible());
+            window_->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+            QCOMPARE(find<QLabel>("lblReferenceJunction")->text(), QString::fromUtf8("Ref. junction %1 °F").arg(typed));
+            type(QString(typed) + "=");
+            QCOMPARE(microvolt(), QString("0"));
+            window_->findChild<QAction*>("actReferenceJunction")->trigger();
+            dialog = window_->referenceJunctionDialog();
+            QCOMPARE(dialog->findChild<QLineEdit*>("txtReferenceJunction")->text(), QString(typed));
+            QVERIFY(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+            dialog->reject();
+            window_->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        }
+    }
+
     // Keys typed as the window system delivers them: to whichever widget of
     // the active window holds the focus.
     void type(const QString& text) {
@@ -495,7 +518,8 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("status");
         QTest::newRow("above") << "60000="
-                               << QString::fromUtf8("60000 \u00B5V lies above type K's range, -6458 to 54886 \u00B5V");
+                               << QString::fromUtf8(
+                                      "60000 \u00B5V lies above type K's range, -6458 to 54886.4 \u00B5V");
         QTest::newRow("no number") << "-="
                                    << "'-' is not a number";
         QTest::newRow("empty") << "="

@@ -34,7 +34,7 @@ FrmReferenceJunction::FrmReferenceJunction(QWidget* parent, double celsius, Temp
     layout->addWidget(text);
 
     auto* row = new QHBoxLayout;
-    field_ = new QLineEdit(Q(TemperatureText(celsius, unit)), this);
+    field_ = new QLineEdit(Q(JunctionText(celsius, unit)), this);
     field_->setObjectName("txtReferenceJunction");
     field_->setAccessibleName(QStringLiteral("Reference junction temperature"));
     field_->setToolTip(QStringLiteral("Type the temperature; Up and Down step it by 0.1 %1").arg(symbol));

@@ -1,5 +1,6 @@
 #include "explain/why_error.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "thermocouple/coefficients.h"
 #include "thermocouple/emf_to_temp.h"
 #include "thermocouple/exact_inverse.h"
+#include "values/step.h"
 #include "values/text_field.h"
 #include "values/text_number.h"
 
@@ -18,6 +20,21 @@ constexpr std::size_t kQuotedCharacters = 32;
 
 // A figure of a message: as many decimals as the fields show at most.
 std::string Figure(double x, int decimals = 2) { return NumberToText(RoundHalfEven(x, decimals).value_or(x)); }
+
+// The figure nearest to x on the side of `inward` that `accepts` takes, to at
+// most `decimals` decimals and fewer where it would not fit the entry field.
+template <typename Accepts>
+double InwardFigure(double x, double inward, int decimals, Accepts accepts) {
+    for (int d = decimals;; --d) {
+        const double unit = std::pow(10.0, -d);
+        double figure = RoundHalfEven(x, d).value_or(x);
+        // Rounding may have gone outward, and reading the figure back may lose a last bit.
+        for (int i = 0; i < 2 && !accepts(figure); ++i) {
+            figure = RoundHalfEven(inward > x ? figure + unit : figure - unit, d).value_or(figure);
+        }
+        if (d == 0 || NumberToText(figure).size() <= kEmfFieldCapacity) return figure;
+    }
+}
 
 // "V U lies above W's range, L to H U", with lowest and highest in the
 // value's unit.
@@ -108,7 +125,7 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
         }
         case ConversionMode::MVToTemp: {
             // The tables hold E(t); the entry is what the meter reads, E(t) - E(Tr).
-            const EmfSpan span = EmfSpanOf(s);
+            const EmfSpan span = *AcceptedEmfSpan(sel, kEmfFieldCapacity);
             const std::string_view unit = UnitSymbol(units.emf);
             const double e = *x * emfScale + *junction;
             if (exact) {
@@ -124,10 +141,17 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
                 }
             }
             if (e < span.lowest || e > span.highest) {
-                return Outside(value, unit, e < span.lowest, (span.lowest - *junction) / emfScale,
-                               (span.highest - *junction) / emfScale, name, emfDecimals);
+                // The outermost figures that convert, in the entry's unit.
+                auto accepted = [&](double figure) {
+                    const double m = *TextToNumber(NumberToText(figure)) * emfScale + *junction;
+                    return m >= span.lowest && m <= span.highest;
+                };
+                const double lowest = (span.lowest - *junction) / emfScale;
+                const double highest = (span.highest - *junction) / emfScale;
+                return Outside(value, unit, e < span.lowest, InwardFigure(lowest, highest, emfDecimals, accepted),
+                               InwardFigure(highest, lowest, emfDecimals, accepted), name, emfDecimals);
             }
-            if (const auto gap = EmfGapOf(s); gap && e >= gap->from && e < gap->below) {
+            if (const auto gap = AcceptedEmfGap(sel, kEmfFieldCapacity); gap && e >= gap->from && e < gap->below) {
                 return std::string(value) + " " + std::string(unit) + " falls between " + name +
                        "'s two sets, which leave " + Figure((gap->from - *junction) / emfScale, emfDecimals) + " to " +
                        Figure((gap->below - *junction) / emfScale, emfDecimals) + " " + std::string(unit) +
@@ -136,9 +160,14 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
             break;
         }
         case ConversionMode::OhmsToTemp: {
-            const ResistanceSpan span = ResistanceSpanOf(s);
+            const ResistanceSpan span = AcceptedResistanceSpan(s);
             if (*x < span.lowest || *x > span.highest) {
-                return Outside(value, kOhm, *x < span.lowest, span.lowest, span.highest, name);
+                auto accepted = [&](double figure) {
+                    const double m = *TextToNumber(NumberToText(figure));
+                    return m >= span.lowest && m <= span.highest;
+                };
+                return Outside(value, kOhm, *x < span.lowest, InwardFigure(span.lowest, span.highest, 2, accepted),
+                               InwardFigure(span.highest, span.lowest, 2, accepted), name);
             }
             break;
         }

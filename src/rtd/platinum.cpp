@@ -21,6 +21,127 @@ const double kA = std::pow(10.0, -3) * 3.9083;
 const double kB = std::pow(10.0, -7) * 5.775;
 const double kC = std::pow(10.0, -12) * 4.183;
 
+// The same coefficients as whole numbers over powers of ten: A = 39083e-7,
+// B = 5775e-10, C = 4183e-15.
+constexpr std::uint64_t kAWhole = 39083;
+constexpr std::uint64_t kBWhole = 5775;
+constexpr std::uint64_t kCWhole = 4183;
+
+// Whole numbers of up to 54 decimal digits, in base 10^9: enough for
+// R0 * W(t) scaled to a whole number, for a t of up to five decimals.
+class Wide {
+public:
+    explicit Wide(std::uint64_t v) {
+        for (std::uint64_t& l : limb_) {
+            l = v % kBase;
+            v /= kBase;
+        }
+    }
+    // f below 2^32, so that no limb's product overflows.
+    Wide& operator*=(std::uint64_t f) {
+        std::uint64_t carry = 0;
+        for (std::uint64_t& l : limb_) {
+            const std::uint64_t p = l * f + carry;
+            l = p % kBase;
+            carry = p / kBase;
+        }
+        return *this;
+    }
+    Wide& operator+=(const Wide& o) {
+        std::uint64_t carry = 0;
+        for (std::size_t i = 0; i < limb_.size(); ++i) {
+            const std::uint64_t sum = limb_[i] + o.limb_[i] + carry;
+            limb_[i] = sum % kBase;
+            carry = sum / kBase;
+        }
+        return *this;
+    }
+    Wide& timesTenTo(int e) {
+        for (; e > 0; --e) *this *= 10;
+        return *this;
+    }
+    friend int Compare(const Wide& a, const Wide& b) {
+        for (std::size_t i = a.limb_.size(); i-- > 0;) {
+            if (a.limb_[i] != b.limb_[i]) return a.limb_[i] < b.limb_[i] ? -1 : 1;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr std::uint64_t kBase = 1'000'000'000;
+    std::array<std::uint64_t, 6> limb_{};
+};
+
+// A temperature as the decimal m / 10^d its text gives: what was entered.
+struct Decimal {
+    std::int64_t m = 0;
+    int d = 0;
+};
+constexpr int kMostDecimals = 5;
+
+std::optional<Decimal> DecimalOf(double t) {
+    const std::string text = NumberToText(t);
+    Decimal x;
+    bool negative = false;
+    bool point = false;
+    for (char c : text) {
+        if (c == '-') {
+            negative = true;
+        } else if (c == '.') {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            x.m = x.m * 10 + (c - '0');
+            if (point) ++x.d;
+        } else {
+            return std::nullopt;  // an exponent: a temperature no entry gives
+        }
+        if (x.d > kMostDecimals || x.m >= (std::int64_t{1} << 31)) return std::nullopt;
+    }
+    if (negative) x.m = -x.m;
+    return x;
+}
+
+// R(t) in hundredths of an ohm rounded half to even from the exact decimal of
+// t, for a y = R * 100 formed in binary that lies within a hair of a half:
+// the product may fall on either side of a decimal tie, or of a figure close
+// to one. R = 100 k W(t), and with t = m / 10^d and N = 10 + 2d (15 + 4d in
+// the form with C) W(t) 10^N is the whole number
+//   10^N + A' m 10^(N-7-d) - B' m^2 10^(N-10-2d) [- C' m^3 (m - 100 10^d) 10^(N-15-4d)]
+// (A', B', C' the coefficients' whole numbers), so R * 100 = k W 10^N / 10^(N-4)
+// is compared exactly with the half n + 1/2 below and above which y lies.
+std::optional<double> HundredthsNearHalf(double t, bool belowZeroForm, int k, double y) {
+    const auto x = DecimalOf(t);
+    if (!x) return std::nullopt;
+    const auto m = static_cast<std::uint64_t>(x->m < 0 ? -x->m : x->m);
+    const int d = x->d;
+    const int big = belowZeroForm ? 15 + 4 * d : 10 + 2 * d;
+    Wide up(1);  // the terms added
+    up.timesTenTo(big);
+    Wide down(0);  // the terms taken off
+    (x->m < 0 ? down : up) += (Wide(kAWhole) *= m).timesTenTo(big - 7 - d);
+    down += ((Wide(kBWhole) *= m) *= m).timesTenTo(big - 10 - 2 * d);
+    if (belowZeroForm) {
+        // m^3 (m - 100 10^d): its sign is m's times that of m - 100 10^d.
+        const std::int64_t hundred = 100 * static_cast<std::int64_t>(std::pow(10, d));
+        const std::int64_t shifted = x->m - hundred;
+        Wide c = ((Wide(kCWhole) *= m) *= m) *= m;
+        c *= static_cast<std::uint64_t>(shifted < 0 ? -shifted : shifted);
+        ((x->m < 0) == (shifted < 0) ? down : up) += c;
+    }
+    // 2 k W 10^N (N = big) against (2 n + 1) 10^(N-4) + 2 k (what is taken off), n = floor(y).
+    const double below = std::floor(y);
+    const auto half = static_cast<std::uint64_t>(2.0 * below + 1.0);
+    const std::uint64_t twiceK = 2 * static_cast<std::uint64_t>(k);
+    Wide lhs = up;
+    lhs *= twiceK;
+    Wide rhs(half);
+    rhs.timesTenTo(big - 4);
+    rhs += down *= twiceK;
+    const int side = Compare(lhs, rhs);
+    const bool roundsUp = side > 0 || (side == 0 && std::fmod(below, 2.0) != 0.0);
+    return (roundsUp ? below + 1.0 : below) / 100.0;
+}
+
 // The table value of whole degree i: the resistance in milliohms as its text reads.
 double TableValue(int i, bool belowZero, int k) {
     return *TextToNumber(NumberToText((Resistance(static_cast<double>(i), belowZero, k) * 1000.0).value()));
@@ -56,6 +177,14 @@ double ResistanceRatioSlope(double t, bool belowZeroForm) {
 Num Resistance(Num t, bool belowZeroForm, int k) {
     Num ohms = ResistanceRatio(t, belowZeroForm) * 100.0;
     if (k != 1) ohms = ohms * static_cast<double>(k);
+    if (ohms.ok()) {
+        // Near a half of the last decimal the binary product cannot tell a
+        // decimal tie, which rounds half to even, from a figure beside it.
+        const double y = ohms.value() * 100.0;
+        if (std::fabs(y - std::floor(y) - 0.5) < 1e-6 && std::fabs(t.value()) <= 1000.0) {
+            if (const auto exact = HundredthsNearHalf(t.value(), belowZeroForm, k, y)) return *exact;
+        }
+    }
     return Round(ohms, 2);
 }
 
@@ -81,6 +210,42 @@ ResistanceSpan ResistanceSpanOf(SensorType sensor) {
     return spans[static_cast<std::size_t>(sensor) - kThermocoupleCount];
 }
 
+namespace {
+
+// The unrounded resistances at -200, 0 and 850 °C, once per sensor.
+const std::array<double, 3>& UnroundedEnds(SensorType sensor) {
+    static const auto ends = [] {
+        std::array<std::array<double, 3>, kRtdCount> e{};
+        for (std::size_t i = 0; i < kRtdCount; ++i) {
+            const double r0 = 100.0 * SensorFactor(static_cast<SensorType>(kThermocoupleCount + i));
+            e[i] = {ResistanceRatio(kRtdRange.lowest, true).value() * r0, r0,
+                    ResistanceRatio(kRtdRange.highest, false).value() * r0};
+        }
+        return e;
+    }();
+    return ends[static_cast<std::size_t>(sensor) - kThermocoupleCount];
+}
+
+// Half a unit of the figures' last decimal, and the binary round-off of an
+// entry read from its text.
+constexpr double kHalfUnitOhms = 0.005 + 1e-9;
+
+}  // namespace
+
+ResistanceSpan AcceptedResistanceSpan(SensorType sensor) {
+    const ResistanceSpan shown = ResistanceSpanOf(sensor);
+    const auto& ends = UnroundedEnds(sensor);
+    return {std::min(shown.lowest, ends[0] - kHalfUnitOhms), std::max(shown.highest, ends[2] + kHalfUnitOhms)};
+}
+
+std::optional<int> TabulatedRtdEnd(SensorType sensor, double ohms, double milliohms) {
+    const bool below = milliohms < TableOf(sensor, true).values.front();
+    if (!below && milliohms <= TableOf(sensor, false).values.back()) return std::nullopt;
+    const ResistanceSpan accepted = AcceptedResistanceSpan(sensor);
+    if (ohms < accepted.lowest || ohms > accepted.highest) return std::nullopt;
+    return below ? kRtdLowest : kRtdHighest;
+}
+
 void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel) {
     if (!(sel.optCent && !IsThermocouple(sel.sensor))) return;
     const int k = SensorFactor(sel.sensor);
@@ -101,24 +266,12 @@ std::optional<double> ExactRtdTemperature(SensorType sensor, double ohms) {
     auto slope = [&](double t) { return ResistanceRatioSlope(t, belowZero) * 100.0 * k; };
     const double lo = belowZero ? kRtdRange.lowest : 0.0;
     const double hi = belowZero ? 0.0 : kRtdRange.highest;
-    // A resistance between an end's shown (rounded) figure and its exact one
-    // is that end, as the table method has it.
-
-    // The unrounded resistances at -200, 0 and 850 °C, once per sensor.
-    static const auto ends = [] {
-        std::array<std::array<double, 3>, kRtdCount> e{};
-        for (std::size_t i = 0; i < kRtdCount; ++i) {
-            const double r0 = 100.0 * SensorFactor(static_cast<SensorType>(kThermocoupleCount + i));
-            e[i] = {ResistanceRatio(kRtdRange.lowest, true).value() * r0, r0,
-                    ResistanceRatio(kRtdRange.highest, false).value() * r0};
-        }
-        return e;
-    }();
-    const auto& end = ends[static_cast<std::size_t>(sensor) - kThermocoupleCount];
+    const auto& end = UnroundedEnds(sensor);
     const double rlo = belowZero ? end[0] : end[1];
     const double rhi = belowZero ? end[1] : end[2];
-    const ResistanceSpan span = ResistanceSpanOf(sensor);
-    if (ohms < std::min(span.lowest, end[0]) || ohms > std::max(span.highest, end[2])) return std::nullopt;
+    // A resistance beyond an end but accepted is that end.
+    const ResistanceSpan span = AcceptedResistanceSpan(sensor);
+    if (ohms < span.lowest || ohms > span.highest) return std::nullopt;
     if (ohms <= rlo) return lo;
     if (ohms >= rhi) return hi;
     return SolveInBracket([&](double t) { return r(t) - ohms; }, slope, lo, rlo - ohms, hi, rhi - ohms,
@@ -153,7 +306,9 @@ void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
     // Table texts and the scaled entry's text are both as NumberToText writes
     // them, so they are equal exactly when their numbers are.
     const DegreeSearch found = Search(table, scaled.value(), kBracketMilliohms);
-    if (found.match) {
+    if (const auto end = TabulatedRtdEnd(sel.sensor, Read(entry).value(), scaled.value())) {
+        f.txtMV.set(WholeToText(*end));
+    } else if (found.match) {
         f.txtMV.set(WholeToText(table.degree(*found.match)));
     } else if (found.above && found.below) {
         const Num m1 = static_cast<double>(table.degree(*found.above));

@@ -37,6 +37,18 @@ struct ResistanceSpan {
 };
 ResistanceSpan ResistanceSpanOf(SensorType sensor);
 
+// The resistances, in ohms, that resistance to temperature takes, by either
+// method: from the farther of the figure shown at -200 °C and R(-200 °C) less
+// half a unit of that figure's last decimal, to the farther of the figure
+// shown at 850 °C and R(850 °C) plus half a unit. So every figure temperature
+// to resistance shows converts back, and an entry further out is refused.
+ResistanceSpan AcceptedResistanceSpan(SensorType sensor);
+
+// The temperature the table method gives for a resistance beyond its tables'
+// ends but within AcceptedResistanceSpan: -200 or 850 °C. `milliohms` is the
+// entry scaled as the tables are; none for any other entry.
+std::optional<int> TabulatedRtdEnd(SensorType sensor, double ohms, double milliohms);
+
 // The temperature whose unrounded resistance is `ohms`, solving the
 // Callendar-Van Dusen equation to within 1e-9 °C; none outside the range.
 std::optional<double> ExactRtdTemperature(SensorType sensor, double ohms);

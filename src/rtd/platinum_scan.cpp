@@ -30,6 +30,16 @@ void ConvertOhmsToTempByScan(ConversionFields& f, const ConversionSelection& sel
     std::int32_t valueAbove = 0;
     std::string valueBelow = "0";
 
+    // Beyond the tables' ends the scan finds no bracket; the range's ends are read as the fast path reads them.
+    if (Read(x).ok()) {
+        if (const auto end = TabulatedRtdEnd(sel.sensor, Read(entry).value(), Read(x).value())) {
+            f.txtMV.set(WholeToText(*end));
+            Assign(f.txtResult, Round(Read(f.txtMV), 2));
+            restoreEntry();
+            f.txtMV.clear();
+            return;
+        }
+    }
     const bool belowZero = (k * kMilliohmsAtLowest <= Read(x) && Read(x) < k * kMilliohmsAtZero).met();
     const int first = belowZero ? kRtdLowest : 0;
     const int last = belowZero ? 0 : kRtdHighest;

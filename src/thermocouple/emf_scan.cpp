@@ -70,6 +70,13 @@ void ConvertMVToTempByScan(ConversionFields& f, const ConversionSelection& sel) 
     if (!junction) return;  // no conversion with the junction outside the range
     const std::string& entry = f.txtMicrovolt.text();
     const Num x = Read(entry) + *junction;  // what the meter reads plus E(Tr)
+    // Beyond the tables' ends the scan finds no bracket; the range's ends are read as the fast path reads them.
+    if (x.ok()) {
+        if (const auto end = TabulatedEnd(sel, x.value(), f.txtMicrovolt.capacity())) {
+            ShowInterpolated(f, *end);
+            return;
+        }
+    }
     // An entry matches a table value by its number, whatever its spelling.
     Scan scan{f, x, x.ok() ? NumberToText(x.value()) : entry, 100.0, -100.0, std::nullopt, 0};
 

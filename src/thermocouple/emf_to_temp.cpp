@@ -1,8 +1,10 @@
 #include "thermocouple/emf_to_temp.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
+#include "thermocouple/temp_to_emf.h"
 #include "values/degree_table.h"
 
 namespace quelvarin {
@@ -137,11 +139,88 @@ Num CompensatedEntry(const ConversionFields& f, const ConversionSelection& sel) 
     return Read(f.txtMicrovolt.text()) + *junction;
 }
 
-EmfSpan EmfSpanOf(SensorType type) {
+namespace {
+
+const DegreeTable& LastTable(SensorType type) {
     const TypeTables& tables = TablesOf(type);
     const ScanPlan& plan = ScanPlanOf(type);
-    const DegreeTable& last = plan.otherwise ? tables.otherwise : tables.guarded[plan.guardedCount - 1];
-    return {tables.guarded[0].values.front(), last.values.back()};
+    return plan.otherwise ? tables.otherwise : tables.guarded[plan.guardedCount - 1];
+}
+
+// Sums of a figure and E(Tr) carry binary round-off, far below any figure's
+// last decimal.
+constexpr double kRoundOff = 1e-9;  // µV
+
+}  // namespace
+
+EmfSpan EmfSpanOf(SensorType type) { return {TablesOf(type).guarded[0].values.front(), LastTable(type).values.back()}; }
+
+EmfSpan ReferenceEmfEnds(SensorType type) {
+    static const auto ends = [] {
+        std::array<EmfSpan, kThermocoupleCount> all{};
+        for (SensorType t : kThermocouples) {
+            const TemperatureRange r = RangeOf(t);
+            all[ThermocoupleIndex(t)] = {ReferenceEmf(t, r.lowest).value(), ReferenceEmf(t, r.highest).value()};
+        }
+        return all;
+    }();
+    return ends[ThermocoupleIndex(type)];
+}
+
+std::optional<double> ShownHalfUnit(const ConversionSelection& sel, double microvolts, std::size_t capacity) {
+    const auto junction = JunctionEmf(sel);
+    if (!junction) return std::nullopt;
+    return EmfFigureHalfUnit(microvolts - *junction, sel.sensor, sel.emf, capacity) + kRoundOff;
+}
+
+std::optional<EmfSpan> AcceptedEmfSpan(const ConversionSelection& sel, std::size_t capacity) {
+    const EmfSpan ends = ReferenceEmfEnds(sel.sensor);
+    const auto low = ShownHalfUnit(sel, ends.lowest, capacity);
+    const auto high = ShownHalfUnit(sel, ends.highest, capacity);
+    if (!low || !high) return std::nullopt;
+    const EmfSpan table = EmfSpanOf(sel.sensor);
+    const double lowest = sel.sensor == SensorType::B ? table.lowest : std::min(table.lowest, ends.lowest - *low);
+    return EmfSpan{lowest, std::max(table.highest, ends.highest + *high)};
+}
+
+std::optional<EmfGap> AcceptedEmfGap(const ConversionSelection& sel, std::size_t capacity) {
+    const auto gap = EmfGapOf(sel.sensor);
+    if (!gap) return std::nullopt;
+    const ScanRange& rest = *ScanPlanOf(sel.sensor).otherwise;
+    // E where the second set starts, by that set (D1 holds its lower end).
+    const CoefficientSet& set = GetSet(rest.set);
+    const double e = EvaluateSet(set, static_cast<double>(rest.first));
+    const double start = set.unit == EmfUnit::Millivolt ? e * 1000.0 : e;
+    const auto half = ShownHalfUnit(sel, start, capacity);
+    if (!half) return std::nullopt;
+    return EmfGap{gap->from, std::min(gap->below, start - *half)};
+}
+
+std::optional<double> TabulatedEnd(const ConversionSelection& sel, double x, std::size_t capacity) {
+    const EmfSpan table = EmfSpanOf(sel.sensor);
+    if (x >= table.lowest && x <= table.highest) {
+        const auto gap = EmfGapOf(sel.sensor);
+        if (!gap || x < gap->from || x >= gap->below) return std::nullopt;
+        const auto accepted = AcceptedEmfGap(sel, capacity);
+        if (!accepted || x < accepted->below) return std::nullopt;
+        return ScanPlanOf(sel.sensor).otherwise->first;
+    }
+    const auto accepted = AcceptedEmfSpan(sel, capacity);
+    if (!accepted || x < accepted->lowest || x > accepted->highest) return std::nullopt;
+    const TemperatureRange r = RangeOf(sel.sensor);
+    if (x < table.lowest) return r.lowest;  // every range starts at a whole degree
+    const DegreeTable& last = LastTable(sel.sensor);
+    const double lastDegree = last.degree(last.values.size() - 1);
+    const double end = ReferenceEmfEnds(sel.sensor).highest;
+    if (r.highest == lastDegree || x >= end) return r.highest;
+    return Interpolate(x, r.highest, end, lastDegree, table.highest).value();
+}
+
+void ShowInterpolated(ConversionFields& f, Num t) {
+    const Num shown = AssignAndRead(f.txtMV, t);
+    f.unrounded = shown.get();
+    Assign(f.txtResult, Round(shown, 2));
+    f.txtMV.clear();
 }
 
 std::optional<EmfGap> EmfGapOf(SensorType type) {
@@ -169,6 +248,10 @@ void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
     // An entry that is not a number finds nothing in any range.
     const Num x = CompensatedEntry(f, sel);
     if (!x.ok()) return;
+    if (const auto end = TabulatedEnd(sel, x.value(), f.txtMicrovolt.capacity())) {
+        ShowInterpolated(f, *end);
+        return;
+    }
     const auto answer = LookUp(sel.sensor, x);
     if (!answer) return;
     // The temperature passes through its text, as the scan's does; an exact

@@ -57,6 +57,38 @@ struct EmfSpan {
 };
 EmfSpan EmfSpanOf(SensorType type);
 
+// E at the lowest and at the highest temperature of a type's range, in µV,
+// unrounded.
+EmfSpan ReferenceEmfEnds(SensorType type);
+
+// The EMFs, in µV with E(Tr) added, that EMF to temperature takes for the
+// selected type, by either method: from the farther of the lowest table
+// value and E at the range's lowest temperature less half a unit of the
+// figure temperature to EMF shows there (in the entry's unit, E(Tr) taken
+// off), to the farther of the highest table value and E at the highest plus
+// that half unit. So every figure temperature to EMF shows for the range's
+// ends converts back, and an entry further out is refused. Type B's lower end
+// is its table's, 0 µV: E falls below it just above 0 °C. None when the
+// junction lies outside the type's range.
+std::optional<EmfSpan> AcceptedEmfSpan(const ConversionSelection& sel, std::size_t capacity);
+
+// Half a unit of the last decimal of the figure temperature to EMF shows for
+// an EMF of `microvolts` (E(Tr) added), in µV, with the binary round-off of
+// adding E(Tr) back; none when the junction lies outside the type's range.
+std::optional<double> ShownHalfUnit(const ConversionSelection& sel, double microvolts, std::size_t capacity);
+
+// The temperature the table method gives for an EMF x (E(Tr) added) beyond
+// the ends of its tables but accepted: beyond the tables' span but within
+// AcceptedEmfSpan, the range's end (above the last whole degree of a range
+// that ends between degrees, R and S at 1768.1 °C, interpolated between that
+// degree and the end); below type D's second table but above
+// AcceptedEmfGap, the degree that table starts at. None for every other x.
+std::optional<double> TabulatedEnd(const ConversionSelection& sel, double x, std::size_t capacity);
+
+// Shows the temperature t of an EMF that is no whole-degree match: t passes
+// through txtMV and shows rounded half to even to two decimals.
+void ShowInterpolated(ConversionFields& f, Num t);
+
 // EMFs, in µV, that lie between two scan ranges whose tables do not meet
 // (type D): from `from` up to, not including, `below`. None for the others.
 struct EmfGap {
@@ -64,6 +96,13 @@ struct EmfGap {
     double below;
 };
 std::optional<EmfGap> EmfGapOf(SensorType type);
+
+// The EMFs (E(Tr) added) that neither method converts between type D's two
+// sets: from where its first table stops admitting up to, not including, the
+// farther of the second table's first value and E where D2 starts less half a
+// unit of the figure shown there. None for the other types, or when the
+// junction lies outside the range.
+std::optional<EmfGap> AcceptedEmfGap(const ConversionSelection& sel, std::size_t capacity);
 
 // The temperature the whole-degree tables give for an EMF in µV, unrounded:
 // a close first guess for the exact inverse.

@@ -71,7 +71,33 @@ InverseResult ExactTemperature(SensorType type, double x) {
 void ConvertMVToTempExact(ConversionFields& f, const ConversionSelection& sel) {
     const Num x = CompensatedEntry(f, sel);
     if (!x.ok()) return;
-    const InverseResult r = ExactTemperature(sel.sensor, x.value());
+    InverseResult r = ExactTemperature(sel.sensor, x.value());
+    const EmfSpan ends = ReferenceEmfEnds(sel.sensor);
+    if (r.failure == InverseFailure::Outside && (x.value() < ends.lowest || x.value() > ends.highest)) {
+        // A figure shown for a range's end (or the table's end value) reads as that end.
+        const auto accepted = AcceptedEmfSpan(sel, f.txtMicrovolt.capacity());
+        if (accepted && x.value() >= accepted->lowest && x.value() <= accepted->highest) {
+            const TemperatureRange range = RangeOf(sel.sensor);
+            r.celsius = x.value() < ends.lowest ? range.lowest : range.highest;
+        }
+    }
+    if (r.failure == InverseFailure::BetweenSets) {
+        // Type D: the figures shown where D1 ends and where D2 starts lie up to half a unit beyond them.
+        const auto sets = SetsOf(sel.sensor);
+        const std::size_t capacity = f.txtMicrovolt.capacity();
+        for (std::size_t i = 0; i + 1 < sets.size(); ++i) {
+            const double end = Ends()[static_cast<std::size_t>(sets[i])].high;
+            const double start = Ends()[static_cast<std::size_t>(sets[i + 1])].low;
+            if (x.value() <= end || x.value() >= start) continue;
+            const auto endHalf = ShownHalfUnit(sel, end, capacity);
+            const auto startHalf = ShownHalfUnit(sel, start, capacity);
+            if (endHalf && x.value() <= end + *endHalf) {
+                r.celsius = GetSet(sets[i]).upper;
+            } else if (startHalf && x.value() >= start - *startHalf) {
+                r.celsius = GetSet(sets[i + 1]).lower;
+            }
+        }
+    }
     if (!r.celsius) return;
     f.unrounded = *r.celsius;
     Assign(f.txtResult, Round(*r.celsius, 2));

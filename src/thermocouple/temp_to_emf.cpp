@@ -1,9 +1,30 @@
 #include "thermocouple/temp_to_emf.h"
 
+#include <cmath>
+
 namespace quelvarin {
 
+namespace {
+
+constexpr int kMillivoltDecimals = 3;
+
+int MicrovoltDecimals(SensorType type) { return type == SensorType::D ? 0 : 2; }
+
+}  // namespace
+
 Num EmfFigure(Num microvolts, SensorType type, std::size_t capacity) {
-    return RoundToFit(microvolts, type == SensorType::D ? 0 : 2, capacity);
+    return RoundToFit(microvolts, MicrovoltDecimals(type), capacity);
+}
+
+Num MillivoltFigure(Num microvolts, std::size_t capacity) {
+    return RoundToFit(microvolts / 1000.0, kMillivoltDecimals, capacity);
+}
+
+double EmfFigureHalfUnit(double microvolts, SensorType type, EmfScale scale, std::size_t capacity) {
+    if (scale == EmfScale::Millivolt) {
+        return 0.5 * std::pow(10.0, 3 - FitDecimals(microvolts / 1000.0, kMillivoltDecimals, capacity));
+    }
+    return 0.5 * std::pow(10.0, -FitDecimals(microvolts, MicrovoltDecimals(type), capacity));
 }
 
 void ConvertTempToMV(ConversionFields& f, const ConversionSelection& sel) {

@@ -5,6 +5,7 @@
 
 #include "thermocouple/coefficients.h"
 #include "values/conversion_fields.h"
+#include "values/units.h"
 
 namespace quelvarin {
 
@@ -12,6 +13,14 @@ namespace quelvarin {
 // microvolts for type D), rounded to fewer decimals where the figure would
 // not fit a field of `capacity` characters.
 Num EmfFigure(Num microvolts, SensorType type, std::size_t capacity);
+
+// The same EMF shown in mV: three decimals (one microvolt), fewer where the
+// figure would not fit.
+Num MillivoltFigure(Num microvolts, std::size_t capacity);
+
+// Half a unit of the last decimal of the figure either of those shows for an
+// EMF, in µV: the resolution a figure shown in `scale` has.
+double EmfFigureHalfUnit(double microvolts, SensorType type, EmfScale scale, std::size_t capacity);
 
 // Temperature in txtResult to EMF in µV in txtMicrovolt. With a reference
 // junction at Tr, the EMF a meter reads: E(t) - E(Tr).

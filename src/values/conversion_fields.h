@@ -2,10 +2,12 @@
 // selections it reads. The window owns one of these; the procedures see only it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "values/sensor.h"
 #include "values/text_field.h"
+#include "values/units.h"
 
 namespace quelvarin {
 
@@ -17,11 +19,15 @@ constexpr bool EntersEmfOrOhms(ConversionMode m) {
     return m == ConversionMode::MVToTemp || m == ConversionMode::OhmsToTemp;
 }
 
+// The characters the two display fields hold.
+inline constexpr std::size_t kEmfFieldCapacity = 7;
+inline constexpr std::size_t kTemperatureFieldCapacity = 8;
+
 struct ConversionFields {
-    TextField txtMicrovolt{7};  // EMF in µV or resistance in Ω
-    TextField txtResult{8};     // temperature in °C
-    TextField txtHide;          // keypad's append buffer
-    TextField txtMV;            // working storage of the conversions
+    TextField txtMicrovolt{kEmfFieldCapacity};       // EMF in µV or resistance in Ω
+    TextField txtResult{kTemperatureFieldCapacity};  // temperature in °C
+    TextField txtHide;                               // keypad's append buffer
+    TextField txtMV;                                 // working storage of the conversions
     TextField txtMV1;
     TextField txtMV2;
     TextField txtConstant;
@@ -39,6 +45,9 @@ struct ConversionSelection {
     SensorType sensor = SensorType::K;
     // Thermocouple reference-junction temperature, °C; 0 means no compensation.
     double referenceJunction = 0.0;
+    // The unit the EMF entry was keyed in (the procedures read it in µV): the
+    // resolution of the figures at a range's ends depends on it.
+    EmfScale emf = EmfScale::Microvolt;
 };
 
 }  // namespace quelvarin

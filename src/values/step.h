@@ -61,6 +61,15 @@ inline Num RoundToFit(Num x, int decimals, std::size_t capacity) {
     return Round(x, 0);
 }
 
+// The decimals RoundToFit(x, decimals, capacity) rounds x to.
+inline int FitDecimals(Num x, int decimals, std::size_t capacity) {
+    for (; decimals > 0; --decimals) {
+        const Num figure = Round(x, decimals);
+        if (!figure.ok() || NumberToText(figure.value()).size() <= capacity) return decimals;
+    }
+    return 0;
+}
+
 // An assignment step followed by a read of the field it wrote: the number
 // the field's new text reads as (the field as it was read, on failure).
 inline Num AssignAndRead(TextField& field, Num x) {

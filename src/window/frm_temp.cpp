@@ -99,7 +99,7 @@ void FrmTemp::SetReferenceJunction(double celsius) {
 std::string FrmTemp::referenceJunctionNotice() const {
     // The RTD modes ignore the junction, so they show no notice.
     if (referenceJunction_ == 0.0 || !mode_ || !InfoOf(*mode_).thermocouple) return "";
-    return "Ref. junction " + TemperatureText(referenceJunction_, units_.temperature) + " " +
+    return "Ref. junction " + JunctionText(referenceJunction_, units_.temperature) + " " +
            std::string(UnitSymbol(units_.temperature));
 }
 
@@ -320,7 +320,7 @@ void FrmTemp::Convert() {
     const bool converts = EntryNeedsConversion();
     inputField().set(converts ? EntryForConversion(entry) : entry);
     // The procedures work in °C, which the window has just made sure of.
-    const ConversionSelection sel{true, sensor_, referenceJunction_};
+    const ConversionSelection sel{true, sensor_, referenceJunction_, units_.emf};
     switch (*mode_) {
         case ConversionMode::TempToMV: ConvertTempToMV(fields_, sel); break;
         case ConversionMode::MVToTemp: (exactInverse_ ? ConvertMVToTempExact : ConvertMVToTemp)(fields_, sel); break;
@@ -364,7 +364,7 @@ void FrmTemp::ShowInUnits(TextField& output) {
     }
     if (*mode_ == ConversionMode::TempToMV && emfInMillivolts()) {
         const Num microvolts = fields_.unrounded ? Num(*fields_.unrounded) : Read(output);
-        Assign(output, RoundToFit(microvolts / 1000.0, 3, output.capacity()));
+        Assign(output, MillivoltFigure(microvolts, output.capacity()));
     }
 }
 
@@ -399,9 +399,19 @@ JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit
 }
 
 double JunctionCelsius(double value, TemperatureUnit unit) {
+    if (unit == TemperatureUnit::Celsius) return value;
+    // As a temperature entry in that unit is: so that t = Tr gives exactly 0.
     const double celsius = ToCelsius(value, unit);
-    // A kelvin figure has the decimals of its °C one; no binary residue.
-    return unit == TemperatureUnit::Kelvin ? RoundHalfEven(celsius, 2).value_or(celsius) : celsius;
+    return RoundHalfEven(celsius, 2).value_or(celsius);
+}
+
+std::string JunctionText(double celsius, TemperatureUnit unit) {
+    const double value = FromCelsius(celsius, unit);
+    for (int decimals = 0; decimals < 2; ++decimals) {
+        const double figure = RoundHalfEven(value, decimals).value_or(value);
+        if (JunctionCelsius(figure, unit) == celsius) return NumberToText(figure);
+    }
+    return TemperatureText(celsius, unit);
 }
 
 std::string TemperatureText(double celsius, TemperatureUnit unit) {

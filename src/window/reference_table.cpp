@@ -86,7 +86,7 @@ PrintedTable BuildPrintedTable(const TableRequest& request) {
                            symbol + "; shown: " + std::to_string(request.from) + " to " + std::to_string(request.to) +
                            " " + symbol);
     if (thermocouple) {
-        table.header.push_back("Reference junction: " + TemperatureText(request.junctionCelsius, unit) + " " + symbol);
+        table.header.push_back("Reference junction: " + JunctionText(request.junctionCelsius, unit) + " " + symbol);
         table.header.push_back("EMF in mV against temperature in " + symbol);
     } else {
         table.header.push_back("Resistance in ohms against temperature in " + symbol);
