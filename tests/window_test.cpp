@@ -278,6 +278,46 @@ private slots:
         }
     }
 
+    // A result goes as soon as the entry beside it changes; Copy then leaves
+    // the clipboard alone.
+    void typingEmptiesTheResult() {
+        QLabel* tolerance = find<QLabel>("lblTolerance");
+        type("1001=");
+        QCOMPARE(result(), QString("25.02"));
+        QVERIFY(!tolerance->text().isEmpty());
+        type("2");
+        QCOMPARE(microvolt(), QString("2"));
+        QCOMPARE(result(), QString());
+        QCOMPARE(tolerance->text(), QString());
+        QGuiApplication::clipboard()->setText("sentinel");
+        typeKey(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("sentinel"));
+        type("=");
+        typeKey(Qt::Key_Backspace);
+        QCOMPARE(result(), QString());
+    }
+
+    // "Error" is not copied, and the reason stays on the status line.
+    void copyOnErrorKeepsTheClipboardAndTheReason() {
+        type("60000=");
+        QCOMPARE(result(), QString("Error"));
+        const QString reason = statusText();
+        QVERIFY2(reason.contains("lies above type K's range"), qPrintable(reason));
+        QGuiApplication::clipboard()->setText("sentinel");
+        typeKey(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("sentinel"));
+        QCOMPARE(statusText(), reason);
+    }
+
+    // Type B, table method: an EMF above 0 µV reads past the dip.
+    void typeBAboveZeroReadsPastTheDip() {
+        type("b0.5=");
+        QCOMPARE(result(), QString("44"));
+        typeKey(Qt::Key_Escape);
+        type("0=");
+        QCOMPARE(result(), QString("0"));
+    }
+
     void copyWithNoResultLeavesTheClipboard() {
         QGuiApplication::clipboard()->setText("sentinel");
         QTest::keyClick(window_.get(), Qt::Key_C, Qt::ControlModifier);
@@ -375,6 +415,24 @@ private slots:
             dialog->reject();
             QCOMPARE(find<QLabel>("lblReferenceJunction")->text(), QString::fromUtf8("Ref. junction 23.5 \u00B0C"));
         }
+    }
+
+    // The junction stays as entered; the dialog takes back what the window shows.
+    void junctionEnteredInAnotherUnitOpensAgain() {
+        click("optFahr");
+        typeReferenceJunction("-10");
+        click("optCent");
+        QCOMPARE(find<QLabel>("lblReferenceJunction")->text(), QString::fromUtf8("Ref. junction -23.33 \u00B0C"));
+        window_->findChild<QAction*>("actReferenceJunction")->trigger();
+        QDialog* dialog = window_->referenceJunctionDialog();
+        QCOMPARE(dialog->findChild<QLineEdit*>("txtReferenceJunction")->text(), QString("-23.33"));
+        QCOMPARE(dialog->findChild<QLabel*>("lblReferenceJunctionProblem")->text(), QString());
+        QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QVERIFY(ok->isEnabled());
+        ok->click();
+        QVERIFY(!window_->referenceJunctionDialog()->isVisible());
+        click("optFahr");
+        QCOMPARE(find<QLabel>("lblReferenceJunction")->text(), QString::fromUtf8("Ref. junction -10 \u00B0F"));
     }
 
     // Keys typed as the window system delivers them: to whichever widget of
@@ -515,6 +573,11 @@ private slots:
         QCOMPARE(result(), QString("Error"));
         QVERIFY2(statusText().contains(QString::fromUtf8("13817 \u00B5V falls between type D's two sets")),
                  qPrintable(statusText()));
+        // The true gap: 13822 µV converts to 783 °C.
+        QVERIFY2(statusText().contains(QString::fromUtf8("13815 to 13821 \u00B5V")), qPrintable(statusText()));
+        typeKey(Qt::Key_Escape);
+        type("13822=");
+        QCOMPARE(result(), QString("783"));
         type("b");
         typeReferenceJunction("-5");
         type("=");

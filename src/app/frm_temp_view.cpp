@@ -395,7 +395,8 @@ void FrmTempView::BuildMenus() {
 QDialog* FrmTempView::referenceJunctionDialog() const { return junctionDialog_; }
 
 void FrmTempView::ShowReferenceJunctionDialog() {
-    if (!junctionDialog_) {
+    // A closed dialog may still await its deletion; it spoke the unit of its day.
+    if (!junctionDialog_ || !junctionDialog_->isVisible()) {
         junctionDialog_ = new FrmReferenceJunction(this, model_.referenceJunction(), model_.temperatureUnit());
         connect(junctionDialog_, &QDialog::accepted, this, [this, dialog = junctionDialog_] {
             if (const auto celsius = dialog->value()) model_.SetReferenceJunction(*celsius);

@@ -1,5 +1,6 @@
 #include "explain/why_error.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -116,9 +117,11 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
                                (span.highest - *junction) / emfScale, name, emfDecimals);
             }
             if (const auto gap = EmfGapOf(s); gap && e >= gap->from && e < gap->below) {
+                // The gap's whole microvolts: `below` itself converts.
+                const double last = std::ceil(gap->below) - 1.0;
                 return std::string(value) + " " + std::string(unit) + " falls between " + name +
                        "'s two sets, which leave " + Figure((gap->from - *junction) / emfScale, emfDecimals) + " to " +
-                       Figure((gap->below - *junction) / emfScale, emfDecimals) + " " + std::string(unit) +
+                       Figure((last - *junction) / emfScale, emfDecimals) + " " + std::string(unit) +
                        " without a temperature";
             }
             break;
