@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -629,16 +630,92 @@ private slots:
         QTRY_VERIFY(!window_->isVisible());
     }
 
-    // Every label, option and button shows its whole text at larger fonts.
-    void nothingIsClippedAtLargerFonts_data() {
-        QTest::addColumn<int>("points");
-        QTest::newRow("default") << 0;
-        QTest::newRow("12 pt") << 12;
-        QTest::newRow("14 pt") << 14;
+    // What a user would see cut or covered in a window: a text wider or
+    // taller than its widget, a widget reaching out of the window, two
+    // widgets on top of each other.
+    static QStringList LayoutFaults(QWidget* top) {
+        QStringList faults;
+        auto name = [](QWidget* w) {
+            QString text;
+            if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+            if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
+            return QStringLiteral("%1 '%2'").arg(
+                w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName(), text);
+        };
+        auto size = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+        QList<QWidget*> shown;
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(top) || w->isWindow()) continue;
+            const QRect inTop(w->mapTo(top, QPoint(0, 0)), w->size());
+            if (!top->rect().contains(inTop))
+                faults << name(w) + QStringLiteral(" at %1,%2 %3x%4 reaches out of the window, %5x%6")
+                                        .arg(inTop.x())
+                                        .arg(inTop.y())
+                                        .arg(inTop.width())
+                                        .arg(inTop.height())
+                                        .arg(top->width())
+                                        .arg(top->height());
+            QSize needed;
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull() && !label->text().isEmpty()) {
+                needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
+            } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
+                needed =
+                    QSize(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->fontMetrics().height());
+            } else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->text().isEmpty()) {
+                needed = QSize(edit->fontMetrics().horizontalAdvance(edit->text()) + 6, edit->fontMetrics().height());
+            }
+            if (w->width() < needed.width() || w->height() < needed.height())
+                faults << QStringLiteral("%1 is %2, needs %3").arg(name(w), size(w->size()), size(needed));
+            if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                qobject_cast<QGroupBox*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                qobject_cast<QAbstractItemView*>(w)) {
+                shown << w;
+            }
+        }
+        for (int i = 0; i < shown.size(); ++i) {
+            for (int j = i + 1; j < shown.size(); ++j) {
+                QWidget* a = shown[i];
+                QWidget* b = shown[j];
+                if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+                const QRect ra(a->mapTo(top, QPoint(0, 0)), a->size());
+                const QRect rb(b->mapTo(top, QPoint(0, 0)), b->size());
+                if (ra.intersects(rb)) faults << name(a) + " overlaps " + name(b);
+            }
+        }
+        return faults;
     }
 
-    void nothingIsClippedAtLargerFonts() {
+    // Every label, option, field and button shows its whole text, and none
+    // covers another, at larger fonts and with every notice the window shows.
+    void nothingOverlapsOrIsCut_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("junction");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<bool>("millivolts");
+        for (int points : {0, 12, 14}) {
+            for (bool junction : {false, true}) {
+                for (bool exact : {false, true}) {
+                    for (int unit = 0; unit < 3; ++unit) {
+                        for (bool millivolts : {false, true}) {
+                            QTest::addRow("%d pt%s%s %s%s", points, junction ? " junction" : "", exact ? " exact" : "",
+                                          qPrintable(Q(UnitSymbol(static_cast<TemperatureUnit>(unit)))),
+                                          millivolts ? " mV" : "")
+                                << points << junction << exact << unit << millivolts;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    void nothingOverlapsOrIsCut() {
         QFETCH(int, points);
+        QFETCH(bool, junction);
+        QFETCH(bool, exact);
+        QFETCH(int, unit);
+        QFETCH(bool, millivolts);
         const QFont before = QApplication::font();
         if (points > 0) {
             QFont f = before;
@@ -649,40 +726,136 @@ private slots:
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QCOMPARE(window_->minimumSize(), window_->maximumSize());  // still not resizable
-        window_->ShowReferencesWindow();
-        window_->ShowAboutWindow();
-        window_->findChild<QAction*>("actReferenceJunction")->trigger();
-        for (QWidget* top : {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(window_->referencesWindow()),
-                             static_cast<QWidget*>(window_->aboutWindow()),
-                             static_cast<QWidget*>(window_->referenceJunctionDialog())}) {
-            QVERIFY(QTest::qWaitForWindowExposed(top));
-            for (QWidget* w : top->findChildren<QWidget*>()) {
-                if (!w->isVisible()) continue;
-                QString text;
-                QSize needed;
-                if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() && label->pixmap().isNull()) {
-                    text = label->text();
-                    needed = label->sizeHint();
-                } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
-                    text = button->text();
-                    needed = QSize(button->fontMetrics().horizontalAdvance(text) + 8, button->fontMetrics().height());
-                } else {
-                    continue;
-                }
-                QVERIFY2(w->width() >= needed.width() && w->height() >= needed.height(),
-                         qPrintable(QStringLiteral("%1 '%2' at %3 pt: %4x%5 < %6x%7")
-                                        .arg(w->objectName(), text)
-                                        .arg(points)
-                                        .arg(w->width())
-                                        .arg(w->height())
-                                        .arg(needed.width())
-                                        .arg(needed.height())));
+        const auto temperatureUnit = static_cast<TemperatureUnit>(unit);
+        click(qPrintable(Q(kUnitOptions[static_cast<std::size_t>(unit)].optionName)));
+        if (millivolts) find<QAction>("actEmfInMillivolts")->trigger();
+        if (exact) find<QAction>("actExactInverse")->trigger();
+        // The longest junction texts of each unit.
+        if (junction)
+            typeReferenceJunction(temperatureUnit == TemperatureUnit::Kelvin       ? "249.85"
+                                  : temperatureUnit == TemperatureUnit::Fahrenheit ? "-10.9"
+                                                                                   : "-23.3");
+        auto check = [&](const char* state) {
+            QApplication::processEvents();
+            const QStringList faults = LayoutFaults(window_.get());
+            QVERIFY2(faults.isEmpty(), qPrintable(QString::fromUtf8(state) + ": " + faults.join("; ")));
+        };
+        QVERIFY(junction == !find<QLabel>("lblReferenceJunction")->text().isEmpty());
+        QVERIFY(exact == !find<QLabel>("lblExactInverse")->text().isEmpty());
+        check("at start");
+        type("d");
+        type(millivolts ? "13.817=" : "13817=");  // the longest reasons: D's gap ...
+        check("D's gap");
+        type("b");
+        type("0=");  // ... and B's dip with the exact inverse
+        check("B at 0");
+        type(millivolts ? "-1.8879=" : "-1.8879=");
+        check("Error");
+        typeKey(Qt::Key_Escape);
+        type("k");
+        type(millivolts ? "54.886=" : "54886=");
+        check("the longest figure");
+        typeKey(Qt::Key_2, Qt::ControlModifier);
+        type("-270=");
+        check("temperature to EMF");
+        typeKey(Qt::Key_4, Qt::ControlModifier);
+        typeKey(Qt::Key_0, Qt::ControlModifier);
+        type("850=");
+        check("PT-1000");
+
+        if (!junction && !exact && !millivolts) {
+            // The information windows and the junction dialog, its refusal included.
+            window_->ShowReferencesWindow();
+            window_->ShowAboutWindow();
+            window_->findChild<QAction*>("actReferenceJunction")->trigger();
+            QDialog* dialog = window_->referenceJunctionDialog();
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("txtReferenceJunction"), "1000,55");
+            for (QWidget* top : {static_cast<QWidget*>(window_->referencesWindow()),
+                                 static_cast<QWidget*>(window_->aboutWindow()), static_cast<QWidget*>(dialog)}) {
+                QVERIFY(QTest::qWaitForWindowExposed(top));
+                QApplication::processEvents();
+                const QStringList faults = LayoutFaults(top);
+                QVERIFY2(faults.isEmpty(), qPrintable(top->objectName() + ": " + faults.join("; ")));
             }
+            dialog->close();
+            window_->referencesWindow()->close();
+            window_->aboutWindow()->close();
         }
-        window_->referenceJunctionDialog()->close();
-        window_->referencesWindow()->close();
-        window_->aboutWindow()->close();
         QApplication::setFont(before);
+    }
+
+    // PT-500 and PT-1000 stand in the platinum sensors' column, under PT-100 and PT-200.
+    void platinumSensorsLineUpInTheirColumn() {
+        auto centre = [this](const char* name) {
+            QWidget* w = find<QWidget>(name);
+            return w->mapTo(window_.get(), w->rect().center()).x();
+        };
+        for (const char* name : {"optRTD200", "optRTD500", "optRTD1000"}) QCOMPARE(centre(name), centre("optRTD"));
+        for (const char* name : {"LabelPT200", "LabelPT500", "LabelPT1000"})
+            QVERIFY2(std::abs(centre(name) - centre("LabelPT100")) <= 1, name);
+        QVERIFY(find<QWidget>("optRTD500")->y() > find<QWidget>("LabelPT200")->y());
+        QVERIFY(find<QWidget>("optRTD1000")->y() > find<QWidget>("LabelPT500")->y());
+    }
+
+    // A reason too long for the status line is whole on hover and for a
+    // screen reader; the tolerance line keeps clear of the window's edge.
+    void longStatusIsWholeOnHoverAndTheToleranceKeepsAMargin() {
+        const QFont before = QApplication::font();
+        QFont f = before;
+        f.setPointSize(14);
+        QApplication::setFont(f);
+        window_ = std::make_unique<FrmTempView>();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        find<QAction>("actExactInverse")->trigger();
+        type("b-1.8879=");
+        auto* status = find<QLabel>("lblStatus");
+        const QString reason = QString::fromUtf8(
+            "-1.8879 \u00B5V lies where type B has two temperatures for each EMF (0 \u00B5V and below, up to about "
+            "42 \u00B0C): the exact inverse needs an EMF above it");
+        QCOMPARE(status->toolTip(), reason);
+        QCOMPARE(status->accessibleDescription(), reason);
+        QString shown = status->text();
+        shown.replace('\n', ' ');
+        QVERIFY2(shown == reason || (shown.endsWith(QChar(0x2026)) && reason.startsWith(shown.chopped(1).trimmed())),
+                 qPrintable(shown));
+        QVERIFY(LayoutFaults(window_.get()).isEmpty());
+
+        typeKey(Qt::Key_3, Qt::ControlModifier);
+        typeKey(Qt::Key_Escape);
+        type("100=");
+        auto* tolerance = find<QLabel>("lblTolerance");
+        QVERIFY(!tolerance->text().isEmpty());
+        const QRect line(tolerance->mapTo(window_.get(), QPoint(0, 0)), tolerance->size());
+        const int textRight = line.right() - tolerance->contentsMargins().right();
+        QVERIFY2(window_->width() - 1 - textRight >= 4, qPrintable(QString::number(window_->width() - textRight)));
+        QVERIFY(tolerance->fontMetrics().horizontalAdvance(tolerance->text()) <= tolerance->contentsRect().width());
+        QApplication::setFont(before);
+    }
+
+    // Options > Temperature Unit, with a key for each unit, as every other choice has.
+    void temperatureUnitsHaveKeysAndAMenu() {
+        struct Unit {
+            Qt::Key key;
+            const char* option;
+            const char* action;
+            const char* caption;
+        };
+        for (const Unit& u :
+             {Unit{Qt::Key_F, "optFahr", "actFahr", "Fahrenheit"}, Unit{Qt::Key_K, "optKelvin", "actKelvin", "Kelvin"},
+              Unit{Qt::Key_C, "optCent", "actCent", "Centigrade"}}) {
+            typeKey(u.key, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY2(find<QRadioButton>(u.option)->isChecked(), u.option);
+            QAction* action = find<QAction>(u.action);
+            QVERIFY(action->isCheckable() && action->isChecked());
+            QVERIFY(action->shortcut() == QKeySequence(Qt::CTRL | Qt::SHIFT | u.key));
+            QCOMPARE(find<QLabel>("Label5")->text(), QString(u.caption));
+            QVERIFY(find<QRadioButton>(u.option)->toolTip().contains(QStringLiteral("Shift+%1").arg(QChar(u.key))));
+        }
+        QVERIFY(find<QRadioButton>("optK")->isChecked());  // the sensor key K is not a unit key
+        find<QAction>("actKelvin")->trigger();
+        QVERIFY(find<QRadioButton>("optKelvin")->isChecked());
+        QVERIFY(!find<QAction>("actCent")->isChecked());
     }
 
     void theJunctionNoticeReadsOnADarkPalette() {

@@ -23,6 +23,8 @@ FrmReferenceJunction::FrmReferenceJunction(QWidget* parent, double celsius, Temp
     setWindowTitle(QStringLiteral("Reference Junction"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
+    // The dialog grows to show a reason whole, and shrinks back without one.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     const QString symbol = Q(UnitSymbol(unit));
     auto* text =
         new QLabel(QStringLiteral("Temperature of the thermocouple's reference junction\n"
