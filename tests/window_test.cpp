@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,6 +28,7 @@
 #include "app/qt_helpers.h"
 #include "app/table_window.h"
 #include "cli/cli.h"
+#include "window/controls.h"
 #include "window/info_windows.h"
 
 using namespace quelvarin;
@@ -340,7 +343,13 @@ private slots:
             QVERIFY(texts.contains(QString::fromUtf8(r.code.data(), r.code.size())));
             QVERIFY(texts.contains(QString::fromUtf8(r.standard.data(), r.standard.size())));
         }
-        QVERIFY(texts.contains("TO ITS-90 AND BS EN 60751:1996/IEC 751:1983"));
+        // Every sensor has its standard: the twelve types and the platinum sensors.
+        for (const char* code : {"K", "T", "J", "N", "E", "R", "S", "B", "C", "D", "A", "L", "RTD"})
+            QVERIFY2(texts.contains(code), code);
+        for (const char* named : {"ASTM E988", "GOST R 8.585", "DIN 43710", "PT-500", "PT-1000", "Celsius (t90)"}) {
+            QVERIFY2(texts.filter(named).size() >= 1, named);
+        }
+        QVERIFY(texts.filter("Celsius(t90)").isEmpty());
         QCOMPARE(refs->size(), QSize(515, 421));
         refs->close();
 
@@ -350,7 +359,22 @@ private slots:
         QCOMPARE(about->windowTitle(), QString("About Us"));
         QCOMPARE(about->size(), QSize(469, 392));
         QCOMPARE(LabelTexts(about).size(), 1 + 1 + 11 + 5);  // banner, heading, captions, footer
+        const QStringList aboutTexts = LabelTexts(about);
+        for (const char* named : {"PT-500", "PT-1000", "Reference Table"})
+            QVERIFY2(!aboutTexts.filter(named).isEmpty(), named);
+        QVERIFY(aboutTexts.filter("no files").isEmpty());
         about->close();
+    }
+
+    // Ctrl+T in the main window, active again as after a click on it.
+    FrmTable* openTable() {
+        window_->activateWindow();
+        if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == window_.get(); }))
+            qFatal("the main window did not become active");
+        typeKey(Qt::Key_T, Qt::ControlModifier);
+        FrmTable* table = window_->tableWindow();
+        if (!table || !QTest::qWaitForWindowExposed(table)) qFatal("no table window");
+        return table;
     }
 
     // Opens the junction dialog, types `text` over the selected value and
@@ -660,8 +684,8 @@ private slots:
             if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull() && !label->text().isEmpty()) {
                 needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
             } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
-                needed =
-                    QSize(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->fontMetrics().height());
+                needed = QSize(button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QChar('&'))) + 8,
+                               button->fontMetrics().height());
             } else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->text().isEmpty()) {
                 needed = QSize(edit->fontMetrics().horizontalAdvance(edit->text()) + 6, edit->fontMetrics().height());
             }
@@ -780,6 +804,11 @@ private slots:
             dialog->close();
             window_->referencesWindow()->close();
             window_->aboutWindow()->close();
+            FrmTable* table = openTable();
+            QApplication::processEvents();
+            const QStringList faults = LayoutFaults(table);
+            QVERIFY2(faults.isEmpty(), qPrintable("frmTable: " + faults.join("; ")));
+            table->close();
         }
         QApplication::setFont(before);
     }
@@ -932,7 +961,7 @@ private slots:
         typeKey(Qt::Key_T, Qt::ControlModifier);
         FrmTable* table = window_->tableWindow();
         QVERIFY(table && table->isVisible());
-        QCOMPARE(table->findChild<QComboBox*>("cboSensor")->currentText(), QString("type J"));
+        QCOMPARE(table->findChild<QComboBox*>("cboSensor")->currentText(), QString("Type J thermocouple"));
         QVERIFY(find<QAction>("actReferenceTable")->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_T));
 
         table->findChild<QSpinBox*>("spnFrom")->setValue(-20);
@@ -966,8 +995,8 @@ private slots:
         pdftotext.start("pdftotext", {"-layout", pdf, "-"});
         if (!pdftotext.waitForFinished(20000) || pdftotext.exitCode() != 0) QSKIP("pdftotext is not installed");
         const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-        for (const char* expected :
-             {"Type J thermocouple", "Part 3", "Reference junction: 0", "Page 1 of 1", "5.269", "-0.995", "6.360"}) {
+        for (const char* expected : {"Type J thermocouple", "IEC 60584-1", "Reference junction: 0", "Page 1 of 1",
+                                     "5.269", "-0.995", "6.360"}) {
             QVERIFY2(text.contains(expected), expected);
         }
 
@@ -983,6 +1012,165 @@ private slots:
         QVERIFY(!table->SaveCsv(refused));
         QVERIFY2(shown.contains(refused), qPrintable(shown));
         QVERIFY(!QFile::exists(refused));
+        table->close();
+    }
+
+    // The picker names and orders the sensors as the Sensor menu does; the
+    // table's header cites the standard the References window gives.
+    void tableTextsAgreeWithTheWindow() {
+        FrmTable* table = openTable();
+        auto* picker = table->findChild<QComboBox*>("cboSensor");
+        QAction* k = find<QAction>("actSensorK");
+        const QList<QAction*> menu = k->actionGroup()->actions();
+        QCOMPARE(picker->count(), menu.size());
+        for (int i = 0; i < picker->count(); ++i) QCOMPARE(picker->itemText(i), QString(menu[i]->text()).remove('&'));
+        for (int i = 0; i < picker->count(); ++i) {
+            picker->setCurrentIndex(i);
+            const auto sensor = static_cast<SensorType>(picker->currentData().toInt());
+            const QString standard = Q(StandardOf(sensor));
+            QVERIFY(!standard.isEmpty());
+            QVERIFY2(table->findChild<QLabel*>("lblTableHeader")->text().contains("Standard: " + standard),
+                     qPrintable(picker->currentText()));
+        }
+        table->close();
+    }
+
+    // The table follows the main window's unit, EMF unit and junction while open,
+    // and Ctrl+T shows the selected sensor's.
+    void tableFollowsTheMainWindow() {
+        FrmTable* table = openTable();
+        QVERIFY(table && table->isVisible());
+        auto* header = table->findChild<QLabel*>("lblTableHeader");
+        QVERIFY(header->text().contains(QString::fromUtf8("Reference junction: 0 \u00B0C")));
+        click("optFahr");
+        typeReferenceJunction("68");
+        QVERIFY2(header->text().contains(QString::fromUtf8("Reference junction: 68 \u00B0F")),
+                 qPrintable(header->text()));
+        QCOMPARE(table->findChild<QSpinBox*>("spnFrom")->suffix(), QString::fromUtf8(" \u00B0F"));
+        QCOMPARE(table->findChild<QSpinBox*>("spnFrom")->value(), -454);
+        // What Save and Print would write: the command line's table for the same choices.
+        StringInput in("");
+        StringOutput out, err;
+        const std::vector<std::string_view> rows = {"table",          "K",  "--unit",   "F",
+                                                    "--ref-junction", "68", "--layout", "rows"};
+        QCOMPARE(RunCli(rows, in, out, err), kExitOk);
+        QCOMPARE(QString::fromStdString(PrintedTableText(table->table())), QString::fromStdString(out.text()));
+
+        find<QAction>("actEmfInMillivolts")->trigger();
+        table->findChild<QSpinBox*>("spnFrom")->setValue(0);
+        table->findChild<QSpinBox*>("spnTo")->setValue(100);
+        QTemporaryDir dir;
+        QVERIFY(table->SaveCsv(dir.filePath("k.csv")));
+        QFile csv(dir.filePath("k.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        StringOutput csvOut, csvErr;
+        const std::vector<std::string_view> csvArgs = {"table",  "K",          "--unit", "F",        "--ref-junction",
+                                                       "68",     "--emf-unit", "mV",     "--format", "csv",
+                                                       "--from", "0",          "--to",   "100"};
+        QCOMPARE(RunCli(csvArgs, in, csvOut, csvErr), kExitOk);
+        QCOMPARE(QString::fromUtf8(csv.readAll()), QString::fromStdString(csvOut.text()));
+
+        click("optCent");  // the degrees shown stay those shown: 0 to 100 °F
+        QCOMPARE(table->findChild<QSpinBox*>("spnFrom")->value(), -18);
+        QCOMPARE(table->findChild<QSpinBox*>("spnTo")->value(), 38);
+        window_->activateWindow();  // as a click on it does
+        QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == window_.get(); }));
+        type("j");
+        QVERIFY(find<QRadioButton>("optJ")->isChecked());
+        QCOMPARE(openTable(), table);
+        QCOMPARE(table->findChild<QComboBox*>("cboSensor")->currentText(), QString("Type J thermocouple"));
+        QVERIFY(header->text().contains(QString::fromUtf8("Reference junction: 20 \u00B0C")));
+        table->close();
+    }
+
+    // Opened beside the main window where the screen has room, not over it.
+    void tableOpensBesideTheMainWindow() {
+        const QRect screen = window_->screen()->availableGeometry();
+        window_->move(screen.x(), screen.y());
+        FrmTable* table = openTable();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        if (screen.width() < window_->frameGeometry().width() + table->frameGeometry().width())
+            QSKIP("the screen is too narrow for two windows side by side");
+        QVERIFY2(!table->frameGeometry().intersects(window_->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                                              .arg(table->x())
+                                                                                              .arg(table->y())
+                                                                                              .arg(table->width())
+                                                                                              .arg(table->height())));
+        QVERIFY(screen.contains(table->frameGeometry()));
+        table->close();
+    }
+
+    // A table of nothing but "Error" says why above the grid, and Save and
+    // Print ask before writing it.
+    void tableOfErrorsSaysWhyAndSaveWarns() {
+        type("b");
+        click("optFahr");
+        typeReferenceJunction("-10");
+        FrmTable* table = openTable();
+        auto* problem = table->findChild<QLabel*>("lblTableProblem");
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(),
+                 QString::fromUtf8("Every figure reads Error: the reference junction -10 \u00B0F lies outside type B's "
+                                   "range, 32 to 3308 \u00B0F"));
+        for (const char* button : {"bttSaveCsv", "bttSavePdf", "bttPrint"}) {
+            QString asked;
+            QTimer::singleShot(0, table, [&asked] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    asked = box->text();
+                    box->button(QMessageBox::No)->click();
+                }
+            });
+            table->findChild<QPushButton*>(button)->click();
+            QVERIFY2(asked.endsWith(button == std::string_view("bttPrint") ? "Print it anyway?" : "Save it anyway?"),
+                     qPrintable(asked));
+            QVERIFY(!QApplication::activeModalWidget());  // no file or print dialog after No
+        }
+        click("optCent");
+        typeReferenceJunction("20");
+        QVERIFY(!problem->isVisible());
+        table->close();
+    }
+
+    // The save dialog offers a name, and a name typed without an extension gets one.
+    void tableSaveDialogNamesTheFile() {
+        FrmTable* table = openTable();
+        QTemporaryDir dir;
+        QString offered;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialog->setDirectory(dir.path());
+            dialog->selectFile("bench");
+            static_cast<QDialog*>(dialog)->accept();  // as OK does
+        });
+        table->findChild<QPushButton*>("bttSaveCsv")->click();
+        QCOMPARE(offered, QString("type-K-table.csv"));
+        QVERIFY(QFile::exists(dir.filePath("bench.csv")));
+        table->close();
+    }
+
+    // The grid fills its width, every column as wide as its figures, and the
+    // headings stay in sight, those of the block at the top.
+    void tableGridFillsItsWidthAndKeepsItsHeadings() {
+        FrmTable* table = openTable();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        auto* grid = table->findChild<QTableWidget*>("grdTable");
+        QHeaderView* headings = grid->horizontalHeader();
+        QVERIFY(headings->isVisible());
+        QCOMPARE(headings->length(), grid->viewport()->width());
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (!grid->item(r, c)) continue;
+                QVERIFY(grid->fontMetrics().horizontalAdvance(grid->item(r, c)->text()) < headings->sectionSize(c));
+            }
+        }
+        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QString("-1"));  // type K opens below zero
+        grid->scrollToBottom();
+        QApplication::processEvents();
+        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QString("1"));
+        QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString::fromUtf8("\u00B0C"));
+        QVERIFY2(LayoutFaults(table).isEmpty(), qPrintable(LayoutFaults(table).join("; ")));
         table->close();
     }
 
@@ -1028,7 +1216,19 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, on a screen of a common desktop's size (room for two windows
+    // side by side), unless the caller chose an offscreen setup of its own.
+    QTemporaryDir dir;
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen:")) {
+        QFile config(dir.filePath("screen.json"));
+        if (dir.isValid() && config.open(QIODevice::WriteOnly) &&
+            config.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080}]})") > 0) {
+            config.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toUtf8());
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     QApplication app(argc, argv);
     WindowTest test;
     return QTest::qExec(&test, argc, argv);

@@ -64,16 +64,12 @@ QKeySequence SensorShortcut(SensorType s) {
     return QKeySequence(Q(SensorCode(s)));
 }
 
-QString SensorDescription(SensorType s) {
-    if (!IsThermocouple(s)) return QStringLiteral("%1 resistance thermometer").arg(Q(InfoOf(s).caption));
-    return QStringLiteral("Type %1 thermocouple").arg(Q(SensorCode(s)));
-}
-
 // The menu item of a sensor, with its letter (or number) as the mnemonic.
 QString SensorMenuText(SensorType s) {
-    if (s == SensorType::PT1000) return QStringLiteral("PT-1&000 resistance thermometer");
-    if (!IsThermocouple(s)) return QStringLiteral("PT-&%1 resistance thermometer").arg(Q(InfoOf(s).caption.substr(3)));
-    return QStringLiteral("Type &%1 thermocouple").arg(Q(SensorCode(s)));
+    QString text = Q(SensorDescription(s));
+    // Type &K ..., PT-&100 ..., PT-1&000 (PT-&1 is PT-100's).
+    const qsizetype at = s == SensorType::PT1000 ? 4 : IsThermocouple(s) ? 5 : 3;
+    return text.insert(at, '&');
 }
 
 // The keys of the temperature units: Ctrl+Shift and the unit's letter.
@@ -315,10 +311,10 @@ QWidget* FrmTempView::BuildSensorFrame(QWidget* central) {
     for (const SensorInfo& s : kSensorOptions) {
         auto* option = new QRadioButton(frame3);
         option->setObjectName(Q(s.optionName));
-        option->setAccessibleName(SensorDescription(s.sensor));
+        option->setAccessibleName(Q(SensorDescription(s.sensor)));
         option->setAutoExclusive(false);
         option->setFocusPolicy(Qt::NoFocus);
-        option->setToolTip(QStringLiteral("%1 (%2)").arg(SensorDescription(s.sensor),
+        option->setToolTip(QStringLiteral("%1 (%2)").arg(Q(SensorDescription(s.sensor)),
                                                          SensorShortcut(s.sensor).toString(QKeySequence::NativeText)));
         connect(option, &QRadioButton::clicked, this, [this, sensor = s.sensor] { ClickSensor(sensor); });
         auto* caption = new QLabel(Q(s.caption), frame3);
@@ -501,6 +497,8 @@ void FrmTempView::Refresh() {
     status_->setFullText(Q(model_.status()));
     tolerance_->setFullText(Q(model_.toleranceLine()));
     exactNotice_->setText(Q(model_.exactInverseNotice()));
+    // An open reference table shows the units and junction of this window.
+    if (table_) table_->Follow(model_.units(), model_.referenceJunction());
     for (auto& [m, option] : modeOptions_) {
         const QSignalBlocker block(option);
         option->setChecked(model_.mode() == m);
@@ -538,6 +536,18 @@ void FrmTempView::ShowReferencesWindow() {
 void FrmTempView::ShowTableWindow() {
     if (!table_) {
         table_ = new FrmTable(this, TableRequest{model_.sensor(), model_.units(), model_.referenceJunction(), 0, 0});
+        // Beside this window, not over it: the frame as large as this one's frame is around it.
+        if (QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            const QRect main = frameGeometry();
+            const QSize frame = table_->size() + (main.size() - size());
+            const ScreenBox at =
+                PlaceBeside({area.x(), area.y(), area.width(), area.height()},
+                            {main.x(), main.y(), main.width(), main.height()}, frame.width(), frame.height());
+            table_->move(at.x, at.y);
+        }
+    } else {
+        table_->ShowSensor(model_.sensor());
     }
     table_->show();
     table_->raise();

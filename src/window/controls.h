@@ -81,6 +81,10 @@ inline constexpr std::array<SensorInfo, kSensorCount> kSensorOptions = {{
 
 const SensorInfo& InfoOf(SensorType s);
 
+// A sensor as the Sensor menu and the table's picker name it: "Type K
+// thermocouple", "PT-100 resistance thermometer".
+std::string SensorDescription(SensorType s);
+
 // clang-format off
 enum class Key {
     Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
