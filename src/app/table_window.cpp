@@ -147,6 +147,11 @@ FrmTable::FrmTable(QWidget* parent, const TableRequest& request) : QDialog(paren
     ShowRange();
     Rebuild();
     resize(minimumSizeHint().width(), 560);
+}
+
+void FrmTable::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The keys scroll, select and copy the table.
     grid_->setFocus(Qt::OtherFocusReason);
 }
 
