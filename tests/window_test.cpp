@@ -773,7 +773,7 @@ private slots:
         type("b");
         type("0=");  // ... and B's dip with the exact inverse
         check("B at 0");
-        type(millivolts ? "-1.8879=" : "-1.8879=");
+        type("-1.8879=");  // the longest entry
         check("Error");
         typeKey(Qt::Key_Escape);
         type("k");
