@@ -97,9 +97,7 @@ FrmTable::FrmTable(QWidget* parent, const TableRequest& request) : QDialog(paren
     QFont bold = problem_->font();
     bold.setBold(true);
     problem_->setFont(bold);
-    QPalette warning = problem_->palette();
-    warning.setColor(QPalette::WindowText, NoticeColour(palette()));
-    problem_->setPalette(warning);
+    ColourProblem();
     layout->addWidget(problem_);
 
     grid_ = new QTableWidget(this);
@@ -147,6 +145,18 @@ FrmTable::FrmTable(QWidget* parent, const TableRequest& request) : QDialog(paren
     ShowRange();
     Rebuild();
     resize(minimumSizeHint().width(), 560);
+}
+
+// Legible on the background of any palette, light or dark.
+void FrmTable::ColourProblem() {
+    QPalette warning = problem_->palette();
+    warning.setColor(QPalette::WindowText, NoticeColour(palette()));
+    problem_->setPalette(warning);
+}
+
+void FrmTable::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) ColourProblem();
+    QDialog::changeEvent(event);
 }
 
 void FrmTable::showEvent(QShowEvent* event) {

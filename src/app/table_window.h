@@ -43,6 +43,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -52,6 +53,7 @@ private:
     void Rebuild();
     void ShowRange();
     void ShowHeadings();
+    void ColourProblem();
     // Asks before writing a table with "Error" in it; true to go on.
     bool GoOnDespiteErrors(const QString& action);
     // The file to save as, or none: the dialog offers a name and the
