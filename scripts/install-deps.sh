@@ -8,8 +8,8 @@ packages=(g++ cmake ninja-build libtomlplusplus-dev libeigen3-dev)
 for group in "$@"; do
   case "$group" in
     gui)   packages+=(qt6-base-dev) ;;
-    test)  packages+=(libgtest-dev libbenchmark-dev qt6-base-dev xvfb xauth x11-utils desktop-file-utils
-                      dpkg-dev appstream lintian man-db clang-format clang-tidy poppler-utils) ;;
+    test)  packages+=(libgtest-dev libbenchmark-dev qt6-base-dev xvfb xauth x11-utils openbox xdotool xclip
+                      desktop-file-utils dpkg-dev appstream lintian man-db clang-format clang-tidy poppler-utils) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(libbenchmark-dev time) ;;
     fuzz)  packages+=(clang libclang-rt-14-dev) ;;

@@ -6,6 +6,7 @@
 
 #include "thermocouple/coefficients.h"
 #include "window/reference_table.h"
+#include "window/reference_table_window.h"
 
 namespace quelvarin {
 namespace {
@@ -86,6 +87,77 @@ TEST(PrintedTable, LaysOutRowsOfTenAndTheirHeader) {
         BuildPrintedTable({SensorType::K, {TemperatureUnit::Fahrenheit, EmfScale::Microvolt}, 23.0, 210, 212});
     EXPECT_NE(k.header[3].find("Reference junction: 73.4 \u00B0F"), std::string::npos) << k.header[3];
     EXPECT_EQ(k.rows.back().cells[2], "3.177");  // 212 °F = 100 °C, less E(23 °C)
+}
+
+// The table window follows the main window's units and junction, keeping
+// the degrees it shows; a table of "Error" says why.
+TEST(ReferenceTableWindow, FollowsTheMainWindowAndSaysWhyFiguresFail) {
+    ReferenceTableWindow w({SensorType::K, {}, 0.0, 0, 0});
+    EXPECT_EQ(w.request().from, -270);  // the whole range, whatever the request said
+    EXPECT_EQ(w.request().to, 1372);
+    EXPECT_FALSE(w.Follow({}, 0.0));  // nothing changed
+    EXPECT_TRUE(w.Follow({TemperatureUnit::Fahrenheit, EmfScale::Microvolt}, 20.0));
+    EXPECT_EQ(w.request().from, -454);  // still the whole range, now in °F
+    EXPECT_EQ(w.request().to, 2501);
+    EXPECT_EQ(w.table().temperatureUnit, "\u00B0F");
+    EXPECT_EQ(w.table().header[3], "Reference junction: 68 \u00B0F");
+    w.ChooseDegrees(212, 32);
+    EXPECT_EQ(w.request().from, 32);
+    EXPECT_EQ(w.request().to, 212);
+    EXPECT_TRUE(w.Follow({TemperatureUnit::Kelvin, EmfScale::Millivolt}, 20.0));
+    EXPECT_EQ(w.request().from, 273);  // 273.15 to 373.15 K, covered
+    EXPECT_EQ(w.request().to, 374);
+    EXPECT_EQ(w.request().units.emf, EmfScale::Millivolt);
+    EXPECT_EQ(w.problem(), "");
+    EXPECT_EQ(w.ErrorWarning("Save"), "");
+
+    EXPECT_TRUE(w.ChooseSensor(SensorType::B));
+    EXPECT_EQ(w.request().from, 274);  // B's whole range, 0 to 1820 °C
+    EXPECT_EQ(w.request().to, 2093);
+    EXPECT_TRUE(
+        w.Follow({TemperatureUnit::Fahrenheit, EmfScale::Microvolt}, ToCelsius(-10.0, TemperatureUnit::Fahrenheit)));
+    EXPECT_EQ(w.problem(),
+              "Every figure reads Error: the reference junction -10 \u00B0F lies outside type B's range, 32 to 3308 "
+              "\u00B0F");
+    EXPECT_EQ(w.ErrorWarning("Print").substr(w.problem().size()), ". Print it anyway?");
+
+    EXPECT_EQ(w.SuggestedFileName("csv"), "type-B-table.csv");
+    EXPECT_TRUE(w.ChooseSensor(SensorType::PT1000));
+    EXPECT_EQ(w.problem(), "");  // the platinum sensors have no junction
+    EXPECT_EQ(w.SuggestedFileName("pdf"), "PT-1000-table.pdf");
+}
+
+TEST(ReferenceTableWindow, SaveNamesGetTheirExtension) {
+    for (const auto& [typed, saved] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"/tmp/bench", "/tmp/bench.csv"},
+             {"/tmp/bench.csv", "/tmp/bench.csv"},
+             {"/tmp/bench.txt", "/tmp/bench.txt"},  // an extension of the user's own stays
+             {"/tmp/v1.2/bench", "/tmp/v1.2/bench.csv"},
+             {"bench", "bench.csv"},
+             {"/tmp/", "/tmp/"}}) {
+        EXPECT_EQ(WithExtension(typed, "csv"), saved) << typed;
+    }
+}
+
+// Beside the main window where there is room, never off the screen.
+TEST(ReferenceTableWindow, OpensBesideTheMainWindow) {
+    struct Case {
+        ScreenBox main;
+        int expectedX;
+        int expectedY;
+    };
+    const ScreenBox screen{0, 0, 1920, 1080};
+    for (const Case& c : {Case{{600, 300, 500, 420}, 1108, 300},    // room on the right
+                          Case{{1300, 300, 500, 420}, 592, 300},    // room on the left only
+                          Case{{700, 300, 520, 420}, 1220, 300},    // neither: the roomier side, at the edge
+                          Case{{200, 900, 520, 420}, 728, 480}}) {  // level with it, kept on the screen
+        const ScreenBox at = PlaceBeside(screen, c.main, 700, 600);
+        EXPECT_EQ(at.x, c.expectedX) << c.main.x;
+        EXPECT_EQ(at.y, c.expectedY) << c.main.x;
+    }
+    const ScreenBox small = PlaceBeside({0, 0, 800, 600}, {100, 50, 520, 420}, 900, 700);
+    EXPECT_EQ(small.x, 0);  // wider than the screen: from its left edge
+    EXPECT_EQ(small.y, 0);
 }
 
 }  // namespace

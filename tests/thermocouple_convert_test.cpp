@@ -8,6 +8,7 @@
 #include "thermocouple/coefficients.h"
 #include "thermocouple/emf_scan.h"
 #include "thermocouple/emf_to_temp.h"
+#include "thermocouple/exact_inverse.h"
 #include "window_support.h"
 
 namespace quelvarin {
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{S::R, "21103", "Error"}, ConvertCase{S::S, "0", "0"}, ConvertCase{S::S, "1", "0.2"},
         ConvertCase{S::S, "10000", "1035.58"}, ConvertCase{S::S, "10334", "1064.17"},
         ConvertCase{S::S, "18693", "1768"}, ConvertCase{S::S, "18694", "Error"}, ConvertCase{S::B, "0", "0"},
-        ConvertCase{S::B, "0.5", "22.5"}, ConvertCase{S::B, "1", "45"}, ConvertCase{S::B, "1.5", "46.5"},
+        ConvertCase{S::B, "0.5", "44"}, ConvertCase{S::B, "1", "45"}, ConvertCase{S::B, "1.5", "46.5"},
         ConvertCase{S::B, "1977", "630.33"}, ConvertCase{S::B, "1981", "631"}, ConvertCase{S::B, "1982", "631.17"},
         ConvertCase{S::B, "5000", "1018"}, ConvertCase{S::B, "13820", "1820"}, ConvertCase{S::B, "13821", "Error"},
         ConvertCase{S::B, "-1", "Error"}, ConvertCase{S::C, "11206", "630.58"}, ConvertCase{S::C, "11214", "631"},
@@ -116,6 +117,25 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{S::D, "2167", "172"}, ConvertCase{S::D, "13822", "783"}, ConvertCase{S::D, "13814.5", "783.02"},
         ConvertCase{S::D, "13814.99", "783.04"}, ConvertCase{S::D, "13815.0", "Error"},
         ConvertCase{S::D, "13821", "Error"}, ConvertCase{S::L, "53147.0", "900"}));
+
+// Type B reads below 0 µV from 0 °C to about 42 °C. An EMF above 0 µV has one
+// temperature, past that dip; 0 µV itself keeps its degree, 0 °C.
+TEST(MVToTemp, TypeBAboveZeroMicrovoltsReadsPastItsDip) {
+    const double crossing = *ExactTemperature(S::B, 1e-9).celsius;  // where E rises through 0 µV
+    ASSERT_NEAR(crossing, 42.1, 0.1);
+    double previous = crossing;
+    for (int hundredths = 1; hundredths <= 300; ++hundredths) {
+        const std::string entry = NumberToText(hundredths / 100.0);
+        const auto shown = TextToNumber(Converted(ConversionMode::MVToTemp, S::B, entry));
+        ASSERT_TRUE(shown) << entry;
+        EXPECT_GE(*shown, previous) << entry;  // rising with the EMF, never inside the dip
+        // Whole microvolts near 0.3 µV/°C: within two degrees of the exact figure.
+        EXPECT_NEAR(*shown, *ExactTemperature(S::B, hundredths / 100.0).celsius, 2.0) << entry;
+        previous = *shown;
+    }
+    EXPECT_EQ(Converted(ConversionMode::MVToTemp, S::B, "0.1"), "43.2");
+    EXPECT_EQ(Converted(ConversionMode::MVToTemp, S::B, "0"), "0");
+}
 
 TEST(MVToTemp, InputFieldKeepsTheEntryAsKeyed) {
     FrmTemp w = StartedIn(ConversionMode::MVToTemp, S::K);

@@ -150,34 +150,35 @@ constexpr auto kTmv = ConversionMode::TempToMV;
 
 INSTANTIATE_TEST_SUITE_P(
     Entry, Keypad,
-    ::testing::Values(KeyCase{kMv, {"1", "2", ".", "5"}, "12.5", ""}, KeyCase{kMv, {"0", "0", "7"}, "7", ""},
-                      KeyCase{kMv, {"0", ".", "5"}, "0.5", ""}, KeyCase{kMv, {".", "5"}, ".5", ""},
-                      KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "7", "8"}, "1234567", ""},
-                      KeyCase{kTmv, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "", "12345678"},
-                      KeyCase{kMv, {"1", ".", "5", "."}, "1.5", ""},
-                      KeyCase{kMv, {"Convert", "0", "+/-", "0"}, "-00", "Error"},  // no collapse after a sign
-                      KeyCase{kMv, {"2", "5", "+/-"}, "-25", ""}, KeyCase{kMv, {"2", "5", "+/-", "+/-"}, "25", ""},
-                      KeyCase{kMv, {"0", ".", "+/-"}, "0.", ""}, KeyCase{kMv, {"0", ".", "<-", "<-"}, "", ""},
-                      KeyCase{kMv, {"+/-"}, "", ""}, KeyCase{kTmv, {"+/-"}, "", ""},
-                      KeyCase{kMv, {"1", "2", ".", "5", "<-"}, "12.", ""}, KeyCase{kMv, {"1", ".", "<-"}, "1", ""},
-                      KeyCase{kMv, {"5", "+/-", "<-"}, "", ""}, KeyCase{kMv, {"0", ".", "5", "<-"}, "0.", ""},
-                      KeyCase{kMv, {"<-"}, "", ""}, KeyCase{kMv, {"1", "CE"}, "", ""},
-                      KeyCase{kTmv, {"1", "CE"}, "", ""},
-                      // After Convert a digit starts a fresh entry; "<-" edits the converted one.
-                      KeyCase{kMv, {"2", "5", "Convert", "7"}, "7", "0.64"},
-                      KeyCase{kMv, {"2", "5", "Convert", "<-", "7"}, "7", "0.64"},
-                      KeyCase{kMv, {"2", "5", "Convert", "<-"}, "2", "0.64"},
-                      KeyCase{kMv, {"2", "5", "Convert", ".", "7"}, "7", "0.64"},
-                      KeyCase{kMv, {"0", "Convert", "7"}, "7", ""},
-                      KeyCase{kMv, {"2", "5", "Convert", "CE", "7"}, "7", ""},
-                      // The sign on an empty EMF entry stays while the result field holds a longer text.
-                      KeyCase{kMv, {"Convert", "1", "<-", "+/-", "5"}, "-5", "Error"},
-                      KeyCase{kMv, {"Convert", "+/-", "5"}, "5", "Error"},
-                      // A full field takes no sign rather than losing its last digit.
-                      KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "7", "+/-"}, "1234567", ""},
-                      KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "+/-"}, "-123456", ""},
-                      KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "+/-", "7"}, "-123456", ""},
-                      KeyCase{kTmv, {"1", "2", "3", "4", "5", "6", "7", "8", "+/-"}, "", "12345678"}));
+    ::testing::Values(
+        KeyCase{kMv, {"1", "2", ".", "5"}, "12.5", ""}, KeyCase{kMv, {"0", "0", "7"}, "7", ""},
+        KeyCase{kMv, {"0", ".", "5"}, "0.5", ""}, KeyCase{kMv, {".", "5"}, ".5", ""},
+        KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "7", "8"}, "1234567", ""},
+        KeyCase{kTmv, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "", "12345678"},
+        KeyCase{kMv, {"1", ".", "5", "."}, "1.5", ""},
+        KeyCase{kMv, {"Convert", "0", "+/-", "0"}, "-00", ""},  // no collapse after a sign
+        KeyCase{kMv, {"2", "5", "+/-"}, "-25", ""}, KeyCase{kMv, {"2", "5", "+/-", "+/-"}, "25", ""},
+        KeyCase{kMv, {"0", ".", "+/-"}, "0.", ""}, KeyCase{kMv, {"0", ".", "<-", "<-"}, "", ""},
+        KeyCase{kMv, {"+/-"}, "", ""}, KeyCase{kTmv, {"+/-"}, "", ""},
+        KeyCase{kMv, {"1", "2", ".", "5", "<-"}, "12.", ""}, KeyCase{kMv, {"1", ".", "<-"}, "1", ""},
+        KeyCase{kMv, {"5", "+/-", "<-"}, "", ""}, KeyCase{kMv, {"0", ".", "5", "<-"}, "0.", ""},
+        KeyCase{kMv, {"<-"}, "", ""}, KeyCase{kMv, {"1", "CE"}, "", ""}, KeyCase{kTmv, {"1", "CE"}, "", ""},
+        // After Convert a digit starts a fresh entry; "<-" edits the converted one.
+        // Either way the result, which belonged to the converted entry, goes.
+        KeyCase{kMv, {"2", "5", "Convert", "7"}, "7", ""}, KeyCase{kMv, {"2", "5", "Convert", "<-", "7"}, "7", ""},
+        KeyCase{kMv, {"2", "5", "Convert", "<-"}, "2", ""}, KeyCase{kMv, {"2", "5", "Convert", ".", "7"}, "7", ""},
+        KeyCase{kMv, {"2", "5", "Convert", "."}, "25.", ""}, KeyCase{kMv, {"2", "5", "Convert", "+/-"}, "-25", ""},
+        // Keys that leave the entry as it was leave its result too.
+        KeyCase{kMv, {"2", ".", "5", "Convert", "."}, "2.5", "0.06"}, KeyCase{kMv, {"Convert", "<-"}, "", "Error"},
+        KeyCase{kTmv, {"0", ".", "Convert", "+/-"}, "0", "0."}, KeyCase{kMv, {"0", "Convert", "7"}, "7", ""},
+        KeyCase{kMv, {"2", "5", "Convert", "CE", "7"}, "7", ""},
+        // The sign on an empty EMF entry beside "Error" empties it; digits follow.
+        KeyCase{kMv, {"Convert", "1", "<-", "+/-", "5"}, "5", ""}, KeyCase{kMv, {"Convert", "+/-", "5"}, "5", ""},
+        // A full field takes no sign rather than losing its last digit.
+        KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "7", "+/-"}, "1234567", ""},
+        KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "+/-"}, "-123456", ""},
+        KeyCase{kMv, {"1", "2", "3", "4", "5", "6", "+/-", "7"}, "-123456", ""},
+        KeyCase{kTmv, {"1", "2", "3", "4", "5", "6", "7", "8", "+/-"}, "", "12345678"}));
 
 TEST(Keypad, SignAfterConvertTogglesAScientificEntryAsAWhole) {
     FrmTemp w = StartedIn(ConversionMode::OhmsToTemp, SensorType::PT100);
@@ -293,6 +294,54 @@ TEST(Copy, GivesTheOutputOrNothing) {
     EXPECT_EQ(w.status(), "");
 }
 
+// "Error" is no figure to copy: the status keeps, or gives again, the reason.
+TEST(Copy, OnErrorGivesNothingAndKeepsTheReason) {
+    FrmTemp w = testing_support::StartedIn(ConversionMode::TempToMV, SensorType::K);
+    w.WriteEntry("5000");
+    w.Convert();
+    ASSERT_EQ(w.outputField().text(), "Error");
+    const std::string reason = w.status();
+    ASSERT_NE(reason.find("5000 \u00B0C lies above type K's range"), std::string::npos) << reason;
+    EXPECT_EQ(w.Copy(), std::nullopt);
+    EXPECT_EQ(w.status(), reason);
+    w.SetExactInverse(true);  // clears the status, not the "Error" of this mode
+    ASSERT_EQ(w.outputField().text(), "Error");
+    EXPECT_EQ(w.Copy(), std::nullopt);
+    EXPECT_EQ(w.status(), reason);
+}
+
+// A result belongs to the entry it was converted from: editing the entry in
+// any way empties it, and with it the tolerance line and what Copy gives.
+TEST(StaleResult, AnyChangeOfTheEntryEmptiesTheResult) {
+    struct Case {
+        const char* name;
+        void (*edit)(FrmTemp&);
+    };
+    for (const Case& c :
+         {Case{"digit", [](FrmTemp& w) { w.Press(Key::Digit2); }},
+          Case{"zero", [](FrmTemp& w) { w.Press(Key::Digit0); }},
+          Case{"point", [](FrmTemp& w) { w.Press(Key::Point); }}, Case{"sign", [](FrmTemp& w) { w.Press(Key::Sign); }},
+          Case{"back", [](FrmTemp& w) { w.Press(Key::Back); }}, Case{"typed minus", [](FrmTemp& w) { w.TypeMinus(); }},
+          Case{"paste", [](FrmTemp& w) { w.Paste("2000"); }}}) {
+        FrmTemp w = testing_support::StartedIn(ConversionMode::MVToTemp, SensorType::K);
+        w.WriteEntry("1001");
+        w.Convert();
+        ASSERT_EQ(w.txtResult().text(), "25.02");
+        ASSERT_NE(w.toleranceLine(), "");
+        c.edit(w);
+        EXPECT_EQ(w.txtResult().text(), "") << c.name;
+        EXPECT_EQ(w.toleranceLine(), "") << c.name;
+        EXPECT_EQ(w.Copy(), std::nullopt) << c.name;
+    }
+    // In the temperature modes the entry is the temperature: its own line stays.
+    FrmTemp w = testing_support::StartedIn(ConversionMode::TempToMV, SensorType::K);
+    w.WriteEntry("500");
+    w.Convert();
+    w.Press(Key::Back);
+    EXPECT_EQ(w.txtMicrovolt().text(), "");
+    EXPECT_TRUE(w.toleranceLine().starts_with("Class 1 \u00B1")) << w.toleranceLine();
+}
+
 // Each kind of "Error", and the other actions that give no figure, say why.
 TEST(Status, SaysWhyAnActionGaveNoFigure) {
     struct Case {
@@ -308,7 +357,8 @@ TEST(Status, SaysWhyAnActionGaveNoFigure) {
          {Case{M::MVToTemp, S::K, 0, "60000", "60000 \u00B5V lies above type K's range, -6458 to 54886.4 \u00B5V"},
           Case{M::MVToTemp, S::K, 0, "-7000", "-7000 \u00B5V lies below type K's range"},
           Case{M::MVToTemp, S::K, 0, "-", "'-' is not a number"}, Case{M::MVToTemp, S::K, 0, "", "No value to convert"},
-          Case{M::MVToTemp, S::D, 0, "13817", "13817 \u00B5V falls between type D's two sets"},
+          Case{M::MVToTemp, S::D, 0, "13817",
+               "13817 \u00B5V falls between type D's two sets, which leave 13815 to 13821 \u00B5V without"},
           Case{M::MVToTemp, S::A, 0, "0", "0 \u00B5V lies below type A's range, 0.72 to 33640 \u00B5V"},
           Case{M::MVToTemp, S::B, -5, "1100",
                "The reference junction -5 \u00B0C lies outside type B's range, 0 to 1820 \u00B0C"},
@@ -461,6 +511,31 @@ TEST(Units, ChangingAUnitEmptiesTheFieldsAndRenamesThem) {
     w.WriteEntry("60");
     w.Convert();
     EXPECT_NE(w.status().find("60 mV lies above type K's range, -7.377 to 53.967 mV"), std::string::npos) << w.status();
+}
+
+// The junction is kept as entered: -10 °F shows as -23.33 °C, and the dialog
+// takes that text back as the same junction, though °C takes one decimal.
+TEST(ReferenceJunctionEntry, TakesBackTheJunctionAsShownInAnotherUnit) {
+    const double tr = *ParseReferenceJunction("-10", TemperatureUnit::Fahrenheit).celsius;
+    EXPECT_EQ(TemperatureText(tr, TemperatureUnit::Celsius), "-23.33");
+    for (const char* shown : {"-23.33", " -23,33 ", "-23.330"}) {
+        const JunctionEntry e = ParseReferenceJunction(shown, TemperatureUnit::Celsius, tr);
+        EXPECT_EQ(e.celsius, tr) << shown;
+        EXPECT_EQ(e.problem, "") << shown;
+    }
+    EXPECT_EQ(ParseReferenceJunction("-23.34", TemperatureUnit::Celsius, tr).celsius, std::nullopt);
+    EXPECT_EQ(ParseReferenceJunction("-23.3", TemperatureUnit::Celsius, tr).celsius, -23.3);
+    EXPECT_EQ(ParseReferenceJunction(TemperatureText(tr, TemperatureUnit::Kelvin), TemperatureUnit::Kelvin, tr).celsius,
+              tr);
+    EXPECT_EQ(TemperatureText(tr, TemperatureUnit::Fahrenheit), "-10");
+
+    FrmTemp w = testing_support::StartedIn(ConversionMode::MVToTemp, SensorType::K);
+    w.ClickUnit(TemperatureUnit::Fahrenheit);
+    w.SetReferenceJunction(tr);
+    w.ClickUnit(TemperatureUnit::Celsius);
+    EXPECT_EQ(w.referenceJunctionNotice(), "Ref. junction -23.33 \u00B0C");
+    w.ClickUnit(TemperatureUnit::Fahrenheit);
+    EXPECT_EQ(w.referenceJunctionNotice(), "Ref. junction -10 \u00B0F");
 }
 
 TEST(ReferenceJunctionEntry, FollowsTheUnit) {

@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -30,6 +33,7 @@
 #include "app/qt_helpers.h"
 #include "app/table_window.h"
 #include "cli/cli.h"
+#include "window/controls.h"
 #include "window/info_windows.h"
 
 using namespace quelvarin;
@@ -283,6 +287,46 @@ private slots:
         }
     }
 
+    // A result goes as soon as the entry beside it changes; Copy then leaves
+    // the clipboard alone.
+    void typingEmptiesTheResult() {
+        QLabel* tolerance = find<QLabel>("lblTolerance");
+        type("1001=");
+        QCOMPARE(result(), QString("25.02"));
+        QVERIFY(!tolerance->text().isEmpty());
+        type("2");
+        QCOMPARE(microvolt(), QString("2"));
+        QCOMPARE(result(), QString());
+        QCOMPARE(tolerance->text(), QString());
+        QGuiApplication::clipboard()->setText("sentinel");
+        typeKey(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("sentinel"));
+        type("=");
+        typeKey(Qt::Key_Backspace);
+        QCOMPARE(result(), QString());
+    }
+
+    // "Error" is not copied, and the reason stays on the status line.
+    void copyOnErrorKeepsTheClipboardAndTheReason() {
+        type("60000=");
+        QCOMPARE(result(), QString("Error"));
+        const QString reason = statusText();
+        QVERIFY2(reason.contains("lies above type K's range"), qPrintable(reason));
+        QGuiApplication::clipboard()->setText("sentinel");
+        typeKey(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("sentinel"));
+        QCOMPARE(statusText(), reason);
+    }
+
+    // Type B, table method: an EMF above 0 µV reads past the dip.
+    void typeBAboveZeroReadsPastTheDip() {
+        type("b0.5=");
+        QCOMPARE(result(), QString("44"));
+        typeKey(Qt::Key_Escape);
+        type("0=");
+        QCOMPARE(result(), QString("0"));
+    }
+
     void copyWithNoResultLeavesTheClipboard() {
         QGuiApplication::clipboard()->setText("sentinel");
         QTest::keyClick(window_.get(), Qt::Key_C, Qt::ControlModifier);
@@ -304,7 +348,13 @@ private slots:
             QVERIFY(texts.contains(QString::fromUtf8(r.code.data(), r.code.size())));
             QVERIFY(texts.contains(QString::fromUtf8(r.standard.data(), r.standard.size())));
         }
-        QVERIFY(texts.contains("TO ITS-90 AND BS EN 60751:1996/IEC 751:1983"));
+        // Every sensor has its standard: the twelve types and the platinum sensors.
+        for (const char* code : {"K", "T", "J", "N", "E", "R", "S", "B", "C", "D", "A", "L", "RTD"})
+            QVERIFY2(texts.contains(code), code);
+        for (const char* named : {"ASTM E988", "GOST R 8.585", "DIN 43710", "PT-500", "PT-1000", "Celsius (t90)"}) {
+            QVERIFY2(texts.filter(named).size() >= 1, named);
+        }
+        QVERIFY(texts.filter("Celsius(t90)").isEmpty());
         QCOMPARE(refs->size(), QSize(515, 421));
         refs->close();
 
@@ -314,7 +364,22 @@ private slots:
         QCOMPARE(about->windowTitle(), QString("About Us"));
         QCOMPARE(about->size(), QSize(469, 392));
         QCOMPARE(LabelTexts(about).size(), 1 + 1 + 11 + 5);  // banner, heading, captions, footer
+        const QStringList aboutTexts = LabelTexts(about);
+        for (const char* named : {"PT-500", "PT-1000", "Reference Table"})
+            QVERIFY2(!aboutTexts.filter(named).isEmpty(), named);
+        QVERIFY(aboutTexts.filter("no files").isEmpty());
         about->close();
+    }
+
+    // Ctrl+T in the main window, active again as after a click on it.
+    FrmTable* openTable() {
+        window_->activateWindow();
+        if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == window_.get(); }))
+            qFatal("the main window did not become active");
+        typeKey(Qt::Key_T, Qt::ControlModifier);
+        FrmTable* table = window_->tableWindow();
+        if (!table || !QTest::qWaitForWindowExposed(table)) qFatal("no table window");
+        return table;
     }
 
     // Opens the junction dialog, types `text` over the selected value and
@@ -403,6 +468,22 @@ private slots:
             window_->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         }
+    // The junction stays as entered; the dialog takes back what the window shows.
+    void junctionEnteredInAnotherUnitOpensAgain() {
+        click("optFahr");
+        typeReferenceJunction("-10");
+        click("optCent");
+        QCOMPARE(find<QLabel>("lblReferenceJunction")->text(), QString::fromUtf8("Ref. junction -23.33 \u00B0C"));
+        window_->findChild<QAction*>("actReferenceJunction")->trigger();
+        QDialog* dialog = window_->referenceJunctionDialog();
+        QCOMPARE(dialog->findChild<QLineEdit*>("txtReferenceJunction")->text(), QString("-23.33"));
+        QCOMPARE(dialog->findChild<QLabel*>("lblReferenceJunctionProblem")->text(), QString());
+        QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QVERIFY(ok->isEnabled());
+        ok->click();
+        QVERIFY(!window_->referenceJunctionDialog()->isVisible());
+        click("optFahr");
+        QCOMPARE(find<QLabel>("lblReferenceJunction")->text(), QString::fromUtf8("Ref. junction -10 \u00B0F"));
     }
 
     // Keys typed as the window system delivers them: to whichever widget of
@@ -544,6 +625,11 @@ private slots:
         QCOMPARE(result(), QString("Error"));
         QVERIFY2(statusText().contains(QString::fromUtf8("13817 \u00B5V falls between type D's two sets")),
                  qPrintable(statusText()));
+        // The true gap: 13822 µV converts to 783 °C.
+        QVERIFY2(statusText().contains(QString::fromUtf8("13815 to 13821 \u00B5V")), qPrintable(statusText()));
+        typeKey(Qt::Key_Escape);
+        type("13822=");
+        QCOMPARE(result(), QString("783"));
         type("b");
         typeReferenceJunction("-5");
         type("=");
@@ -595,16 +681,92 @@ private slots:
         QTRY_VERIFY(!window_->isVisible());
     }
 
-    // Every label, option and button shows its whole text at larger fonts.
-    void nothingIsClippedAtLargerFonts_data() {
-        QTest::addColumn<int>("points");
-        QTest::newRow("default") << 0;
-        QTest::newRow("12 pt") << 12;
-        QTest::newRow("14 pt") << 14;
+    // What a user would see cut or covered in a window: a text wider or
+    // taller than its widget, a widget reaching out of the window, two
+    // widgets on top of each other.
+    static QStringList LayoutFaults(QWidget* top) {
+        QStringList faults;
+        auto name = [](QWidget* w) {
+            QString text;
+            if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+            if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
+            return QStringLiteral("%1 '%2'").arg(
+                w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName(), text);
+        };
+        auto size = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+        QList<QWidget*> shown;
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(top) || w->isWindow()) continue;
+            const QRect inTop(w->mapTo(top, QPoint(0, 0)), w->size());
+            if (!top->rect().contains(inTop))
+                faults << name(w) + QStringLiteral(" at %1,%2 %3x%4 reaches out of the window, %5x%6")
+                                        .arg(inTop.x())
+                                        .arg(inTop.y())
+                                        .arg(inTop.width())
+                                        .arg(inTop.height())
+                                        .arg(top->width())
+                                        .arg(top->height());
+            QSize needed;
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull() && !label->text().isEmpty()) {
+                needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
+            } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
+                needed = QSize(button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QChar('&'))) + 8,
+                               button->fontMetrics().height());
+            } else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->text().isEmpty()) {
+                needed = QSize(edit->fontMetrics().horizontalAdvance(edit->text()) + 6, edit->fontMetrics().height());
+            }
+            if (w->width() < needed.width() || w->height() < needed.height())
+                faults << QStringLiteral("%1 is %2, needs %3").arg(name(w), size(w->size()), size(needed));
+            if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                qobject_cast<QGroupBox*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                qobject_cast<QAbstractItemView*>(w)) {
+                shown << w;
+            }
+        }
+        for (int i = 0; i < shown.size(); ++i) {
+            for (int j = i + 1; j < shown.size(); ++j) {
+                QWidget* a = shown[i];
+                QWidget* b = shown[j];
+                if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+                const QRect ra(a->mapTo(top, QPoint(0, 0)), a->size());
+                const QRect rb(b->mapTo(top, QPoint(0, 0)), b->size());
+                if (ra.intersects(rb)) faults << name(a) + " overlaps " + name(b);
+            }
+        }
+        return faults;
     }
 
-    void nothingIsClippedAtLargerFonts() {
+    // Every label, option, field and button shows its whole text, and none
+    // covers another, at larger fonts and with every notice the window shows.
+    void nothingOverlapsOrIsCut_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("junction");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<bool>("millivolts");
+        for (int points : {0, 12, 14}) {
+            for (bool junction : {false, true}) {
+                for (bool exact : {false, true}) {
+                    for (int unit = 0; unit < 3; ++unit) {
+                        for (bool millivolts : {false, true}) {
+                            QTest::addRow("%d pt%s%s %s%s", points, junction ? " junction" : "", exact ? " exact" : "",
+                                          qPrintable(Q(UnitSymbol(static_cast<TemperatureUnit>(unit)))),
+                                          millivolts ? " mV" : "")
+                                << points << junction << exact << unit << millivolts;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    void nothingOverlapsOrIsCut() {
         QFETCH(int, points);
+        QFETCH(bool, junction);
+        QFETCH(bool, exact);
+        QFETCH(int, unit);
+        QFETCH(bool, millivolts);
         const QFont before = QApplication::font();
         if (points > 0) {
             QFont f = before;
@@ -615,40 +777,141 @@ private slots:
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QCOMPARE(window_->minimumSize(), window_->maximumSize());  // still not resizable
-        window_->ShowReferencesWindow();
-        window_->ShowAboutWindow();
-        window_->findChild<QAction*>("actReferenceJunction")->trigger();
-        for (QWidget* top : {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(window_->referencesWindow()),
-                             static_cast<QWidget*>(window_->aboutWindow()),
-                             static_cast<QWidget*>(window_->referenceJunctionDialog())}) {
-            QVERIFY(QTest::qWaitForWindowExposed(top));
-            for (QWidget* w : top->findChildren<QWidget*>()) {
-                if (!w->isVisible()) continue;
-                QString text;
-                QSize needed;
-                if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() && label->pixmap().isNull()) {
-                    text = label->text();
-                    needed = label->sizeHint();
-                } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
-                    text = button->text();
-                    needed = QSize(button->fontMetrics().horizontalAdvance(text) + 8, button->fontMetrics().height());
-                } else {
-                    continue;
-                }
-                QVERIFY2(w->width() >= needed.width() && w->height() >= needed.height(),
-                         qPrintable(QStringLiteral("%1 '%2' at %3 pt: %4x%5 < %6x%7")
-                                        .arg(w->objectName(), text)
-                                        .arg(points)
-                                        .arg(w->width())
-                                        .arg(w->height())
-                                        .arg(needed.width())
-                                        .arg(needed.height())));
+        const auto temperatureUnit = static_cast<TemperatureUnit>(unit);
+        click(qPrintable(Q(kUnitOptions[static_cast<std::size_t>(unit)].optionName)));
+        if (millivolts) find<QAction>("actEmfInMillivolts")->trigger();
+        if (exact) find<QAction>("actExactInverse")->trigger();
+        // The longest junction texts of each unit.
+        if (junction)
+            typeReferenceJunction(temperatureUnit == TemperatureUnit::Kelvin       ? "249.85"
+                                  : temperatureUnit == TemperatureUnit::Fahrenheit ? "-10.9"
+                                                                                   : "-23.3");
+        auto check = [&](const char* state) {
+            QApplication::processEvents();
+            const QStringList faults = LayoutFaults(window_.get());
+            QVERIFY2(faults.isEmpty(), qPrintable(QString::fromUtf8(state) + ": " + faults.join("; ")));
+        };
+        QVERIFY(junction == !find<QLabel>("lblReferenceJunction")->text().isEmpty());
+        QVERIFY(exact == !find<QLabel>("lblExactInverse")->text().isEmpty());
+        check("at start");
+        type("d");
+        type(millivolts ? "13.817=" : "13817=");  // the longest reasons: D's gap ...
+        check("D's gap");
+        type("b");
+        type("0=");  // ... and B's dip with the exact inverse
+        check("B at 0");
+        type("-1.8879=");  // the longest entry
+        check("Error");
+        typeKey(Qt::Key_Escape);
+        type("k");
+        type(millivolts ? "54.886=" : "54886=");
+        check("the longest figure");
+        typeKey(Qt::Key_2, Qt::ControlModifier);
+        type("-270=");
+        check("temperature to EMF");
+        typeKey(Qt::Key_4, Qt::ControlModifier);
+        typeKey(Qt::Key_0, Qt::ControlModifier);
+        type("850=");
+        check("PT-1000");
+
+        if (!junction && !exact && !millivolts) {
+            // The information windows and the junction dialog, its refusal included.
+            window_->ShowReferencesWindow();
+            window_->ShowAboutWindow();
+            window_->findChild<QAction*>("actReferenceJunction")->trigger();
+            QDialog* dialog = window_->referenceJunctionDialog();
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("txtReferenceJunction"), "1000,55");
+            for (QWidget* top : {static_cast<QWidget*>(window_->referencesWindow()),
+                                 static_cast<QWidget*>(window_->aboutWindow()), static_cast<QWidget*>(dialog)}) {
+                QVERIFY(QTest::qWaitForWindowExposed(top));
+                QApplication::processEvents();
+                const QStringList faults = LayoutFaults(top);
+                QVERIFY2(faults.isEmpty(), qPrintable(top->objectName() + ": " + faults.join("; ")));
             }
+            dialog->close();
+            window_->referencesWindow()->close();
+            window_->aboutWindow()->close();
+            FrmTable* table = openTable();
+            QApplication::processEvents();
+            const QStringList faults = LayoutFaults(table);
+            QVERIFY2(faults.isEmpty(), qPrintable("frmTable: " + faults.join("; ")));
+            table->close();
         }
-        window_->referenceJunctionDialog()->close();
-        window_->referencesWindow()->close();
-        window_->aboutWindow()->close();
         QApplication::setFont(before);
+    }
+
+    // PT-500 and PT-1000 stand in the platinum sensors' column, under PT-100 and PT-200.
+    void platinumSensorsLineUpInTheirColumn() {
+        auto centre = [this](const char* name) {
+            QWidget* w = find<QWidget>(name);
+            return w->mapTo(window_.get(), w->rect().center()).x();
+        };
+        for (const char* name : {"optRTD200", "optRTD500", "optRTD1000"}) QCOMPARE(centre(name), centre("optRTD"));
+        for (const char* name : {"LabelPT200", "LabelPT500", "LabelPT1000"})
+            QVERIFY2(std::abs(centre(name) - centre("LabelPT100")) <= 1, name);
+        QVERIFY(find<QWidget>("optRTD500")->y() > find<QWidget>("LabelPT200")->y());
+        QVERIFY(find<QWidget>("optRTD1000")->y() > find<QWidget>("LabelPT500")->y());
+    }
+
+    // A reason too long for the status line is whole on hover and for a
+    // screen reader; the tolerance line keeps clear of the window's edge.
+    void longStatusIsWholeOnHoverAndTheToleranceKeepsAMargin() {
+        const QFont before = QApplication::font();
+        QFont f = before;
+        f.setPointSize(14);
+        QApplication::setFont(f);
+        window_ = std::make_unique<FrmTempView>();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        find<QAction>("actExactInverse")->trigger();
+        type("b-1.8879=");
+        auto* status = find<QLabel>("lblStatus");
+        const QString reason = QString::fromUtf8(
+            "-1.8879 \u00B5V lies where type B has two temperatures for each EMF (0 \u00B5V and below, up to about "
+            "42 \u00B0C): the exact inverse needs an EMF above it");
+        QCOMPARE(status->toolTip(), reason);
+        QCOMPARE(status->accessibleDescription(), reason);
+        QString shown = status->text();
+        shown.replace('\n', ' ');
+        QVERIFY2(shown == reason || (shown.endsWith(QChar(0x2026)) && reason.startsWith(shown.chopped(1).trimmed())),
+                 qPrintable(shown));
+        QVERIFY(LayoutFaults(window_.get()).isEmpty());
+
+        typeKey(Qt::Key_3, Qt::ControlModifier);
+        typeKey(Qt::Key_Escape);
+        type("100=");
+        auto* tolerance = find<QLabel>("lblTolerance");
+        QVERIFY(!tolerance->text().isEmpty());
+        const QRect line(tolerance->mapTo(window_.get(), QPoint(0, 0)), tolerance->size());
+        const int textRight = line.right() - tolerance->contentsMargins().right();
+        QVERIFY2(window_->width() - 1 - textRight >= 4, qPrintable(QString::number(window_->width() - textRight)));
+        QVERIFY(tolerance->fontMetrics().horizontalAdvance(tolerance->text()) <= tolerance->contentsRect().width());
+        QApplication::setFont(before);
+    }
+
+    // Options > Temperature Unit, with a key for each unit, as every other choice has.
+    void temperatureUnitsHaveKeysAndAMenu() {
+        struct Unit {
+            Qt::Key key;
+            const char* option;
+            const char* action;
+            const char* caption;
+        };
+        for (const Unit& u :
+             {Unit{Qt::Key_F, "optFahr", "actFahr", "Fahrenheit"}, Unit{Qt::Key_K, "optKelvin", "actKelvin", "Kelvin"},
+              Unit{Qt::Key_C, "optCent", "actCent", "Centigrade"}}) {
+            typeKey(u.key, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY2(find<QRadioButton>(u.option)->isChecked(), u.option);
+            QAction* action = find<QAction>(u.action);
+            QVERIFY(action->isCheckable() && action->isChecked());
+            QVERIFY(action->shortcut() == QKeySequence(Qt::CTRL | Qt::SHIFT | u.key));
+            QCOMPARE(find<QLabel>("Label5")->text(), QString(u.caption));
+            QVERIFY(find<QRadioButton>(u.option)->toolTip().contains(QStringLiteral("Shift+%1").arg(QChar(u.key))));
+        }
+        QVERIFY(find<QRadioButton>("optK")->isChecked());  // the sensor key K is not a unit key
+        find<QAction>("actKelvin")->trigger();
+        QVERIFY(find<QRadioButton>("optKelvin")->isChecked());
+        QVERIFY(!find<QAction>("actCent")->isChecked());
     }
 
     void theJunctionNoticeReadsOnADarkPalette() {
@@ -725,7 +988,7 @@ private slots:
         typeKey(Qt::Key_T, Qt::ControlModifier);
         FrmTable* table = window_->tableWindow();
         QVERIFY(table && table->isVisible());
-        QCOMPARE(table->findChild<QComboBox*>("cboSensor")->currentText(), QString("type J"));
+        QCOMPARE(table->findChild<QComboBox*>("cboSensor")->currentText(), QString("Type J thermocouple"));
         QVERIFY(find<QAction>("actReferenceTable")->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_T));
 
         table->findChild<QSpinBox*>("spnFrom")->setValue(-20);
@@ -759,8 +1022,8 @@ private slots:
         pdftotext.start("pdftotext", {"-layout", pdf, "-"});
         if (!pdftotext.waitForFinished(20000) || pdftotext.exitCode() != 0) QSKIP("pdftotext is not installed");
         const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-        for (const char* expected :
-             {"Type J thermocouple", "Part 3", "Reference junction: 0", "Page 1 of 1", "5.269", "-0.995", "6.360"}) {
+        for (const char* expected : {"Type J thermocouple", "IEC 60584-1", "Reference junction: 0", "Page 1 of 1",
+                                     "5.269", "-0.995", "6.360"}) {
             QVERIFY2(text.contains(expected), expected);
         }
 
@@ -831,6 +1094,162 @@ private slots:
         struct stat node {};
         QCOMPARE(::stat(fifo.constData(), &node), 0);
         QVERIFY(S_ISFIFO(node.st_mode));
+    // The picker names and orders the sensors as the Sensor menu does; the
+    // table's header cites the standard the References window gives.
+    void tableTextsAgreeWithTheWindow() {
+        FrmTable* table = openTable();
+        auto* picker = table->findChild<QComboBox*>("cboSensor");
+        QAction* k = find<QAction>("actSensorK");
+        const QList<QAction*> menu = k->actionGroup()->actions();
+        QCOMPARE(picker->count(), menu.size());
+        for (int i = 0; i < picker->count(); ++i) QCOMPARE(picker->itemText(i), QString(menu[i]->text()).remove('&'));
+        for (int i = 0; i < picker->count(); ++i) {
+            picker->setCurrentIndex(i);
+            const auto sensor = static_cast<SensorType>(picker->currentData().toInt());
+            const QString standard = Q(StandardOf(sensor));
+            QVERIFY(!standard.isEmpty());
+            QVERIFY2(table->findChild<QLabel*>("lblTableHeader")->text().contains("Standard: " + standard),
+                     qPrintable(picker->currentText()));
+        }
+        table->close();
+    }
+
+    // The table follows the main window's unit, EMF unit and junction while open,
+    // and Ctrl+T shows the selected sensor's.
+    void tableFollowsTheMainWindow() {
+        FrmTable* table = openTable();
+        QVERIFY(table && table->isVisible());
+        auto* header = table->findChild<QLabel*>("lblTableHeader");
+        QVERIFY(header->text().contains(QString::fromUtf8("Reference junction: 0 \u00B0C")));
+        click("optFahr");
+        typeReferenceJunction("68");
+        QVERIFY2(header->text().contains(QString::fromUtf8("Reference junction: 68 \u00B0F")),
+                 qPrintable(header->text()));
+        QCOMPARE(table->findChild<QSpinBox*>("spnFrom")->suffix(), QString::fromUtf8(" \u00B0F"));
+        QCOMPARE(table->findChild<QSpinBox*>("spnFrom")->value(), -454);
+        // What Save and Print would write: the command line's table for the same choices.
+        StringInput in("");
+        StringOutput out, err;
+        const std::vector<std::string_view> rows = {"table",          "K",  "--unit",   "F",
+                                                    "--ref-junction", "68", "--layout", "rows"};
+        QCOMPARE(RunCli(rows, in, out, err), kExitOk);
+        QCOMPARE(QString::fromStdString(PrintedTableText(table->table())), QString::fromStdString(out.text()));
+
+        find<QAction>("actEmfInMillivolts")->trigger();
+        table->findChild<QSpinBox*>("spnFrom")->setValue(0);
+        table->findChild<QSpinBox*>("spnTo")->setValue(100);
+        QTemporaryDir dir;
+        QVERIFY(table->SaveCsv(dir.filePath("k.csv")));
+        QFile csv(dir.filePath("k.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        StringOutput csvOut, csvErr;
+        const std::vector<std::string_view> csvArgs = {"table",  "K",          "--unit", "F",        "--ref-junction",
+                                                       "68",     "--emf-unit", "mV",     "--format", "csv",
+                                                       "--from", "0",          "--to",   "100"};
+        QCOMPARE(RunCli(csvArgs, in, csvOut, csvErr), kExitOk);
+        QCOMPARE(QString::fromUtf8(csv.readAll()), QString::fromStdString(csvOut.text()));
+
+        click("optCent");  // the degrees shown stay those shown: 0 to 100 °F
+        QCOMPARE(table->findChild<QSpinBox*>("spnFrom")->value(), -18);
+        QCOMPARE(table->findChild<QSpinBox*>("spnTo")->value(), 38);
+        window_->activateWindow();  // as a click on it does
+        QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == window_.get(); }));
+        type("j");
+        QVERIFY(find<QRadioButton>("optJ")->isChecked());
+        QCOMPARE(openTable(), table);
+        QCOMPARE(table->findChild<QComboBox*>("cboSensor")->currentText(), QString("Type J thermocouple"));
+        QVERIFY(header->text().contains(QString::fromUtf8("Reference junction: 20 \u00B0C")));
+        table->close();
+    }
+
+    // Opened beside the main window where the screen has room, not over it.
+    void tableOpensBesideTheMainWindow() {
+        const QRect screen = window_->screen()->availableGeometry();
+        window_->move(screen.x(), screen.y());
+        FrmTable* table = openTable();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        if (screen.width() < window_->frameGeometry().width() + table->frameGeometry().width())
+            QSKIP("the screen is too narrow for two windows side by side");
+        QVERIFY2(!table->frameGeometry().intersects(window_->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                                              .arg(table->x())
+                                                                                              .arg(table->y())
+                                                                                              .arg(table->width())
+                                                                                              .arg(table->height())));
+        QVERIFY(screen.contains(table->frameGeometry()));
+        table->close();
+    }
+
+    // A table of nothing but "Error" says why above the grid, and Save and
+    // Print ask before writing it.
+    void tableOfErrorsSaysWhyAndSaveWarns() {
+        type("b");
+        click("optFahr");
+        typeReferenceJunction("-10");
+        FrmTable* table = openTable();
+        auto* problem = table->findChild<QLabel*>("lblTableProblem");
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(),
+                 QString::fromUtf8("Every figure reads Error: the reference junction -10 \u00B0F lies outside type B's "
+                                   "range, 32 to 3308 \u00B0F"));
+        for (const char* button : {"bttSaveCsv", "bttSavePdf", "bttPrint"}) {
+            QString asked;
+            QTimer::singleShot(0, table, [&asked] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    asked = box->text();
+                    box->button(QMessageBox::No)->click();
+                }
+            });
+            table->findChild<QPushButton*>(button)->click();
+            QVERIFY2(asked.endsWith(button == std::string_view("bttPrint") ? "Print it anyway?" : "Save it anyway?"),
+                     qPrintable(asked));
+            QVERIFY(!QApplication::activeModalWidget());  // no file or print dialog after No
+        }
+        click("optCent");
+        typeReferenceJunction("20");
+        QVERIFY(!problem->isVisible());
+        table->close();
+    }
+
+    // The save dialog offers a name, and a name typed without an extension gets one.
+    void tableSaveDialogNamesTheFile() {
+        FrmTable* table = openTable();
+        QTemporaryDir dir;
+        QString offered;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialog->setDirectory(dir.path());
+            dialog->selectFile("bench");
+            static_cast<QDialog*>(dialog)->accept();  // as OK does
+        });
+        table->findChild<QPushButton*>("bttSaveCsv")->click();
+        QCOMPARE(offered, QString("type-K-table.csv"));
+        QVERIFY(QFile::exists(dir.filePath("bench.csv")));
+        table->close();
+    }
+
+    // The grid fills its width, every column as wide as its figures, and the
+    // headings stay in sight, those of the block at the top.
+    void tableGridFillsItsWidthAndKeepsItsHeadings() {
+        FrmTable* table = openTable();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        auto* grid = table->findChild<QTableWidget*>("grdTable");
+        QHeaderView* headings = grid->horizontalHeader();
+        QVERIFY(headings->isVisible());
+        QCOMPARE(headings->length(), grid->viewport()->width());
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (!grid->item(r, c)) continue;
+                QVERIFY(grid->fontMetrics().horizontalAdvance(grid->item(r, c)->text()) < headings->sectionSize(c));
+            }
+        }
+        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QString("-1"));  // type K opens below zero
+        grid->scrollToBottom();
+        QApplication::processEvents();
+        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QString("1"));
+        QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString::fromUtf8("\u00B0C"));
+        QVERIFY2(LayoutFaults(table).isEmpty(), qPrintable(LayoutFaults(table).join("; ")));
         table->close();
     }
 
@@ -876,7 +1295,19 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, on a screen of a common desktop's size (room for two windows
+    // side by side), unless the caller chose an offscreen setup of its own.
+    QTemporaryDir dir;
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen:")) {
+        QFile config(dir.filePath("screen.json"));
+        if (dir.isValid() && config.open(QIODevice::WriteOnly) &&
+            config.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080}]})") > 0) {
+            config.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toUtf8());
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     QApplication app(argc, argv);
     WindowTest test;
     return QTest::qExec(&test, argc, argv);

@@ -24,6 +24,7 @@
 #include "app/junction_dialog.h"
 #include "app/qt_helpers.h"
 #include "app/table_window.h"
+#include "tolerance/tolerance.h"
 #include "window/info_windows.h"
 
 namespace quelvarin {
@@ -63,16 +64,29 @@ QKeySequence SensorShortcut(SensorType s) {
     return QKeySequence(Q(SensorCode(s)));
 }
 
-QString SensorDescription(SensorType s) {
-    if (!IsThermocouple(s)) return QStringLiteral("%1 resistance thermometer").arg(Q(InfoOf(s).caption));
-    return QStringLiteral("Type %1 thermocouple").arg(Q(SensorCode(s)));
-}
-
 // The menu item of a sensor, with its letter (or number) as the mnemonic.
 QString SensorMenuText(SensorType s) {
-    if (s == SensorType::PT1000) return QStringLiteral("PT-1&000 resistance thermometer");
-    if (!IsThermocouple(s)) return QStringLiteral("PT-&%1 resistance thermometer").arg(Q(InfoOf(s).caption.substr(3)));
-    return QStringLiteral("Type &%1 thermocouple").arg(Q(SensorCode(s)));
+    QString text = Q(SensorDescription(s));
+    // Type &K ..., PT-&100 ..., PT-1&000 (PT-&1 is PT-100's).
+    const qsizetype at = s == SensorType::PT1000 ? 4 : IsThermocouple(s) ? 5 : 3;
+    return text.insert(at, '&');
+}
+
+// The keys of the temperature units: Ctrl+Shift and the unit's letter.
+QKeySequence UnitShortcut(TemperatureUnit unit) {
+    switch (unit) {
+        case TemperatureUnit::Fahrenheit: return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
+        case TemperatureUnit::Kelvin: return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K);
+        default: return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    }
+}
+
+QString UnitMenuText(TemperatureUnit unit) {
+    switch (unit) {
+        case TemperatureUnit::Fahrenheit: return QStringLiteral("\u00B0&F (Fahrenheit)");
+        case TemperatureUnit::Kelvin: return QStringLiteral("&K (Kelvin)");
+        default: return QStringLiteral("\u00B0&C (Centigrade)");
+    }
 }
 
 // Mode menu items, each with a letter of its own.
@@ -88,15 +102,7 @@ FrmTempView::FrmTempView(QWidget* parent) : QMainWindow(parent) {
                    Qt::MSWindowsFixedSizeDialogHint);
     setCentralWidget(BuildCentral());
     BuildMenus();
-    status_ = new QLabel(this);
-    status_->setObjectName("lblStatus");
-    status_->setAccessibleName(QStringLiteral("Status"));
-    statusBar()->setSizeGripEnabled(false);
-    statusBar()->addWidget(status_, 1);
-    tolerance_ = new QLabel(this);
-    tolerance_->setObjectName("lblTolerance");
-    tolerance_->setAccessibleName(QStringLiteral("Tolerance classes"));
-    statusBar()->addPermanentWidget(tolerance_);
+    BuildStatusBar();
     menuBar()->installEventFilter(this);
     model_.Load();
     Refresh();
@@ -110,7 +116,32 @@ void FrmTempView::FitToContents() {
         TwipsToPixels(model_.widthTwips()),
         TwipsToPixels(model_.heightTwips()) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     layout()->activate();
-    setFixedSize(part.expandedTo(minimumSizeHint()));
+    // The main window's own hint leaves out the status bar's width.
+    setFixedSize(part.expandedTo(minimumSizeHint()).expandedTo(QSize(statusBar()->minimumSizeHint().width(), 0)));
+}
+
+// Two lines for why an action gave no figure, one for the tolerance classes,
+// each its own height whatever it says, so nothing in the window moves.
+void FrmTempView::BuildStatusBar() {
+    auto* panel = new QWidget(this);
+    auto* lines = new QVBoxLayout(panel);
+    lines->setContentsMargins(2, 0, 8, 2);  // clear of the window's edge
+    lines->setSpacing(0);
+    status_ = new FittedLabel(2, panel);
+    status_->setObjectName("lblStatus");
+    status_->setAccessibleName(QStringLiteral("Status"));
+    lines->addWidget(status_);
+    tolerance_ = new FittedLabel(1, panel);
+    tolerance_->setObjectName("lblTolerance");
+    tolerance_->setAccessibleName(QStringLiteral("Tolerance classes"));
+    tolerance_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for the longest line, the four classes of a platinum sensor.
+    tolerance_->setMinimumWidth(tolerance_->fontMetrics().horizontalAdvance(
+                                    Q(ToleranceLine(SensorType::PT100, 0.0, TemperatureUnit::Fahrenheit))) +
+                                8);
+    lines->addWidget(tolerance_);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(panel, 1);
 }
 
 QWidget* FrmTempView::BuildCentral() {
@@ -134,6 +165,7 @@ QWidget* FrmTempView::BuildCentral() {
     auto* display = new QGridLayout;
     BuildDisplay(central_, display);
     layout->addLayout(display);
+    layout->addLayout(BuildNoticeRow(central_));
     layout->addLayout(BuildModeRow(central_));
 
     auto* lower = new QHBoxLayout;
@@ -170,24 +202,6 @@ void FrmTempView::BuildDisplay(QWidget* central, QGridLayout* display) {
     label4_->setObjectName("Label4");
     label5_ = new QLabel(central);
     label5_->setObjectName("Label5");
-    // Shown while the reference junction is not at 0 °C, so a compensated
-    // figure is never taken for an uncompensated one.
-    junctionNotice_ = new QLabel(central);
-    junctionNotice_->setObjectName("lblReferenceJunction");
-    junctionNotice_->setAccessibleName("Reference junction temperature");
-    junctionNotice_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont bold = junctionNotice_->font();
-    bold.setBold(true);
-    junctionNotice_->setFont(bold);
-    exactNotice_ = new QLabel(central);
-    exactNotice_->setObjectName("lblExactInverse");
-    exactNotice_->setAccessibleName("Exact inverse");
-    exactNotice_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    exactNotice_->setFont(bold);
-    auto* notices = new QVBoxLayout;
-    notices->addWidget(junctionNotice_);
-    notices->addWidget(exactNotice_);
-    display->addLayout(notices, 0, 0, 2, 1);
     display->addWidget(txtMicrovolt_, 0, 1);
     display->addWidget(label4_, 0, 2);
     display->addWidget(txtResult_, 1, 1);
@@ -195,7 +209,41 @@ void FrmTempView::BuildDisplay(QWidget* central, QGridLayout* display) {
     display->addWidget(BuildUnitFrame(central), 0, 3, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
     display->setColumnStretch(0, 1);
     display->setColumnStretch(3, 1);
-    display->setColumnMinimumWidth(2, std::max(80, label4_->fontMetrics().horizontalAdvance("Centigrade") + 4));
+    // Room for the widest caption either field can have.
+    int caption = 0;
+    for (const char* text : {"Microvolt", "Millivolt", "Ohms", "Centigrade", "Fahrenheit", "Kelvin"})
+        caption = std::max(caption, label4_->fontMetrics().horizontalAdvance(QString::fromLatin1(text)));
+    display->setColumnMinimumWidth(2, caption + 4);
+}
+
+// The reference-junction and exact-inverse notices, on a line of their own
+// under the fields so they never push the fields aside; the line keeps its
+// height while both are empty.
+QLayout* FrmTempView::BuildNoticeRow(QWidget* central) {
+    // The junction notice is shown while the junction is not at 0 °C, so a
+    // compensated figure is never taken for an uncompensated one.
+    junctionNotice_ = new QLabel(central);
+    junctionNotice_->setObjectName("lblReferenceJunction");
+    junctionNotice_->setAccessibleName("Reference junction temperature");
+    QFont bold = junctionNotice_->font();
+    bold.setBold(true);
+    junctionNotice_->setFont(bold);
+    exactNotice_ = new QLabel(central);
+    exactNotice_->setObjectName("lblExactInverse");
+    exactNotice_->setAccessibleName("Exact inverse");
+    exactNotice_->setFont(bold);
+    auto* notices = new QHBoxLayout;
+    notices->setSpacing(24);
+    notices->addStretch();
+    exactNotice_->setText(QStringLiteral("Exact inverse"));
+    const int height = exactNotice_->sizeHint().height();
+    exactNotice_->clear();
+    for (QLabel* notice : {junctionNotice_, exactNotice_}) {
+        notice->setMinimumHeight(height);
+        notices->addWidget(notice);
+    }
+    notices->addStretch();
+    return notices;
 }
 
 // "Temperature Unit": °C, °F and K.
@@ -209,7 +257,8 @@ QWidget* FrmTempView::BuildUnitFrame(QWidget* central) {
         auto* option = new QRadioButton(Q(UnitSymbol(u.unit)), frame1);
         option->setObjectName(Q(u.optionName));
         option->setAccessibleName(QStringLiteral("Temperatures in %1").arg(Q(UnitCaption(u.unit))));
-        option->setToolTip(option->accessibleName());
+        option->setToolTip(QStringLiteral("%1 (%2)").arg(option->accessibleName(),
+                                                         UnitShortcut(u.unit).toString(QKeySequence::NativeText)));
         option->setAutoExclusive(false);
         option->setFocusPolicy(Qt::NoFocus);
         connect(option, &QRadioButton::clicked, this, [this, unit = u.unit] {
@@ -251,38 +300,28 @@ QLayout* FrmTempView::BuildModeRow(QWidget* central) {
     return modes;
 }
 
-// "Temperature Elements": two rows of seven, each option over its caption.
+// "Temperature Elements": each option over its caption; the platinum
+// sensors in one column.
 QWidget* FrmTempView::BuildSensorFrame(QWidget* central) {
     auto* frame3 = new QGroupBox(QStringLiteral("Temperature Elements"), central);
     frame3->setObjectName("Frame3");
     auto* sensors = new QGridLayout(frame3);
     sensors->setContentsMargins(4, 2, 4, 2);
     sensors->setVerticalSpacing(0);
-    auto* band = new QGridLayout;
-    band->setVerticalSpacing(0);
-    band->setHorizontalSpacing(10);
-    band->setColumnStretch(0, 1);
-    sensors->addLayout(band, 4, 0, 1, 7);
     for (const SensorInfo& s : kSensorOptions) {
         auto* option = new QRadioButton(frame3);
         option->setObjectName(Q(s.optionName));
-        option->setAccessibleName(SensorDescription(s.sensor));
+        option->setAccessibleName(Q(SensorDescription(s.sensor)));
         option->setAutoExclusive(false);
         option->setFocusPolicy(Qt::NoFocus);
-        option->setToolTip(QStringLiteral("%1 (%2)").arg(SensorDescription(s.sensor),
+        option->setToolTip(QStringLiteral("%1 (%2)").arg(Q(SensorDescription(s.sensor)),
                                                          SensorShortcut(s.sensor).toString(QKeySequence::NativeText)));
         connect(option, &QRadioButton::clicked, this, [this, sensor = s.sensor] { ClickSensor(sensor); });
         auto* caption = new QLabel(Q(s.caption), frame3);
         caption->setObjectName(QStringLiteral("Label") + Q(SensorCode(s.sensor)));
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        if (s.row < 2) {
-            sensors->addWidget(option, s.row * 2, s.column, Qt::AlignHCenter);
-            sensors->addWidget(caption, s.row * 2 + 1, s.column);
-        } else {
-            // The lower band keeps its own columns, so the two rows above stay even.
-            band->addWidget(option, 0, s.column, Qt::AlignHCenter);
-            band->addWidget(caption, 1, s.column);
-        }
+        sensors->addWidget(option, s.row * 2, s.column, Qt::AlignHCenter);
+        sensors->addWidget(caption, s.row * 2 + 1, s.column);
         sensorOptions_[s.sensor] = option;
         sensorCaptions_[s.sensor] = caption;
     }
@@ -342,6 +381,20 @@ void FrmTempView::BuildMenus() {
     QAction* junction =
         options->addAction(QStringLiteral("&Reference Junction..."), this, &FrmTempView::ShowReferenceJunctionDialog);
     junction->setObjectName("actReferenceJunction");
+    QMenu* units = options->addMenu(QStringLiteral("&Temperature Unit"));
+    units->setObjectName("mnuTemperatureUnit");
+    auto* unitGroup = new QActionGroup(this);
+    for (const UnitInfo& u : kUnitOptions) {
+        QAction* a = units->addAction(UnitMenuText(u.unit), this, [this, unit = u.unit] {
+            model_.ClickUnit(unit);
+            Refresh();
+        });
+        a->setObjectName(QStringLiteral("act") + Q(u.optionName.substr(3)));
+        a->setShortcut(UnitShortcut(u.unit));
+        a->setCheckable(true);
+        a->setActionGroup(unitGroup);
+        unitActions_[u.unit] = a;
+    }
     emfInMillivolts_ = options->addAction(QStringLiteral("EMF in &millivolts"));
     emfInMillivolts_->setObjectName("actEmfInMillivolts");
     emfInMillivolts_->setCheckable(true);
@@ -395,7 +448,8 @@ void FrmTempView::BuildMenus() {
 QDialog* FrmTempView::referenceJunctionDialog() const { return junctionDialog_; }
 
 void FrmTempView::ShowReferenceJunctionDialog() {
-    if (!junctionDialog_) {
+    // A closed dialog may still await its deletion; it spoke the unit of its day.
+    if (!junctionDialog_ || !junctionDialog_->isVisible()) {
         junctionDialog_ = new FrmReferenceJunction(this, model_.referenceJunction(), model_.temperatureUnit());
         connect(junctionDialog_, &QDialog::accepted, this, [this, dialog = junctionDialog_] {
             if (const auto celsius = dialog->value()) model_.SetReferenceJunction(*celsius);
@@ -434,14 +488,17 @@ void FrmTempView::Refresh() {
         modeCaptionLabels_.at(m.mode)->setToolTip(tip);
     }
     for (auto& [unit, option] : unitOptions_) option->setChecked(model_.temperatureUnit() == unit);
+    for (auto& [unit, action] : unitActions_) action->setChecked(model_.temperatureUnit() == unit);
     emfInMillivolts_->setChecked(model_.emfInMillivolts());
     exactInverse_->setChecked(model_.exactInverse());
     label4_->setText(Q(model_.emfOrOhmsCaption()));
     label5_->setText(Q(model_.temperatureCaption()));
     junctionNotice_->setText(Q(model_.referenceJunctionNotice()));
-    status_->setText(Q(model_.status()));
-    tolerance_->setText(Q(model_.toleranceLine()));
+    status_->setFullText(Q(model_.status()));
+    tolerance_->setFullText(Q(model_.toleranceLine()));
     exactNotice_->setText(Q(model_.exactInverseNotice()));
+    // An open reference table shows the units and junction of this window.
+    if (table_) table_->Follow(model_.units(), model_.referenceJunction());
     for (auto& [m, option] : modeOptions_) {
         const QSignalBlocker block(option);
         option->setChecked(model_.mode() == m);
@@ -479,6 +536,18 @@ void FrmTempView::ShowReferencesWindow() {
 void FrmTempView::ShowTableWindow() {
     if (!table_) {
         table_ = new FrmTable(this, TableRequest{model_.sensor(), model_.units(), model_.referenceJunction(), 0, 0});
+        // Beside this window, not over it: the frame as large as this one's frame is around it.
+        if (QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            const QRect main = frameGeometry();
+            const QSize frame = table_->size() + (main.size() - size());
+            const ScreenBox at =
+                PlaceBeside({area.x(), area.y(), area.width(), area.height()},
+                            {main.x(), main.y(), main.width(), main.height()}, frame.width(), frame.height());
+            table_->move(at.x, at.y);
+        }
+    } else {
+        table_->ShowSensor(model_.sensor());
     }
     table_->show();
     table_->raise();

@@ -21,6 +21,7 @@ class QRadioButton;
 
 namespace quelvarin {
 
+class FittedLabel;
 class FrmReferenceJunction;
 
 class FrmTempView : public QMainWindow {
@@ -54,6 +55,8 @@ protected:
 private:
     QWidget* BuildCentral();
     void BuildDisplay(QWidget* central, QGridLayout* display);
+    QLayout* BuildNoticeRow(QWidget* central);
+    void BuildStatusBar();
     QWidget* BuildUnitFrame(QWidget* central);
     QLayout* BuildModeRow(QWidget* central);
     QWidget* BuildSensorFrame(QWidget* central);
@@ -77,8 +80,8 @@ private:
     QLabel* label4_ = nullptr;
     QLabel* label5_ = nullptr;
     QLabel* junctionNotice_ = nullptr;
-    QLabel* status_ = nullptr;
-    QLabel* tolerance_ = nullptr;
+    FittedLabel* status_ = nullptr;
+    FittedLabel* tolerance_ = nullptr;
     QLabel* exactNotice_ = nullptr;
     QAction* exactInverse_ = nullptr;
     std::map<ConversionMode, QRadioButton*> modeOptions_;
@@ -86,6 +89,7 @@ private:
     std::map<ConversionMode, QLabel*> modeCaptionLabels_;
     std::map<ConversionMode, int> modeShortcutNumbers_;
     std::map<TemperatureUnit, QRadioButton*> unitOptions_;
+    std::map<TemperatureUnit, QAction*> unitActions_;
     QAction* emfInMillivolts_ = nullptr;
     std::map<SensorType, QRadioButton*> sensorOptions_;
     std::map<SensorType, QLabel*> sensorCaptions_;

@@ -18,11 +18,13 @@
 namespace quelvarin {
 
 FrmReferenceJunction::FrmReferenceJunction(QWidget* parent, double celsius, TemperatureUnit unit)
-    : QDialog(parent), unit_(unit) {
+    : QDialog(parent), unit_(unit), current_(celsius) {
     setObjectName("frmReferenceJunction");
     setWindowTitle(QStringLiteral("Reference Junction"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
+    // The dialog grows to show a reason whole, and shrinks back without one.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     const QString symbol = Q(UnitSymbol(unit));
     auto* text =
         new QLabel(QStringLiteral("Temperature of the thermocouple's reference junction\n"
@@ -65,11 +67,11 @@ FrmReferenceJunction::FrmReferenceJunction(QWidget* parent, double celsius, Temp
 }
 
 std::optional<double> FrmReferenceJunction::value() const {
-    return ParseReferenceJunction(field_->text().toStdString(), unit_).celsius;
+    return ParseReferenceJunction(field_->text().toStdString(), unit_, current_).celsius;
 }
 
 void FrmReferenceJunction::Check() {
-    const JunctionEntry entry = ParseReferenceJunction(field_->text().toStdString(), unit_);
+    const JunctionEntry entry = ParseReferenceJunction(field_->text().toStdString(), unit_, current_);
     problem_->setText(Q(entry.problem));
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(entry.celsius.has_value());
 }

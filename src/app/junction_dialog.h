@@ -37,6 +37,7 @@ private:
     QLabel* problem_;
     QDialogButtonBox* buttons_;
     TemperatureUnit unit_;
+    double current_;  // the junction set when the dialog opened, in °C
 };
 
 }  // namespace quelvarin

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <QColor>
+#include <QLabel>
 #include <QPalette>
 #include <QString>
 
@@ -22,5 +23,27 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // a dark and a light red that reaches a contrast of 4.5:1 there, else the
 // palette's own text colour.
 QColor NoticeColour(const QPalette& palette);
+
+// A label of a fixed number of lines: its text wraps at word boundaries and
+// what does not fit ends in an ellipsis; the whole text stays on hover and
+// in the accessible description. Its height never changes with the text, so
+// a fixed-size window keeps its layout.
+class FittedLabel : public QLabel {
+public:
+    FittedLabel(int lines, QWidget* parent);
+
+    void setFullText(const QString& text);
+    const QString& fullText() const { return full_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Fit();
+
+    int lines_;
+    QString full_;
+};
 
 }  // namespace quelvarin

@@ -21,6 +21,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -32,6 +33,7 @@
 #include "app/qt_helpers.h"
 #include "files/user_file.h"
 #include "values/text_number.h"
+#include "window/controls.h"
 
 namespace quelvarin {
 
@@ -63,7 +65,7 @@ QStringList Heading(const PrintedTable& table, bool negative) {
 
 }  // namespace
 
-FrmTable::FrmTable(QWidget* parent, const TableRequest& request) : QDialog(parent), request_(request) {
+FrmTable::FrmTable(QWidget* parent, const TableRequest& request) : QDialog(parent), model_(request) {
     setObjectName("frmTable");
     setWindowTitle(QStringLiteral("Reference Table"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -74,25 +76,27 @@ FrmTable::FrmTable(QWidget* parent, const TableRequest& request) : QDialog(paren
     sensor_ = new QComboBox(this);
     sensor_->setObjectName("cboSensor");
     sensor_->setAccessibleName(QStringLiteral("Sensor"));
-    for (SensorType s : kAllSensors) sensor_->addItem(Q(SensorName(s)), static_cast<int>(s));
-    sensor_->setCurrentIndex(static_cast<int>(request.sensor));
+    // In the order of the main window's options and Sensor menu, named as the menu names them.
+    for (const SensorInfo& s : kSensorOptions)
+        sensor_->addItem(Q(SensorDescription(s.sensor)), static_cast<int>(s.sensor));
     from_ = new QSpinBox(this);
     from_->setObjectName("spnFrom");
     from_->setAccessibleName(QStringLiteral("From"));
     to_ = new QSpinBox(this);
     to_->setObjectName("spnTo");
     to_->setAccessibleName(QStringLiteral("To"));
-    const QString symbol = Q(UnitSymbol(request.units.temperature));
-    from_->setSuffix(" " + symbol);
-    to_->setSuffix(" " + symbol);
     auto* sensorLabel = new QLabel(QStringLiteral("&Sensor:"), this);
     sensorLabel->setBuddy(sensor_);
+    auto* fromLabel = new QLabel(QStringLiteral("&From:"), this);
+    fromLabel->setBuddy(from_);
+    auto* toLabel = new QLabel(QStringLiteral("T&o:"), this);
+    toLabel->setBuddy(to_);
     choose->addWidget(sensorLabel);
     choose->addWidget(sensor_);
     choose->addSpacing(12);
-    choose->addWidget(new QLabel(QStringLiteral("From:"), this));
+    choose->addWidget(fromLabel);
     choose->addWidget(from_);
-    choose->addWidget(new QLabel(QStringLiteral("To:"), this));
+    choose->addWidget(toLabel);
     choose->addWidget(to_);
     choose->addStretch();
     layout->addLayout(choose);
@@ -101,17 +105,30 @@ FrmTable::FrmTable(QWidget* parent, const TableRequest& request) : QDialog(paren
     header_->setObjectName("lblTableHeader");
     header_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(header_);
+    // Why figures read "Error", above the grid they fill.
+    problem_ = new QLabel(this);
+    problem_->setObjectName("lblTableProblem");
+    problem_->setAccessibleName(QStringLiteral("Problem with the table"));
+    problem_->setWordWrap(true);
+    QFont bold = problem_->font();
+    bold.setBold(true);
+    problem_->setFont(bold);
+    ColourProblem();
+    layout->addWidget(problem_);
 
     grid_ = new QTableWidget(this);
     grid_->setObjectName("grdTable");
     grid_->setAccessibleName(QStringLiteral("Reference table"));
     grid_->setColumnCount(11);
-    grid_->horizontalHeader()->hide();
+    // The column headings stay in sight while the rows scroll.
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setFont(QFont(QStringLiteral("monospace")));
+    grid_->installEventFilter(this);
     layout->addWidget(grid_, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -124,52 +141,100 @@ FrmTable::FrmTable(QWidget* parent, const TableRequest& request) : QDialog(paren
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(csv, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as CSV"), QString(),
-                                                          QStringLiteral("CSV files (*.csv)"));
+        if (!GoOnDespiteErrors(QStringLiteral("Save"))) return;
+        const QString path = AskFileName(QStringLiteral("Save as CSV"), QStringLiteral("CSV files (*.csv)"), "csv");
         if (!path.isEmpty()) SaveCsv(path);
     });
     connect(pdf, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
-                                                          QStringLiteral("PDF files (*.pdf)"));
+        if (!GoOnDespiteErrors(QStringLiteral("Save"))) return;
+        const QString path = AskFileName(QStringLiteral("Save as PDF"), QStringLiteral("PDF files (*.pdf)"), "pdf");
         if (!path.isEmpty()) SavePdf(path);
     });
-    connect(print, &QPushButton::clicked, this, &FrmTable::Print);
+    connect(print, &QPushButton::clicked, this, [this] {
+        if (GoOnDespiteErrors(QStringLiteral("Print"))) Print();
+    });
     connect(sensor_, &QComboBox::currentIndexChanged, this, &FrmTable::SensorChosen);
-    connect(from_, &QSpinBox::valueChanged, this, &FrmTable::Rebuild);
-    connect(to_, &QSpinBox::valueChanged, this, &FrmTable::Rebuild);
-    SensorChosen();
-    resize(760, 560);
+    connect(from_, &QSpinBox::valueChanged, this, &FrmTable::DegreesChosen);
+    connect(to_, &QSpinBox::valueChanged, this, &FrmTable::DegreesChosen);
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, &FrmTable::ShowHeadings);
+    sensor_->setCurrentIndex(sensor_->findData(static_cast<int>(request.sensor)));
+    ShowRange();
+    Rebuild();
+    resize(minimumSizeHint().width(), 560);
 }
 
-void FrmTable::SensorChosen() {
-    request_.sensor = static_cast<SensorType>(sensor_->currentData().toInt());
-    const DegreeRange range = WholeDegrees(request_.sensor, request_.units.temperature);
-    for (QSpinBox* box : {from_, to_}) {
-        const QSignalBlocker block(box);
-        box->setRange(range.lowest, range.highest);
-    }
-    const QSignalBlocker blockFrom(from_);
-    const QSignalBlocker blockTo(to_);
-    from_->setValue(range.lowest);
-    to_->setValue(range.highest);
+// Legible on the background of any palette, light or dark.
+void FrmTable::ColourProblem() {
+    QPalette warning = problem_->palette();
+    warning.setColor(QPalette::WindowText, NoticeColour(palette()));
+    problem_->setPalette(warning);
+}
+
+void FrmTable::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) ColourProblem();
+    QDialog::changeEvent(event);
+}
+
+void FrmTable::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The keys scroll, select and copy the table.
+    grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmTable::Follow(const Units& units, double junctionCelsius) {
+    if (!model_.Follow(units, junctionCelsius)) return;
+    ShowRange();
     Rebuild();
 }
 
+void FrmTable::ShowSensor(SensorType sensor) {
+    sensor_->setCurrentIndex(sensor_->findData(static_cast<int>(sensor)));  // runs SensorChosen
+}
+
+void FrmTable::SensorChosen() {
+    if (!model_.ChooseSensor(static_cast<SensorType>(sensor_->currentData().toInt()))) return;
+    ShowRange();
+    Rebuild();
+}
+
+void FrmTable::DegreesChosen() {
+    model_.ChooseDegrees(from_->value(), to_->value());
+    Rebuild();
+}
+
+// From and To: the sensor's whole degrees in the table's unit, and the degrees shown.
+void FrmTable::ShowRange() {
+    const DegreeRange range = model_.range();
+    const QString suffix = " " + Q(UnitSymbol(request_.units.temperature));
+    for (QSpinBox* box : {from_, to_}) {
+        const QSignalBlocker block(box);
+        box->setRange(range.lowest, range.highest);
+        box->setSuffix(suffix);
+    }
+    const QSignalBlocker blockFrom(from_);
+    const QSignalBlocker blockTo(to_);
+    from_->setValue(request_.from);
+    to_->setValue(request_.to);
+}
+
 void FrmTable::Rebuild() {
-    request_.from = std::min(from_->value(), to_->value());
-    request_.to = std::max(from_->value(), to_->value());
-    table_ = BuildPrintedTable(request_);
     QStringList header;
     for (const std::string& line : table_.header) header << Q(line);
     header_->setText(header.join('\n'));
+    problem_->setText(Q(model_.problem()));
+    problem_->setVisible(!model_.problem().empty());
 
     grid_->clearContents();
     grid_->setRowCount(0);
+    rowNegative_.clear();
+    // The headings of the first block are the grid's own; the second block
+    // (above zero, after the rows below it) opens with a row of its own.
     std::set<bool> headed;
     for (const PrintedRow& row : table_.rows) {
-        if (headed.insert(row.negative).second) {
+        if (headed.insert(row.negative).second && headed.size() > 1) {
             const int at = grid_->rowCount();
             grid_->insertRow(at);
+            rowNegative_.push_back(row.negative);
             const QStringList heading = Heading(table_, row.negative);
             for (int c = 0; c < heading.size(); ++c) {
                 auto* item = new QTableWidgetItem(heading[c]);
@@ -182,6 +247,7 @@ void FrmTable::Rebuild() {
         }
         const int at = grid_->rowCount();
         grid_->insertRow(at);
+        rowNegative_.push_back(row.negative);
         auto* label = new QTableWidgetItem(Q(RowLabel(row)));
         label->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid_->setItem(at, 0, label);
@@ -191,7 +257,57 @@ void FrmTable::Rebuild() {
             grid_->setItem(at, c + 1, item);
         }
     }
+    ShowHeadings();
+    // Eleven even columns as wide as the widest needs: the grid fills the
+    // window's width and is never narrower than its figures.
+    QHeaderView* headings = grid_->horizontalHeader();
+    headings->setSectionResizeMode(QHeaderView::Interactive);
     grid_->resizeColumnsToContents();
+    int column = 0;
+    for (int c = 0; c < grid_->columnCount(); ++c) column = std::max(column, headings->sectionSize(c));
+    headings->setSectionResizeMode(QHeaderView::Stretch);
+    grid_->setMinimumWidth(column * grid_->columnCount() + grid_->verticalScrollBar()->sizeHint().width() +
+                           2 * grid_->frameWidth());
+}
+
+// The grid's headings are those of the block at the top of the view.
+void FrmTable::ShowHeadings() {
+    const int top = grid_->rowAt(0);
+    const bool negative = top >= 0 && static_cast<std::size_t>(top) < rowNegative_.size()
+                              ? rowNegative_[static_cast<std::size_t>(top)]
+                              : !table_.rows.empty() && table_.rows.front().negative;
+    grid_->setHorizontalHeaderLabels(Heading(table_, negative));
+}
+
+bool FrmTable::GoOnDespiteErrors(const QString& action) {
+    const std::string warning = model_.ErrorWarning(action.toStdString());
+    if (warning.empty()) return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Reference Table"), Q(warning),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName("msgTableHasErrors");
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString FrmTable::AskFileName(const QString& title, const QString& filter, const char* extension) {
+    QFileDialog dialog(this, title, QString(), filter);
+    dialog.setObjectName("dlgSaveTable");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QString::fromLatin1(extension));
+    dialog.selectFile(Q(model_.SuggestedFileName(extension)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString chosen = dialog.selectedFiles().constFirst();
+    QString path = Q(WithExtension(chosen.toStdString(), extension));
+    // The dialog asked about replacing the name it was given, not this one.
+    if (path != chosen && QFileInfo::exists(path)) {
+        QMessageBox box(QMessageBox::Question, title,
+                        QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setObjectName("msgReplaceFile");
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) return {};
+    }
+    return path;
 }
 
 void FrmTable::CopyRows() {
@@ -215,6 +331,17 @@ void FrmTable::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// The grid would copy only the cell under its cursor.
+bool FrmTable::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        if (event->type() == QEvent::KeyPress) CopyRows();
+        event->accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 bool FrmTable::Failed(const QString& path, const QString& reason) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Reference Table"),
                     QStringLiteral("Could not save %1:\n%2").arg(QDir::toNativeSeparators(path), reason),
@@ -227,7 +354,6 @@ bool FrmTable::Failed(const QString& path, const QString& reason) {
 bool FrmTable::SaveCsv(const QString& path) {
     // The whole-degree table, as quelvarin-cli table --format csv writes it.
     TableRequest whole = request_;
-    whole.units.emf = EmfScale::Microvolt;
     const std::string text = WholeDegreeTableText(BuildWholeDegreeTable(whole), ',');
     if (const auto failure = SaveBytes(path, text)) return Failed(path, *failure);
     return true;

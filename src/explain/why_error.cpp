@@ -152,9 +152,11 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
                                InwardFigure(highest, lowest, emfDecimals, accepted), name, emfDecimals);
             }
             if (const auto gap = AcceptedEmfGap(sel, kEmfFieldCapacity); gap && e >= gap->from && e < gap->below) {
+                // The gap's whole microvolts: `below` itself converts.
+                const double last = std::ceil(gap->below) - 1.0;
                 return std::string(value) + " " + std::string(unit) + " falls between " + name +
                        "'s two sets, which leave " + Figure((gap->from - *junction) / emfScale, emfDecimals) + " to " +
-                       Figure((gap->below - *junction) / emfScale, emfDecimals) + " " + std::string(unit) +
+                       Figure((last - *junction) / emfScale, emfDecimals) + " " + std::string(unit) +
                        " without a temperature";
             }
             break;

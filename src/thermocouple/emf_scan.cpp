@@ -24,7 +24,7 @@ struct Scan {
     // Scans one range; true when an exact match ended the conversion.
     bool run(const ScanRange& range) {
         const CoefficientSet& set = GetSet(range.set);
-        for (int t = range.first; t <= range.last; ++t) {
+        for (int t = SearchedFrom(range, x); t <= range.last; ++t) {
             f.txtConstant.set(TabulatedText(set, t));
             if (f.txtConstant.text() == key) {
                 f.txtMV.set(WholeToText(t));

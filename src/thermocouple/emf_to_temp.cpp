@@ -62,15 +62,40 @@ constexpr bool PlansAtTheirTypes() {
 }
 static_assert(PlansAtTheirTypes());
 
-// The whole-microvolt tables of a type's scan ranges, computed once.
+// The whole-microvolt tables of a type's scan ranges, computed once, and of
+// each range's degrees past its dip (empty where it has none).
 struct TypeTables {
     std::array<DegreeTable, kMaxGuardedRanges> guarded;
     DegreeTable otherwise;
+    std::array<DegreeTable, kMaxGuardedRanges> guardedPastDip;
+    DegreeTable otherwisePastDip;
 };
 
 DegreeTable TabulateRange(const ScanRange& range) {
     const CoefficientSet& set = GetSet(range.set);
     return Tabulate(range.first, range.last, [&](int t) { return *TextToNumber(TabulatedText(set, t)); });
+}
+
+// The first degree past a dip below E(range.first), or range.first when E
+// rises from there.
+int PastDip(const ScanRange& range) {
+    const CoefficientSet& set = GetSet(range.set);
+    const double start = EvaluateSet(set, static_cast<double>(range.first));
+    int t = range.first + 1;
+    if (t > range.last || EvaluateSet(set, static_cast<double>(t)) >= start) return range.first;
+    while (t < range.last && EvaluateSet(set, static_cast<double>(t)) <= start) ++t;
+    return t;
+}
+
+DegreeTable TabulatePastDip(const ScanRange& range) {
+    const int from = PastDip(range);
+    return from == range.first ? DegreeTable{} : TabulateRange({range.set, from, range.last});
+}
+
+// The table an EMF x is searched in: past the dip when x lies above the
+// range's first value.
+const DegreeTable& Searched(const DegreeTable& all, const DegreeTable& pastDip, Num x) {
+    return !pastDip.values.empty() && x.value() > all.values.front() ? pastDip : all;
 }
 
 const TypeTables& TablesOf(SensorType type) {
@@ -79,13 +104,25 @@ const TypeTables& TablesOf(SensorType type) {
     const std::size_t i = ThermocoupleIndex(type);
     std::call_once(once[i], [&] {
         const ScanPlan& plan = kPlans[i];
-        for (std::size_t g = 0; g < plan.guardedCount; ++g) tables[i].guarded[g] = TabulateRange(plan.guarded[g].range);
-        if (plan.otherwise) tables[i].otherwise = TabulateRange(*plan.otherwise);
+        for (std::size_t g = 0; g < plan.guardedCount; ++g) {
+            tables[i].guarded[g] = TabulateRange(plan.guarded[g].range);
+            tables[i].guardedPastDip[g] = TabulatePastDip(plan.guarded[g].range);
+        }
+        if (plan.otherwise) {
+            tables[i].otherwise = TabulateRange(*plan.otherwise);
+            tables[i].otherwisePastDip = TabulatePastDip(*plan.otherwise);
+        }
     });
     return tables[i];
 }
 
 }  // namespace
+
+int SearchedFrom(const ScanRange& range, Num x) {
+    const int from = PastDip(range);
+    if (from == range.first || !x.ok()) return range.first;
+    return x.value() > *TextToNumber(TabulatedText(GetSet(range.set), range.first)) ? from : range.first;
+}
 
 std::optional<double> JunctionEmf(const ConversionSelection& sel) {
     if (sel.referenceJunction == 0.0) return 0.0;
@@ -107,10 +144,12 @@ std::optional<TableAnswer> LookUp(SensorType type, Num x) {
     const TypeTables& tables = TablesOf(type);
     const DegreeTable* table = nullptr;
     if (plan.otherwise) {
-        table = plan.guarded[0].test.admits(x).value() ? &tables.guarded[0] : &tables.otherwise;
+        table = plan.guarded[0].test.admits(x).value() ? &Searched(tables.guarded[0], tables.guardedPastDip[0], x)
+                                                       : &Searched(tables.otherwise, tables.otherwisePastDip, x);
     } else {
         for (std::size_t g = 0; g < plan.guardedCount && !table; ++g) {
-            if (plan.guarded[g].test.admits(x).value()) table = &tables.guarded[g];
+            if (plan.guarded[g].test.admits(x).value())
+                table = &Searched(tables.guarded[g], tables.guardedPastDip[g], x);
         }
     }
     if (!table) return std::nullopt;

@@ -117,6 +117,12 @@ Num CompensatedEntry(const ConversionFields& f, const ConversionSelection& sel);
 // type's range; 0 when the junction is at 0 °C.
 std::optional<double> JunctionEmf(const ConversionSelection& sel);
 
+// The first degree of `range` that EMF to temperature searches for x, in µV.
+// Type B's E falls below 0 µV after 0 °C and rises through it again near
+// 42 °C; an EMF above 0 µV has its one temperature past that dip, so the
+// degrees inside it are never searched for it. Elsewhere range.first.
+int SearchedFrom(const ScanRange& range, Num x);
+
 // The whole-microvolt table value of `set` at whole degree t, as text.
 std::string TabulatedText(const CoefficientSet& set, int t);
 

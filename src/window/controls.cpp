@@ -11,6 +11,11 @@ const SensorInfo& InfoOf(SensorType s) {
                          [s](const SensorInfo& i) { return i.sensor == s; });
 }
 
+std::string SensorDescription(SensorType s) {
+    if (!IsThermocouple(s)) return std::string(InfoOf(s).caption) + " resistance thermometer";
+    return "Type " + std::string(SensorCode(s)) + " thermocouple";
+}
+
 const KeyInfo& InfoOf(Key k) {
     return *std::find_if(kKeys.begin(), kKeys.end(), [k](const KeyInfo& i) { return i.key == k; });
 }

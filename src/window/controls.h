@@ -55,8 +55,9 @@ struct SensorInfo {
     int column;
 };
 
-// Two rows of seven, as laid out in the window, and PT-500 and PT-1000 in
-// the band below them, under PT-100 and PT-200.
+// Two rows of seven, as laid out in the window: the thermocouples in six
+// columns, the platinum sensors in the seventh, PT-500 and PT-1000 under
+// PT-100 and PT-200.
 // clang-format off
 inline constexpr std::array<SensorInfo, kSensorCount> kSensorOptions = {{
     {SensorType::K, "optK", "K", 0, 0},
@@ -73,12 +74,16 @@ inline constexpr std::array<SensorInfo, kSensorCount> kSensorOptions = {{
     {SensorType::C, "optC", "C", 1, 4},
     {SensorType::D, "optD", "D", 1, 5},
     {SensorType::PT200, "optRTD200", "PT-200", 1, 6},
-    {SensorType::PT500, "optRTD500", "PT-500", 2, 5},
-    {SensorType::PT1000, "optRTD1000", "PT-1000", 2, 6},
+    {SensorType::PT500, "optRTD500", "PT-500", 2, 6},
+    {SensorType::PT1000, "optRTD1000", "PT-1000", 3, 6},
 }};
 // clang-format on
 
 const SensorInfo& InfoOf(SensorType s);
+
+// A sensor as the Sensor menu and the table's picker name it: "Type K
+// thermocouple", "PT-100 resistance thermometer".
+std::string SensorDescription(SensorType s);
 
 // clang-format off
 enum class Key {

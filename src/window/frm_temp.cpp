@@ -190,17 +190,25 @@ void FrmTemp::NewEntry() {
     }
 }
 
+void FrmTemp::EntryEdited(const std::string& before) {
+    // A figure beside another entry than its own would be read as that entry's.
+    if (inputField().text() != before) outputFieldForEdit().clear();
+}
+
 void FrmTemp::Digit(char d) {
     status_.clear();
+    const std::string before = inputField().text();
     // A lone zero gives way to the digit, in either display field.
     if (fields_.txtResult.text() == "0") fields_.txtResult.clear();
     if (fields_.txtMicrovolt.text() == "0") fields_.txtMicrovolt.clear();
     NewEntry();
     Append(std::string_view(&d, 1));
+    EntryEdited(before);
 }
 
 void FrmTemp::Zero() {
     status_.clear();
+    const std::string before = inputField().text();
     NewEntry();
     Append("0");
     if (fields_.txtResult.text() == "00") {
@@ -208,15 +216,24 @@ void FrmTemp::Zero() {
     } else if (fields_.txtMicrovolt.text() == "00") {
         fields_.txtMicrovolt.set("0");
     }
+    EntryEdited(before);
 }
 
 void FrmTemp::Point() {
     status_.clear();
+    const std::string before = inputField().text();
     if (inputField().text().find('.') == std::string::npos) Append(".");
+    EntryEdited(before);
 }
 
 void FrmTemp::Sign() {
     status_.clear();
+    const std::string before = inputField().text();
+    SignKey();
+    EntryEdited(before);
+}
+
+void FrmTemp::SignKey() {
     TextField& f = inputField();
     if (f.text() == "0.") return;
     if (!f.text().empty() && f.text().front() == '-') {
@@ -242,10 +259,10 @@ void FrmTemp::Back() {
     status_.clear();
     TextField& f = inputField();
     if (f.empty()) return;  // nothing to remove: the step has no effect
+    const std::string before = f.text();
     f.set(f.text().substr(0, f.text().size() - 1));
-    if (f.empty()) return;
-    if (f.text() == ".") f.clear();
-    if (f.text() == "-") f.clear();
+    if (f.text() == "." || f.text() == "-") f.clear();
+    EntryEdited(before);
 }
 
 void FrmTemp::Clear() {
@@ -276,8 +293,10 @@ bool FrmTemp::Paste(std::string_view text) {
     } else if (!f.fits(entry)) {
         status_ = "Paste: " + TooLongReason(trimmed, f.capacity());
     } else {
+        const std::string before = f.text();
         f.set(entry);
         convertDone_.set(false);  // the pasted entry is the one to convert or edit
+        EntryEdited(before);
         return true;
     }
     return false;
@@ -287,14 +306,22 @@ void FrmTemp::TypeMinus() {
     TextField& f = inputField();
     if (f.empty() || convertDone_.get()) {
         status_.clear();
+        const std::string before = f.text();
         f.set("-");
         convertDone_.set(false);
+        EntryEdited(before);
         return;
     }
     Sign();
 }
 
 std::optional<std::string> FrmTemp::Copy() {
+    // "Error" is no figure: the clipboard keeps what it held, the status line
+    // the reason.
+    if (outputField().text() == "Error") {
+        status_ = errorReason_;
+        return std::nullopt;
+    }
     status_.clear();
     if (outputField().empty()) {
         status_ = "Nothing to copy: convert an entry first";
@@ -333,7 +360,8 @@ void FrmTemp::Convert() {
     TextField& output = outputFieldForEdit();
     if (output.empty()) {
         output.set("Error");
-        status_ = Sentence(WhyError(*mode_, sel, entry, units_, exactInverse_));
+        errorReason_ = Sentence(WhyError(*mode_, sel, entry, units_, exactInverse_));
+        status_ = errorReason_;
         return;
     }
     ShowInUnits(output);
@@ -374,10 +402,13 @@ JunctionLimits JunctionLimitsIn(TemperatureUnit unit) {
             *TextToNumber(TemperatureText(kJunctionHighest, unit)), unit == TemperatureUnit::Kelvin ? 2 : 1};
 }
 
-JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit) {
+JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit, std::optional<double> current) {
     std::string s(Trim(text));
     if (const auto comma = s.find(','); comma != std::string::npos) s[comma] = '.';
     const auto value = TextToNumber(s);
+    // The junction as the window shows it in this unit stands for itself,
+    // whatever unit it was entered in.
+    if (value && current && *value == *TextToNumber(TemperatureText(*current, unit))) return {*current, ""};
     const std::string symbol(UnitSymbol(unit));
     const JunctionLimits limits = JunctionLimitsIn(unit);
     const int decimals = limits.decimals;

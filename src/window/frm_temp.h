@@ -81,7 +81,8 @@ public:
     std::string referenceJunctionNotice() const;
     int heightTwips() const { return heightTwips_; }
 
-    // Keypad and Convert.
+    // Keypad and Convert. A key that changes the entry empties the output
+    // field: its figure belonged to the entry before.
     void Press(Key k);
     void Digit(char d);  // '1' to '9'
     void Zero();
@@ -118,7 +119,8 @@ public:
     void TypeMinus();
 
     // What Copy puts on the clipboard: the output field's text, or nothing
-    // when the field is empty (the status then says so).
+    // when the field is empty (the status then says so) or shows "Error" (the
+    // status then gives the reason again).
     std::optional<std::string> Copy();
 
     // What the last action did when it gave no figure: why Convert showed
@@ -139,6 +141,9 @@ private:
     std::string EntryForConversion(const std::string& entry) const;
     void ShowInUnits(TextField& output);
     void NewEntry();
+    void SignKey();
+    // Empties the output field when a key changed the entry from `before`.
+    void EntryEdited(const std::string& before);
 
     ConversionFields fields_;
     TextFlag convertDone_;
@@ -152,6 +157,7 @@ private:
     int heightTwips_ = 0;
     double referenceJunction_ = 0.0;
     std::string status_;
+    std::string errorReason_;  // why the output field shows "Error"
 };
 
 // The reference junction's temperature as typed into its dialog in `unit`: a
@@ -173,7 +179,11 @@ struct JunctionLimits {
 };
 JunctionLimits JunctionLimitsIn(TemperatureUnit unit);
 
-JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit = TemperatureUnit::Celsius);
+// `current`, the junction now set, is taken back as it is from its text as
+// the window shows it in `unit`, though that may have more decimals than
+// `unit` takes (a junction entered in °F shown in °C).
+JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit = TemperatureUnit::Celsius,
+                                     std::optional<double> current = std::nullopt);
 
 // A reference-junction temperature given in `unit`, in °C: one in °F or K is
 // rounded half to even to two decimals of °C, as a temperature entry is.

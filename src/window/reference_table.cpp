@@ -42,14 +42,6 @@ std::string Padded(const std::string& figure, int decimals) {
     return s;
 }
 
-std::string StandardOf(SensorType s) {
-    if (!IsThermocouple(s)) return std::string(ReferencesText::rows.back().standard);
-    for (const StandardRow& row : ReferencesText::rows) {
-        if (row.code == SensorCode(s)) return std::string(row.standard);
-    }
-    return "Built-in coefficient set of the calculator";
-}
-
 }  // namespace
 
 DegreeRange WholeDegrees(SensorType sensor, TemperatureUnit unit) {
@@ -81,7 +73,7 @@ PrintedTable BuildPrintedTable(const TableRequest& request) {
     const DegreeRange range = WholeDegrees(request.sensor, unit);
     table.header.push_back(thermocouple ? "Type " + std::string(SensorCode(request.sensor)) + " thermocouple"
                                         : SensorName(request.sensor) + " platinum resistance thermometer");
-    table.header.push_back("Standard: " + StandardOf(request.sensor));
+    table.header.push_back("Standard: " + std::string(StandardOf(request.sensor)));
     table.header.push_back("Range: " + std::to_string(range.lowest) + " to " + std::to_string(range.highest) + " " +
                            symbol + "; shown: " + std::to_string(request.from) + " to " + std::to_string(request.to) +
                            " " + symbol);
