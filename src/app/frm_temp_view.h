@@ -22,6 +22,7 @@ class QRadioButton;
 namespace quelvarin {
 
 class FrmReferenceJunction;
+class SensorsWindow;
 
 class FrmTempView : public QMainWindow {
     Q_OBJECT
@@ -36,6 +37,11 @@ public:
     FrmTable* tableWindow() const { return table_; }
     FrmReferences* referencesWindow() const { return references_; }
     FrmAboutUs* aboutWindow() const { return about_; }
+
+    // Tools ▸ Calibrated Sensors: the profiles of the sensors file, converting
+    // in this window's units and reference junction.
+    void ShowSensorsWindow();
+    SensorsWindow* sensorsWindow() const;
 
     // Opens the dialog that sets the reference-junction temperature.
     void ShowReferenceJunctionDialog();
@@ -96,6 +102,7 @@ private:
     QPointer<FrmAboutUs> about_;
     QPointer<FrmReferenceJunction> junctionDialog_;
     QPointer<FrmTable> table_;
+    QPointer<SensorsWindow> sensors_;
 };
 
 }  // namespace quelvarin
