@@ -290,7 +290,7 @@ QWidget* SensorsWindow::BuildForm() {
     for (CurveKind k : kCurveKinds) kind_->addItem(KindCaption(k), static_cast<int>(k));
     top->addWidget(Caption(form_, QStringLiteral("&Kind:"), kind_), 2, 0);
     top->addWidget(kind_, 2, 1, 1, 3);
-    connect(kind_, &QComboBox::activated, this, &SensorsWindow::KindChosen);
+    connect(kind_, &QComboBox::currentIndexChanged, this, &SensorsWindow::KindChosen);
 
     QLineEdit* certificate = FieldEdit(form_, common, {"certificate"}, "txtCertificate",
                                        QStringLiteral("Certificate (laboratory, number, date)"));
@@ -442,7 +442,7 @@ void SensorsWindow::RebuildSubranges() {
         number->setAccessibleName(QStringLiteral("Sub-range %1 number").arg(i + 1));
         for (int n = kFirstSubrange; n <= kLastSubrange; ++n) number->addItem(SubrangeCaption(n), n);
         fields.combos[{"number", i}] = number;
-        connect(number, &QComboBox::activated, this, [this, i, number] {
+        connect(number, &QComboBox::currentIndexChanged, this, [this, i, number] {
             Edited({"number", i}, QString::number(number->currentData().toInt()));
         });
         grid->addWidget(number, 0, 0);
@@ -487,7 +487,8 @@ QWidget* SensorsWindow::BuildThermocouplePage() {
     type->setAccessibleName(QStringLiteral("Thermocouple type"));
     for (SensorType s : kThermocouples) type->addItem(Q(SensorName(s)), Q(SensorCode(s)));
     fields.combos[{"type"}] = type;
-    connect(type, &QComboBox::activated, this, [this, type] { Edited({"type"}, type->currentData().toString()); });
+    connect(type, &QComboBox::currentIndexChanged, this,
+            [this, type] { Edited({"type"}, type->currentData().toString()); });
     grid->addWidget(Caption(page, QStringLiteral("Type:"), type), 0, 0);
     grid->addWidget(type, 0, 1);
     grid->addWidget(ProblemLabel(page, fields, {"type"}, "lblProblemTcType", QStringLiteral("Problem with the type")),
