@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -276,6 +279,85 @@ TEST(Profiles, CoefficientsReadBackExactly) {
     const SensorsRead back = ParseSensorsText(ProfileText(p), "f");
     ASSERT_TRUE(back.file) << back.problems.front().text();
     EXPECT_EQ(back.file->profiles[0], p);
+}
+
+// A folder of its own under the test's temporary folder.
+class SavedFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "quelvarin-profiles-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        path_ = folder_ + "/sensors.toml";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    static void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string folder_;
+    std::string path_;
+};
+
+TEST_F(SavedFile, SavingWritesTheEditAndKeepsTheFilesMode) {
+    Write(path_, ReadData("sensors.toml"));
+    ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+    const SensorsRead read = ReadSensorsFile(path_);
+    ASSERT_TRUE(read.file);
+    std::vector<ProfileSlot> slots = SlotsOf(*read.file);
+    std::get<SteinhartHart>(slots[4].profile.calibration).c = 8.8e-8;
+    const SensorsFile saved = SaveSensorsFile(*read.file, slots);
+    EXPECT_EQ(Read(path_), SensorsFileText(*read.file, slots));
+    EXPECT_EQ(saved.text, Read(path_));
+    EXPECT_EQ(saved.profiles[4], slots[4].profile);
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(SavedFile, ANewFileAndItsFolderAreCreated) {
+    const std::string path = folder_ + "/config/quelvarin/sensors.toml";
+    const SensorsRead read = ReadSensorsFile(path, true);
+    ASSERT_TRUE(read.file);
+    EXPECT_TRUE(read.file->profiles.empty());
+    const Profile p{"Bath", "", std::nullopt, BetaModel{10000.0, 25.0, 3950.0}};
+    SaveSensorsFile(*read.file, std::vector<ProfileSlot>{{p, std::nullopt}});
+    const SensorsRead back = ReadSensorsFile(path);
+    ASSERT_TRUE(back.file);
+    EXPECT_EQ(back.file->profiles.at(0), p);
+    EXPECT_FALSE(ReadSensorsFile(folder_ + "/none.toml").file);  // unless it is the default file
+}
+
+TEST_F(SavedFile, RefusedSavesLeaveTheFileAsItWas) {
+    const std::string original = ReadData("sensors.toml");
+    Write(path_, original);
+    const SensorsRead read = ReadSensorsFile(path_);
+    ASSERT_TRUE(read.file);
+    std::vector<ProfileSlot> slots = SlotsOf(*read.file);
+    auto refusal = [&](const std::vector<ProfileSlot>& s) {
+        try {
+            SaveSensorsFile(*read.file, s);
+        } catch (const SaveError& e) {
+            return e.message;
+        }
+        return std::string();
+    };
+    std::vector<ProfileSlot> bad = slots;
+    std::get<CvdCoefficients>(bad[0].profile.calibration).r0 = -1.0;
+    EXPECT_EQ(refusal(bad), "sensor \"PRT-4411\": r0 must be above 0");
+    std::vector<ProfileSlot> twice = slots;
+    twice[1].profile.name = "prt-4411";
+    EXPECT_NE(refusal(twice).find("two sensors are named"), std::string::npos);
+    EXPECT_EQ(Read(path_), original);
+    // Edited elsewhere since it was read: not overwritten.
+    Write(path_, original + "# a note\n");
+    EXPECT_NE(refusal(slots).find("changed since it was read"), std::string::npos);
+    EXPECT_EQ(Read(path_), original + "# a note\n");
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include <toml++/toml.h>
 
+#include "files/user_file.h"
 #include "thermocouple/coefficients.h"
 
 namespace quelvarin {
@@ -307,6 +309,31 @@ std::string_view NewlineOf(std::string_view text) {
     return end != std::string_view::npos && end > 0 && text[end - 1] == '\r' ? "\r\n" : "\n";
 }
 
+// Reads the whole file at `path` into `text`: 0, or the errno that stopped
+// it (EFBIG past kLargestFile).
+int ReadBytes(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    char block[65536];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        if (n == 0) break;
+        text.append(block, static_cast<std::size_t>(n));
+        if (text.size() > kLargestFile) {
+            error = EFBIG;
+            break;
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
 }  // namespace
 
 std::string DefaultSensorsPath() {
@@ -388,37 +415,18 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
 
 SensorsRead ReadSensorsFile(const std::string& path, bool missingIsEmpty) {
     SensorsRead result;
-    auto fail = [&](std::string message) {
-        result.problems.push_back({path, 0, 0, std::move(message)});
-        return result;
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT && missingIsEmpty) {
-            result.file = SensorsFile{path, {}, {}, {}};
-            return result;
-        }
-        return fail(std::string("cannot open: ") + std::strerror(errno));
-    }
     std::string text;
-    char block[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return fail(std::string("cannot read: ") + std::strerror(error));
-        }
-        if (n == 0) break;
-        text.append(block, static_cast<std::size_t>(n));
-        if (text.size() > kLargestFile) {
-            ::close(fd);
-            return fail("cannot read: larger than 16 MiB, which no sensors file is");
-        }
+    const int error = ReadBytes(path, text);
+    if (error == ENOENT && missingIsEmpty) {
+        result.file = SensorsFile{path, {}, {}, {}};
+    } else if (error == EFBIG) {
+        result.problems.push_back({path, 0, 0, "cannot read: larger than 16 MiB, which no sensors file is"});
+    } else if (error != 0) {
+        result.problems.push_back({path, 0, 0, std::string("cannot read: ") + std::strerror(error)});
+    } else {
+        result = ParseSensorsText(std::move(text), path);
     }
-    ::close(fd);
-    return ParseSensorsText(std::move(text), path);
+    return result;
 }
 
 std::vector<ProfileSlot> SlotsOf(const SensorsFile& file) {
@@ -493,6 +501,49 @@ std::string TextWithProfileRemoved(const SensorsFile& file, std::size_t index) {
     std::vector<ProfileSlot> slots = SlotsOf(file);
     if (index < slots.size()) slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(index));
     return SensorsFileText(file, slots);
+}
+
+SensorsFile SaveSensorsFile(const SensorsFile& file, std::span<const ProfileSlot> slots) {
+    if (file.path.empty()) throw SaveError{"there is no sensors file to save to: set XDG_CONFIG_HOME or HOME"};
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const Profile& p = slots[i].profile;
+        const std::vector<ProfileProblem> problems = CheckProfile(p);
+        if (!problems.empty()) throw SaveError{"sensor " + Quote(p.name) + ": " + problems.front().message};
+        for (std::size_t j = 0; j < i; ++j) {
+            if (SameName(slots[j].profile.name, p.name)) {
+                throw SaveError{"two sensors are named " + Quote(p.name) + " (names are the same in any case)"};
+            }
+        }
+    }
+    const std::string text = SensorsFileText(file, slots);
+    // What is written must read back as what was edited.
+    SensorsRead back = ParseSensorsText(text, file.path);
+    if (!back.file) throw SaveError{"the saved file would not read back: " + back.problems.front().text()};
+    bool same = back.file->profiles.size() == slots.size();
+    for (const ProfileSlot& slot : slots) {
+        const auto found = FindProfile(back.file->profiles, slot.profile.name);
+        same = same && found && back.file->profiles[*found] == slot.profile;
+    }
+    if (!same) throw SaveError{"the saved file would not read back as the sensors edited"};
+    // Never over edits made elsewhere since the file was read.
+    std::string onDisk;
+    const int error = ReadBytes(file.path, onDisk);
+    if (error != 0 && error != ENOENT) {
+        throw SaveError{file.path + ": cannot read it again before saving: " + std::strerror(error)};
+    }
+    if (onDisk != file.text) throw SaveError{file.path + " changed since it was read; open it again"};
+    if (error == ENOENT) {
+        const std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
+        std::error_code failed;
+        if (!folder.empty()) std::filesystem::create_directories(folder, failed);
+        if (failed) throw SaveError{folder.string() + ": cannot create the folder: " + failed.message()};
+    }
+    try {
+        WriteUserFile(file.path, text);
+    } catch (const UserFileError& e) {
+        throw SaveError{e.message};
+    }
+    return std::move(*back.file);
 }
 
 }  // namespace quelvarin
