@@ -59,6 +59,8 @@ private:
 
     // Tools ▸ Calibrated Sensors, by its shortcut.
     SensorsWindow* open() {
+        main_->activateWindow();
+        if (!QTest::qWaitForWindowActive(main_.get())) qFatal("the main window does not become active");
         QTest::keyClick(main_.get(), Qt::Key_K, Qt::ControlModifier);
         SensorsWindow* w = main_->sensorsWindow();
         if (!w || !w->isVisible()) qFatal("Ctrl+K opened no Calibrated Sensors window");
@@ -389,7 +391,14 @@ private slots:
         click(w, "bttAdd");
         find<QComboBox>(w, "cboKind")->setCurrentIndex(static_cast<int>(CurveKind::Its90));
         click(w, "bttAddSubrange");
+        auto inComboBox = [](QWidget* c) {
+            for (QWidget* p = c->parentWidget(); p; p = p->parentWidget()) {
+                if (qobject_cast<QComboBox*>(p)) return true;  // its popup list
+            }
+            return false;
+        };
         for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (inComboBox(c)) continue;
             if (qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractButton*>(c) ||
                 qobject_cast<QAbstractItemView*>(c)) {
                 QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));

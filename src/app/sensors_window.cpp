@@ -190,7 +190,7 @@ SensorsWindow::SensorsWindow(QWidget* parent, const QString& path, bool missingI
                                 : QStringLiteral("%1 %2.").arg(n).arg(n == 1 ? "profile" : "profiles"));
     }
     Refresh();
-    resize(980, 700);
+    resize(1000, 660);
 }
 
 QWidget* SensorsWindow::BuildList() {
@@ -200,7 +200,8 @@ QWidget* SensorsWindow::BuildList() {
     list_ = new QListWidget(panel);
     list_->setObjectName("lstProfiles");
     list_->setAccessibleName(QStringLiteral("Profiles"));
-    list_->setMinimumWidth(200);
+    list_->setMinimumWidth(180);
+    list_->setMaximumWidth(260);
     layout->addWidget(Caption(panel, QStringLiteral("&Profiles:"), list_));
     layout->addWidget(list_, 1);
     add_ = Button(panel, QStringLiteral("&Add"), "bttAdd", QStringLiteral("Add a profile"));
@@ -402,10 +403,10 @@ QWidget* SensorsWindow::BuildIts90Page() {
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
     layout->addWidget(new QLabel(QStringLiteral("Sub-ranges and their deviation coefficients a, b, c, d:"), page));
-    subrangeRows_ = new QWidget(page);
-    subrangeLayout_ = new QVBoxLayout(subrangeRows_);
+    auto* holder = new QWidget(page);
+    subrangeLayout_ = new QVBoxLayout(holder);
     subrangeLayout_->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(subrangeRows_);
+    layout->addWidget(holder);
     auto* row = new QHBoxLayout;
     addSubrange_ = Button(page, QStringLiteral("Add su&b-range"), "bttAddSubrange", QStringLiteral("Add a sub-range"));
     row->addWidget(addSubrange_);
@@ -421,59 +422,67 @@ QWidget* SensorsWindow::BuildIts90Page() {
 }
 
 // One row per sub-range: its number, a to d (those the number does not use
-// greyed), and its problems beneath.
+// greyed), and its problems beneath. The rows are built anew when their
+// count changes.
 void SensorsWindow::RebuildSubranges() {
     Page& fields = pages_[static_cast<int>(CurveKind::Its90)];
-    for (auto it = fields.edits.begin(); it != fields.edits.end();)
-        it = it->first.index >= 0 ? fields.edits.erase(it) : ++it;
+    std::erase_if(fields.edits, [](const auto& entry) { return entry.first.index >= 0; });
     fields.combos.clear();
     std::erase_if(fields.problems, [](const auto& entry) { return entry.second.front().index >= 0; });
-    while (QLayoutItem* item = subrangeLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
+    if (subrangeRows_) {
+        // A Remove button of the old rows may be what is calling.
+        subrangeRows_->hide();
+        subrangeRows_->deleteLater();
+        for (QWidget* gone : subrangeRows_->findChildren<QWidget*>()) gone->setObjectName(QString());
+    }
+    subrangeRows_ = new QWidget(subrangeLayout_->parentWidget());
+    auto* grid = new QGridLayout(subrangeRows_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Sub-range"), subrangeRows_), 0, 0);
+    const std::array<const char*, 4> letters = {"a", "b", "c", "d"};
+    for (int c = 0; c < 4; ++c) {
+        grid->addWidget(new QLabel(QString::fromLatin1(letters[static_cast<std::size_t>(c)]), subrangeRows_), 0, c + 1);
+        grid->setColumnStretch(c + 1, 1);
     }
     const int count = editor_.form().subrangeCount();
     for (int i = 0; i < count; ++i) {
-        auto* row = new QWidget(subrangeRows_);
-        auto* grid = new QGridLayout(row);
-        grid->setContentsMargins(0, 0, 0, 0);
-        auto* number = new QComboBox(row);
+        const int row = 1 + 2 * i;
+        auto* number = new QComboBox(subrangeRows_);
         number->setObjectName(QStringLiteral("cboIts90Number%1").arg(i));
         number->setAccessibleName(QStringLiteral("Sub-range %1 number").arg(i + 1));
+        number->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (int n = kFirstSubrange; n <= kLastSubrange; ++n) number->addItem(SubrangeCaption(n), n);
         fields.combos[{"number", i}] = number;
         connect(number, &QComboBox::currentIndexChanged, this, [this, i, number] {
             Edited({"number", i}, QString::number(number->currentData().toInt()));
         });
-        grid->addWidget(number, 0, 0);
+        grid->addWidget(number, row, 0);
         std::vector<FieldId> places = {{"number", i}};
-        int column = 1;
-        for (const char* letter : {"a", "b", "c", "d"}) {
-            QLineEdit* edit = FieldEdit(row, fields, {letter, i}, QStringLiteral("txtIts90%1%2").arg(letter).arg(i),
-                                        QStringLiteral("Sub-range %1 coefficient %2").arg(i + 1).arg(letter));
-            edit->setPlaceholderText(QString::fromLatin1(letter));
-            grid->addWidget(edit, 0, column++);
+        for (int c = 0; c < 4; ++c) {
+            const char* letter = letters[static_cast<std::size_t>(c)];
+            QLineEdit* edit =
+                FieldEdit(subrangeRows_, fields, {letter, i}, QStringLiteral("txtIts90%1%2").arg(letter).arg(i),
+                          QStringLiteral("Sub-range %1 coefficient %2").arg(i + 1).arg(letter));
+            // Room for a certificate's coefficient, "-2.982376094e-04".
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000000e-00")) + 12);
+            grid->addWidget(edit, row, c + 1);
             places.push_back({letter, i});
         }
-        auto* remove = Button(row, QStringLiteral("Remove"), qPrintable(QStringLiteral("bttRemoveSubrange%1").arg(i)),
-                              QStringLiteral("Remove sub-range %1").arg(i + 1));
+        auto* remove =
+            Button(subrangeRows_, QStringLiteral("Remove"), qPrintable(QStringLiteral("bttRemoveSubrange%1").arg(i)),
+                   QStringLiteral("Remove sub-range %1").arg(i + 1));
         connect(remove, &QPushButton::clicked, this, [this, i] {
             if (ProfileForm* f = editor_.editForm()) f->RemoveSubrange(i);
             Refresh();
         });
-        grid->addWidget(remove, 0, column);
-        auto* problem = new QLabel(row);
-        problem->setObjectName(QStringLiteral("lblProblemIts90Subrange%1").arg(i));
-        problem->setAccessibleName(QStringLiteral("Problem with sub-range %1").arg(i + 1));
-        problem->setWordWrap(true);
-        QPalette notice = problem->palette();
-        notice.setColor(QPalette::WindowText, NoticeColour(palette()));
-        problem->setPalette(notice);
-        problem->hide();
-        fields.problems.push_back({problem, places});
-        grid->addWidget(problem, 1, 0, 1, column + 1);
-        subrangeLayout_->addWidget(row);
+        grid->addWidget(remove, row, 5);
+        QLabel* problem =
+            ProblemLabel(subrangeRows_, fields, {"number", i}, QStringLiteral("lblProblemIts90Subrange%1").arg(i),
+                         QStringLiteral("Problem with sub-range %1").arg(i + 1));
+        fields.problems.back().second = places;
+        grid->addWidget(problem, row + 1, 0, 1, 6);
     }
+    subrangeLayout_->addWidget(subrangeRows_);
     builtSubranges_ = count;
 }
 
@@ -549,6 +558,7 @@ QWidget* SensorsWindow::BuildConversion() {
     direction_ = new QComboBox(group);
     direction_->setObjectName("cboDirection");
     direction_->setAccessibleName(QStringLiteral("Conversion"));
+    direction_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     entry_ = new QLineEdit(group);
     entry_->setObjectName("txtEntry");
     entry_->setAccessibleName(QStringLiteral("Value to convert"));
@@ -697,8 +707,10 @@ void SensorsWindow::RefreshForm() {
             label->setVisible(!texts.isEmpty());
         }
     }
-    for (QPushButton* remove : subrangeRows_->findChildren<QPushButton*>()) {
-        remove->setEnabled(editing && f.subrangeCount() > 1);
+    if (subrangeRows_) {
+        for (QPushButton* remove : subrangeRows_->findChildren<QPushButton*>()) {
+            remove->setEnabled(editing && f.subrangeCount() > 1);
+        }
     }
     const auto range = f.defaultRange();
     pages_[kCommon].edits.at({"range", 0})->setPlaceholderText(range ? Q(NumberToText(range->lowest)) : QString());

@@ -76,7 +76,7 @@ public:
         const auto found = texts_.find(field);
         return found == texts_.end() ? std::string() : found->second;
     }
-    double Fail(const FieldId& field, std::string message) {
+    double Fail(const FieldId& field, const std::string& message) {
         std::string& at = problems_[ProblemPlace(field)];
         at += (at.empty() ? "" : "; ") + message;
         return 0.0;
@@ -631,7 +631,12 @@ std::optional<Profile> SensorsEditor::shownProfile() const {
     return problems().empty() ? form_.profile() : std::nullopt;
 }
 
-bool SensorsEditor::canSave() const { return readable() && (editing_ ? canApply() : unsaved()); }
+bool SensorsEditor::canSave() const {
+    if (!readable()) return false;
+    if (!editing_) return unsaved();
+    // An edit that changes nothing leaves nothing to save.
+    return canApply() && (unsaved() || !editIndex_ || !(*form_.profile() == slots_[*editIndex_].profile));
+}
 
 SensorsEditor::SaveOutcome SensorsEditor::Save() {
     if (!file_) return {false, "Not saved: " + path_ + " could not be read, so it is left as it is"};

@@ -163,6 +163,9 @@ public:
     // The profile the form shows, when it has no problems.
     std::optional<Profile> shownProfile() const;
 
+    // Whether there is something to save and it can be: the file read, and
+    // the profiles changed or an edit open that changes one (and has no
+    // problems).
     bool canSave() const;
     // Applies an open edit first, then writes the file all or nothing. The
     // message says what happened: where it saved, or why it did not (the
