@@ -37,13 +37,11 @@ extern const Command kConvertCommand;    // cmd_convert.cpp
 extern const Command kKeysCommand;       // cmd_keys.cpp
 extern const Command kTableCommand;      // cmd_table.cpp
 extern const Command kToleranceCommand;  // cmd_tolerance.cpp
+extern const Command kSensorsCommand;    // cmd_sensors.cpp
 
 // In the order the usage lists them.
 inline constexpr const Command* kCommands[] = {
-    &kConvertCommand,
-    &kKeysCommand,
-    &kTableCommand,
-    &kToleranceCommand,
+    &kConvertCommand, &kKeysCommand, &kTableCommand, &kToleranceCommand, &kSensorsCommand,
 };
 
 }  // namespace quelvarin
