@@ -1,35 +1,12 @@
-// The Calibrated Sensors window's model: figures at a fixed resolution, forms
-// that give back exactly the profile they show, and conversions against a
-// reference junction.
+// The Calibrated Sensors window's model: forms that give back exactly the
+// profile they show, and thermocouple conversions against a reference
+// junction.
 #include <gtest/gtest.h>
 
 #include "window/sensors_editor.h"
 
 namespace quelvarin {
 namespace {
-
-struct FixedCase {
-    double x;
-    int decimals;
-    const char* text;
-};
-
-class FixedDecimalsTest : public ::testing::TestWithParam<FixedCase> {};
-
-TEST_P(FixedDecimalsTest, KeepsZerosAndRoundsTheExactValueHalfToEven) {
-    EXPECT_EQ(FixedDecimals(GetParam().x, GetParam().decimals), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FixedDecimalsTest,
-                         ::testing::Values(FixedCase{138.5, 4, "138.5000"},      // trailing zeros kept
-                                           FixedCase{0.125, 2, "0.12"},          // an exact tie: to even
-                                           FixedCase{0.375, 2, "0.38"},          //
-                                           FixedCase{2.5, 0, "2"},               //
-                                           FixedCase{0.00005, 4, "0.0001"},      // just above the tie in binary
-                                           FixedCase{1.0005, 3, "1.000"},        // just below it
-                                           FixedCase{-0.0004, 3, "0.000"},       // no sign on zero
-                                           FixedCase{-60.25584, 4, "-60.2558"},  //
-                                           FixedCase{1e21, 2, "1000000000000000000000.00"}));
 
 // A form made from a profile gives that profile back, bit for bit, so an
 // edit that changes nothing changes no line of the file.
@@ -76,17 +53,21 @@ TEST(ProfileFormTest, KindsKeepWhatWasTypedAndSubRangesShift) {
     ProfileForm form(CurveKind::Beta);
     form.SetText({"beta"}, "3977");
     form.SetKind(CurveKind::Its90);
-    ASSERT_EQ(form.subrangeCount(), 1);
-    EXPECT_TRUE(form.AddSubrange());  // the lowest number not in use
-    EXPECT_EQ(form.text({"number", 1}), "4");
-    EXPECT_EQ(form.SubrangeLetters(1), "ab");
-    form.SetText({"a", 1}, "1e-5");
+    ASSERT_EQ(form.subrangeCount(), 2);  // 4 and 7
+    EXPECT_TRUE(form.AddSubrange());     // the lowest number not in use
+    EXPECT_EQ(form.text({"number", 2}), "5");
+    EXPECT_EQ(form.SubrangeLetters(2), "ab");
+    form.SetText({"a", 2}, "1e-5");
     form.RemoveSubrange(0);
-    EXPECT_EQ(form.subrangeCount(), 1);
-    EXPECT_EQ(form.text({"number", 0}), "4");
-    EXPECT_EQ(form.text({"a", 0}), "1e-5");
+    EXPECT_EQ(form.subrangeCount(), 2);
+    EXPECT_EQ(form.text({"number", 0}), "7");
+    EXPECT_EQ(form.text({"number", 1}), "5");
+    EXPECT_EQ(form.text({"a", 1}), "1e-5");
+    EXPECT_EQ(form.text({"number", 2}), "");
     form.SetKind(CurveKind::Beta);
     EXPECT_EQ(form.text({"beta"}), "3977");
+    form.SetKind(CurveKind::Its90);
+    EXPECT_EQ(form.subrangeCount(), 2);
 }
 
 TEST(ProfileFormTest, DeviationTermsMayNotLeaveGaps) {
@@ -135,21 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
                       JunctionCase{"back_from_millivolts", kFromEmf, "20.66429", kMillivolt, 0.0, "500.000"},
                       JunctionCase{"junction_outside", kToEmf, "500", kMicrovolt, 2000.0, "Error"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ProfileConversionTest, OutsideTheRangeSaysWhy) {
-    const Profile pt{"PRT 4", "", TemperatureRange{0.0, 100.0}, CvdCoefficients{100.0, kIecAbc}};
-    const ConvertedFigure above =
-        ConvertWithProfile(pt, {Quantity::Resistance, false}, "212.5", {{TemperatureUnit::Fahrenheit}, 0.0});
-    EXPECT_EQ(above.figure, "Error");
-    EXPECT_EQ(above.reason, "212.5 \u00B0F lies outside the range of PRT 4, 32 to 212 \u00B0F");
-    const ConvertedFigure below = ConvertWithProfile(pt, {Quantity::Resistance, true}, "99", {});
-    EXPECT_EQ(below.reason, "the temperature of 99 \u03A9 would lie below the range of PRT 4, 0 to 100 \u00B0C");
-    // The ends themselves, after a change of unit.
-    EXPECT_EQ(ConvertWithProfile(pt, {Quantity::Resistance, false}, "212", {{TemperatureUnit::Fahrenheit}, 0.0}).figure,
-              "138.5055");
-    EXPECT_EQ(ConvertWithProfile(pt, {Quantity::Resistance, false}, "373.15", {{TemperatureUnit::Kelvin}, 0.0}).figure,
-              "138.5055");
-}
 
 }  // namespace
 }  // namespace quelvarin

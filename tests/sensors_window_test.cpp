@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(convert(w, QString::fromUtf8("°C to Ω"), "-100"), QString("60.2558"));
         QCOMPARE(convert(w, QString::fromUtf8("Ω to °C"), "138.5055"), QString("100.000"));
         QCOMPARE(convert(w, QString::fromUtf8("°C to Ω"), "900"), QString("Error"));
-        QVERIFY(find<QLabel>(w, "lblConversionReason")->text().contains("outside the range of PRT 4711"));
+        QVERIFY(find<QLabel>(w, "lblConversionReason")->text().contains("above PRT 4711's range"));
 
         click(w, "bttSave");  // applies the edit, then saves
         QVERIFY2(find<QLabel>(w, "lblSensorsStatus")->text().startsWith("Saved 2 profiles"),
@@ -286,8 +286,8 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("figure");
         QTest::newRow("ITS-90 sub-range 7") << static_cast<int>(CurveKind::Its90)
-                                            << QStringList{"cboIts90Number0=7", "txtIts90a0=-2.982376094e-4",
-                                                           "txtIts90b0=-2.347216137e-5", "txtIts90c0=5.058518333e-6"}
+                                            << QStringList{"cboIts90Number0=5", "txtIts90a1=-2.982376094e-4",
+                                                           "txtIts90b1=-2.347216137e-5", "txtIts90c1=5.058518333e-6"}
                                             << QString::fromUtf8("W to °C") << "1.8925127"
                                             << "231.9270";
         QTest::newRow("type K with deviation")

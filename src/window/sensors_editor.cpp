@@ -6,14 +6,12 @@
 #include <exception>
 #include <utility>
 
+#include "profiles/profile_table.h"
 #include "values/text_number.h"
 
 namespace quelvarin {
 
 namespace {
-
-// A temperature this close to a range end, after a change of unit, is at it.
-constexpr double kEndSlack = 1e-9;
 
 std::string GeneralText(double x, int digits) {
     char buffer[64];
@@ -25,39 +23,8 @@ std::string GeneralText(double x, int digits) {
 // back within a unit in the last place, without the noise of the 17th.
 std::string DerivedText(double x) { return std::isfinite(x) ? GeneralText(x, 15) : std::string(); }
 
-// A temperature in a message: at most three decimals.
-std::string Degrees(double celsius, TemperatureUnit unit) {
-    const double x = FromCelsius(celsius, unit);
-    return NumberToText(RoundHalfEven(x, 3).value_or(x)) + " " + std::string(UnitSymbol(unit));
-}
-
-std::string RangeText(TemperatureRange r, TemperatureUnit unit) {
-    const double lo = FromCelsius(r.lowest, unit);
-    const double hi = FromCelsius(r.highest, unit);
-    return NumberToText(RoundHalfEven(lo, 3).value_or(lo)) + " to " + NumberToText(RoundHalfEven(hi, 3).value_or(hi)) +
-           " " + std::string(UnitSymbol(unit));
-}
-
 bool IsCvdAbcKey(std::string_view key) { return key == "A" || key == "B" || key == "C"; }
 bool IsCvdFormKey(std::string_view key) { return key == "alpha" || key == "delta" || key == "beta"; }
-
-// The nominal coefficients a new profile of each kind starts from.
-std::map<FieldId, std::string> Nominal(CurveKind kind) {
-    switch (kind) {
-        case CurveKind::Cvd:
-            return {{{"r0"}, "100"},
-                    {{"A"}, ShortestText(kIecAbc.a)},
-                    {{"B"}, ShortestText(kIecAbc.b)},
-                    {{"C"}, ShortestText(kIecAbc.c)}};
-        case CurveKind::Its90:
-            return {{{"rtpw"}, "25.5"}, {{"number", 0}, "8"}, {{"a", 0}, "0"},
-                    {{"b", 0}, "0"},    {{"c", 0}, "0"},      {{"d", 0}, "0"}};
-        case CurveKind::Thermocouple: return {{{"type"}, "K"}, {{"deviation", 0}, "0"}};
-        case CurveKind::SteinhartHart: return {{{"A"}, "0.001129148"}, {{"B"}, "0.000234125"}, {{"C"}, "8.76741e-08"}};
-        case CurveKind::Beta: return {{{"r0"}, "10000"}, {{"t0"}, "25"}, {{"beta"}, "3950"}};
-    }
-    return {};
-}
 
 // Collects the texts of a form as numbers, noting each that is not one.
 class Reader {
@@ -106,81 +73,38 @@ std::string CopyName(const std::string& name, std::span<const Profile> profiles)
     return candidate;
 }
 
-// The reading of a thermocouple against its reference junction, E(t) −
-// E(junction), so that a deviation's constant term cancels at any junction
-// (0 °C included); the value itself for other curves.
-double ReadingAt(const Curve& curve, double celsius, double junction) {
-    if (curve.quantity() != Quantity::Emf) return curve.Value(celsius);
-    return curve.Value(celsius) - curve.Value(junction);
-}
+// A thermocouple profile's curve with its constant term c0 taken out. A
+// meter reads E(t) − E(Tr) of the same wire, so c0 cancels at every
+// reference junction; Reading skips the subtraction when Tr is 0 °C, where
+// the built-in curves have E = 0 but a calibrated one has E = c0. Other
+// curves pass through unchanged.
+class WithoutConstantTerm final : public Curve {
+public:
+    WithoutConstantTerm(std::unique_ptr<Curve> curve, double c0) : curve_(std::move(curve)), c0_(c0) {}
+    std::string name() const override { return curve_->name(); }
+    Quantity quantity() const override { return curve_->quantity(); }
+    TemperatureRange range() const override { return curve_->range(); }
+    Resolution resolution() const override { return curve_->resolution(); }
+    double Value(double celsius) const override { return curve_->Value(celsius) - c0_; }
+    double Slope(double celsius) const override { return curve_->Slope(celsius); }
+    CurveInverse Temperature(double value) const override { return curve_->Temperature(value + c0_); }
 
-CurveInverse TemperatureOf(const Curve& curve, double reading, double junction) {
-    if (curve.quantity() != Quantity::Emf) return curve.Temperature(reading);
-    const double atJunction = curve.Value(junction);
-    if (!std::isfinite(atJunction)) return {std::nullopt, CurveFailure::JunctionOutside};
-    return curve.Temperature(reading + atJunction);
-}
+private:
+    std::unique_ptr<Curve> curve_;
+    double c0_;
+};
 
-// A temperature in °C on the curve's range, ends snapped where a change of
-// unit left a residue; none outside it.
-std::optional<double> OnRange(double celsius, TemperatureRange r) {
-    if (std::abs(celsius - r.lowest) <= kEndSlack) return r.lowest;
-    if (std::abs(celsius - r.highest) <= kEndSlack) return r.highest;
-    if (celsius < r.lowest || celsius > r.highest) return std::nullopt;
-    return celsius;
-}
-
-int ValueDecimals(const Curve& curve, const Units& units) {
-    const int decimals = curve.resolution().valueDecimals;
-    return curve.quantity() == Quantity::Emf && units.emf == EmfScale::Millivolt ? decimals + 3 : decimals;
-}
-
-double InShownUnit(const Curve& curve, double value, const Units& units) {
-    return curve.quantity() == Quantity::Emf && units.emf == EmfScale::Millivolt ? value / 1000.0 : value;
-}
-
-// The figure of temperature → value at `celsius`, or the reason there is none.
-ConvertedFigure FigureAt(const Curve& curve, double celsius, const ConversionUnits& u) {
-    const TemperatureUnit unit = u.units.temperature;
-    const TemperatureRange r = curve.range();
-    const auto t = OnRange(celsius, r);
-    if (!t) {
-        return {"Error",
-                Degrees(celsius, unit) + " lies outside the range of " + curve.name() + ", " + RangeText(r, unit)};
+std::unique_ptr<Curve> ProfileCurve(const Profile& profile, Quantity quantity) {
+    std::unique_ptr<Curve> curve = MakeCurve(profile, quantity);
+    if (const auto* k = std::get_if<ThermocoupleDeviation>(&profile.calibration)) {
+        if (curve && !k->deviation.empty() && k->deviation.front() != 0.0) {
+            return std::make_unique<WithoutConstantTerm>(std::move(curve), k->deviation.front());
+        }
     }
-    if (curve.quantity() == Quantity::Emf && !OnRange(u.junctionCelsius, r)) {
-        return {"Error", "the reference junction at " + Degrees(u.junctionCelsius, unit) +
-                             " lies outside the range of " + curve.name() + ", " + RangeText(r, unit)};
-    }
-    const double junction = curve.quantity() == Quantity::Emf ? *OnRange(u.junctionCelsius, r) : 0.0;
-    const double value = ReadingAt(curve, *t, junction);
-    if (!std::isfinite(value)) return {"Error", curve.name() + " has no value at " + Degrees(*t, unit)};
-    return {FixedDecimals(InShownUnit(curve, value, u.units), ValueDecimals(curve, u.units)), ""};
-}
-
-std::string KindDescription(const Profile& p) {
-    switch (KindOf(p)) {
-        case CurveKind::Cvd: return "platinum resistance thermometer, Callendar-Van Dusen coefficients";
-        case CurveKind::Its90: return "standard platinum resistance thermometer, ITS-90 deviation coefficients";
-        case CurveKind::Thermocouple:
-            return SensorName(std::get<ThermocoupleDeviation>(p.calibration).type) +
-                   " thermocouple with a deviation function";
-        case CurveKind::SteinhartHart: return "thermistor, Steinhart-Hart coefficients";
-        case CurveKind::Beta: return "thermistor, beta model";
-    }
-    return "";
+    return curve;
 }
 
 }  // namespace
-
-std::string FixedDecimals(double x, int decimals) {
-    char buffer[400];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, std::clamp(decimals, 0, 17));
-    std::string text(buffer, result.ptr);
-    if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-    return text;
-}
 
 std::string ShortestText(double x) {
     char buffer[64];
@@ -195,11 +119,7 @@ FieldId ProblemPlace(const FieldId& field) {
 
 // ---- ProfileForm ----------------------------------------------------------------
 
-ProfileForm::ProfileForm(CurveKind kind) : kind_(kind) {
-    coefficients() = Nominal(kind);
-    if (kind == CurveKind::Its90) subrangeCount_ = 1;
-    if (kind == CurveKind::Cvd) ShowOtherCvdForm();
-}
+ProfileForm::ProfileForm(CurveKind kind) : ProfileForm(Profile{"", "", std::nullopt, DefaultCalibration(kind)}) {}
 
 ProfileForm::ProfileForm(const Profile& p) : kind_(KindOf(p)), name_(p.name), certificate_(p.certificate) {
     if (p.range) {
@@ -274,16 +194,14 @@ const std::map<FieldId, std::string>& ProfileForm::coefficients() const {
 
 void ProfileForm::SetKind(CurveKind kind) {
     if (kind == kind_) return;
-    // The sub-range count belongs to the ITS-90 texts.
-    kind_ = kind;
     if (!coefficients_.contains(kind)) {
-        coefficients() = Nominal(kind);
-        if (kind == CurveKind::Cvd) {
-            cvdAsAbc_ = true;
-            ShowOtherCvdForm();
-        }
+        ProfileForm fresh(kind);
+        coefficients_[kind] = std::move(fresh.coefficients_[kind]);
+        if (kind == CurveKind::Cvd) cvdAsAbc_ = fresh.cvdAsAbc_;
     }
+    kind_ = kind;
     if (kind == CurveKind::Its90) {
+        // The sub-range count goes with the ITS-90 texts.
         int count = 0;
         while (coefficients().contains({"number", count})) ++count;
         subrangeCount_ = count;
@@ -693,81 +611,21 @@ std::string ConversionCaption(const ProfileConversion& c, const Units& units) {
 
 ConvertedFigure ConvertWithProfile(const Profile& profile, const ProfileConversion& conversion, std::string_view entry,
                                    const ConversionUnits& u) {
-    const std::unique_ptr<Curve> curve = MakeCurve(profile, conversion.quantity);
-    if (!curve) return {"Error", profile.name + " has no " + ConversionCaption(conversion, u.units) + " conversion"};
-    const std::string unit = EntryUnit(conversion, u.units);
     if (Trim(entry).empty()) return {"", ""};
-    const auto x = TextToNumber(entry);
-    if (!x || !std::isfinite(*x)) return {"Error", "enter a number, in " + unit};
-    const TemperatureUnit tu = u.units.temperature;
-    if (!conversion.toTemperature) return FigureAt(*curve, ToCelsius(*x, tu), u);
-
-    const double reading = curve->quantity() == Quantity::Emf && u.units.emf == EmfScale::Millivolt ? *x * 1000.0 : *x;
-    const CurveInverse inverse = TemperatureOf(*curve, reading, u.junctionCelsius);
-    const std::string what = std::string(Trim(entry)) + " " + unit;
-    const std::string range = RangeText(curve->range(), tu);
-    switch (inverse.failure) {
-        case CurveFailure::None: break;
-        case CurveFailure::Below:
-            return {"Error",
-                    "the temperature of " + what + " would lie below the range of " + profile.name + ", " + range};
-        case CurveFailure::Above:
-            return {"Error",
-                    "the temperature of " + what + " would lie above the range of " + profile.name + ", " + range};
-        case CurveFailure::DoubleValued: return {"Error", "two temperatures of the range give " + what};
-        case CurveFailure::BetweenSets: return {"Error", "no temperature gives " + what + ": it lies between two sets"};
-        case CurveFailure::JunctionOutside:
-            return {"Error", "the reference junction at " + Degrees(u.junctionCelsius, tu) +
-                                 " lies outside the range of " + profile.name + ", " + range};
-    }
-    if (!inverse.celsius) return {"Error", "no temperature of " + profile.name + " gives " + what};
-    return {FixedDecimals(FromCelsius(*inverse.celsius, tu), curve->resolution().temperatureDecimals), ""};
+    const std::unique_ptr<Curve> curve = ProfileCurve(profile, conversion.quantity);
+    if (!curve) return {"Error", profile.name + " has no " + ConversionCaption(conversion, u.units) + " conversion"};
+    const CurveUnits units{u.units.temperature, u.units.emf};
+    const CurveResult result = conversion.toTemperature ? CurveTemperature(*curve, entry, units, u.junctionCelsius)
+                                                        : CurveValue(*curve, entry, units, u.junctionCelsius);
+    return {result.text, result.reason};
 }
 
 PrintedTable ProfileTable(const Profile& profile, const ConversionUnits& u) {
-    const std::unique_ptr<Curve> curve = MakeCurve(profile);
-    PrintedTable table;
-    if (!curve) return table;
-    const TemperatureUnit unit = u.units.temperature;
-    const std::string symbol(UnitSymbol(unit));
-    const TemperatureRange r = curve->range();
-    // Whole degrees of the range in the unit, residues of the change of unit aside.
-    const double lo = FromCelsius(r.lowest, unit);
-    const double hi = FromCelsius(r.highest, unit);
-    const int from = static_cast<int>(std::ceil(RoundHalfEven(lo, 9).value_or(lo)));
-    const int to = static_cast<int>(std::floor(RoundHalfEven(hi, 9).value_or(hi)));
-    const bool emf = curve->quantity() == Quantity::Emf;
-    table.figureUnit = QuantityUnit(curve->quantity(), u.units);
-    table.temperatureUnit = symbol;
-    table.header.push_back(profile.name + ": " + KindDescription(profile));
-    if (!profile.certificate.empty()) table.header.push_back("Certificate: " + profile.certificate);
-    table.header.push_back("Range: " + RangeText(r, unit));
-    if (emf) {
-        table.header.push_back("Reference junction: " + Degrees(u.junctionCelsius, unit));
-        table.header.push_back("EMF in " + table.figureUnit + " against temperature in " + symbol);
-    } else {
-        table.header.push_back("Resistance in ohms against temperature in " + symbol);
-    }
-    auto cellOf = [&](int t) {
-        if (t < from || t > to) return std::string();
-        return FigureAt(*curve, ToCelsius(t, unit), u).figure;
-    };
-    if (from < 0) {
-        const int coldest = -((-from / 10) * 10);
-        for (int base = coldest; base <= 0; base += 10) {
-            PrintedRow row{base, true, {}};
-            for (int c = 0; c < 10; ++c) row.cells[static_cast<std::size_t>(c)] = cellOf(base - c);
-            table.rows.push_back(row);
-        }
-    }
-    if (to >= 0) {
-        for (int base = std::max(from, 0) / 10 * 10; base <= to; base += 10) {
-            PrintedRow row{base, false, {}};
-            for (int c = 0; c < 10; ++c) row.cells[static_cast<std::size_t>(c)] = cellOf(base + c);
-            table.rows.push_back(row);
-        }
-    }
-    return table;
+    const std::unique_ptr<Curve> curve = ProfileCurve(profile, NaturalQuantity(KindOf(profile)));
+    if (!curve) return {};
+    const CurveUnits units{u.units.temperature, u.units.emf};
+    const WholeDegreeSpan span = WholeDegreesOf(*curve, units.temperature);
+    return ProfilePrintedTable(profile, *curve, {units, u.junctionCelsius, span.lowest, span.highest});
 }
 
 }  // namespace quelvarin

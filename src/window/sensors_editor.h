@@ -23,10 +23,6 @@
 
 namespace quelvarin {
 
-// x with exactly `decimals` decimals (trailing zeros kept), its exact binary
-// value rounded half to even; a result that rounds to zero has no sign.
-std::string FixedDecimals(double x, int decimals);
-
 // The shortest text that reads back as x ("100", "0.00385055", "-4.183e-12").
 std::string ShortestText(double x);
 
@@ -51,10 +47,8 @@ using FieldProblems = std::map<FieldId, std::string>;
 
 class ProfileForm {
 public:
-    // A new profile of `kind`: no name, no range, and the kind's nominal
-    // coefficients to start from (IEC 60751 for cvd, the reference function
-    // itself for its90, the reference function of type K for thermocouples,
-    // a 10 kΩ thermistor for the others).
+    // A new profile of `kind`: no name, no range, and DefaultCalibration's
+    // coefficients to start from.
     explicit ProfileForm(CurveKind kind = CurveKind::Cvd);
     explicit ProfileForm(const Profile& profile);
 
@@ -221,7 +215,8 @@ std::string EntryUnit(const ProfileConversion& conversion, const Units& units);
 std::string ResultUnit(const ProfileConversion& conversion, const Units& units);
 
 // The figure at the profile's resolution in the result's unit, or "Error"
-// with the reason.
+// with the reason (CurveTemperature and CurveValue, in the words the command
+// line uses); nothing for an empty entry.
 struct ConvertedFigure {
     std::string figure;
     std::string reason;
@@ -229,10 +224,10 @@ struct ConvertedFigure {
 ConvertedFigure ConvertWithProfile(const Profile& profile, const ProfileConversion& conversion, std::string_view entry,
                                    const ConversionUnits& units);
 
-// The profile's table in the printed layout (rows of ten whole degrees of
-// its range in the chosen unit), each figure at the profile's resolution:
-// resistance for cvd, its90 and thermistors, EMF for thermocouples (against
-// the reference junction).
+// The profile's table in the printed layout (ProfilePrintedTable over the
+// whole degrees of its range in the chosen unit), each figure at the
+// profile's resolution: resistance for cvd, its90 and thermistors, EMF for
+// thermocouples (against the reference junction).
 PrintedTable ProfileTable(const Profile& profile, const ConversionUnits& units);
 
 }  // namespace quelvarin
