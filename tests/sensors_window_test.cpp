@@ -385,6 +385,32 @@ private slots:
         QCOMPARE(readFile(), meanwhile);
     }
 
+    // Closing the window, or the main window, with an edit open asks first;
+    // Cancel keeps both open.
+    void closingAsksBeforeEditsAreLost() {
+        SensorsWindow* w = open();
+        click(w, "bttAdd");
+        type(w, "txtName", "PRT 5");
+        auto answer = [this](QMessageBox::StandardButton button) {
+            QTimer::singleShot(0, this, [button] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box && box->objectName() == "msgUnsaved");
+                box->button(button)->click();
+            });
+        };
+        answer(QMessageBox::Cancel);
+        main_->close();
+        QVERIFY(main_->isVisible());
+        QVERIFY(w->isVisible());
+        answer(QMessageBox::Cancel);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        answer(QMessageBox::Save);  // saves the new profile, then closes
+        main_->close();
+        QVERIFY(!main_->isVisible());
+        QVERIFY(readFile().contains("name = \"PRT 5\""));
+    }
+
     void everyControlIsNamedAndFitWaitsForItsDialog() {
         writeFile(kBenchFile);
         SensorsWindow* w = open();

@@ -191,6 +191,16 @@ SensorsWindow::SensorsWindow(QWidget* parent, const QString& path, bool missingI
     }
     Refresh();
     resize(1000, 660);
+    // Closing the main window closes this one too: it asks first.
+    if (parent) parent->installEventFilter(this);
+}
+
+bool SensorsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Close && !MayDiscard()) {
+        event->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget* SensorsWindow::BuildList() {
