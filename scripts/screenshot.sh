@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders the main window and the reference-table window offscreen into docs/ for the README.
+# Renders the main window, the reference-table window and the Calibrated Sensors
+# window offscreen into docs/ for the README.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,4 +10,5 @@ cmake --build build --target quelvarin
 mkdir -p docs
 QT_QPA_PLATFORM=offscreen build/bin/quelvarin --screenshot docs/window.png
 QT_QPA_PLATFORM=offscreen build/bin/quelvarin --screenshot-table docs/table.png
-echo "wrote docs/window.png and docs/table.png"
+QT_QPA_PLATFORM=offscreen build/bin/quelvarin --screenshot-sensors docs/sensors.png
+echo "wrote docs/window.png, docs/table.png and docs/sensors.png"

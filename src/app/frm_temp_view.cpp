@@ -23,6 +23,7 @@
 #include "app/info_windows_view.h"
 #include "app/junction_dialog.h"
 #include "app/qt_helpers.h"
+#include "app/sensors_window.h"
 #include "app/table_window.h"
 #include "tolerance/tolerance.h"
 #include "window/info_windows.h"
@@ -434,6 +435,13 @@ void FrmTempView::BuildMenus() {
         sensorActions_[s.sensor] = a;
     }
 
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName("mnuTools");
+    QAction* sensorsAction =
+        tools->addAction(QStringLiteral("&Calibrated Sensors..."), this, &FrmTempView::ShowSensorsWindow);
+    sensorsAction->setObjectName("actCalibratedSensors");
+    sensorsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* refs = help->addAction(QStringLiteral("&References"), this, &FrmTempView::ShowReferencesWindow);
     refs->setObjectName("actReferences");
@@ -552,6 +560,20 @@ void FrmTempView::ShowTableWindow() {
     table_->show();
     table_->raise();
     table_->activateWindow();
+}
+
+SensorsWindow* FrmTempView::sensorsWindow() const { return sensors_; }
+
+void FrmTempView::ShowSensorsWindow() {
+    if (!sensors_) {
+        const QString path = Q(DefaultSensorsPath());
+        sensors_ = new SensorsWindow(this, path, true, [this] {
+            return ConversionUnits{model_.units(), model_.referenceJunction()};
+        });
+    }
+    sensors_->show();
+    sensors_->raise();
+    sensors_->activateWindow();
 }
 
 void FrmTempView::ShowAboutWindow() {

@@ -23,6 +23,7 @@ namespace quelvarin {
 
 class FittedLabel;
 class FrmReferenceJunction;
+class SensorsWindow;
 
 class FrmTempView : public QMainWindow {
     Q_OBJECT
@@ -37,6 +38,11 @@ public:
     FrmTable* tableWindow() const { return table_; }
     FrmReferences* referencesWindow() const { return references_; }
     FrmAboutUs* aboutWindow() const { return about_; }
+
+    // Tools ▸ Calibrated Sensors: the profiles of the sensors file, converting
+    // in this window's units and reference junction.
+    void ShowSensorsWindow();
+    SensorsWindow* sensorsWindow() const;
 
     // Opens the dialog that sets the reference-junction temperature.
     void ShowReferenceJunctionDialog();
@@ -100,6 +106,7 @@ private:
     QPointer<FrmAboutUs> about_;
     QPointer<FrmReferenceJunction> junctionDialog_;
     QPointer<FrmTable> table_;
+    QPointer<SensorsWindow> sensors_;
 };
 
 }  // namespace quelvarin

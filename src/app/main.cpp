@@ -7,9 +7,15 @@
 #include <memory>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include "app/frm_temp_view.h"
+#include "app/sensors_window.h"
 #include "version.h"
 
 namespace {
@@ -56,6 +62,69 @@ void HoldMessages(QtMsgType type, const QMessageLogContext& context, const QStri
     (void)context;
 }
 
+// A sensors file with one profile of each kind, for the screenshot.
+constexpr const char* kSampleSensors = R"(# Calibrated sensors of the temperature laboratory.
+
+[[sensor]]
+name = "PRT 4711"
+kind = "cvd"
+certificate = "Cal lab 17, certificate 2024-0815, 15 Aug 2024"
+r0 = 100.0123
+alpha = 0.0038506
+delta = 1.4985
+beta = 0.1086
+
+[[sensor]]
+name = "SPRT 5187"
+kind = "its90"
+certificate = "NMI, certificate T-1234, 2 Nov 2023"
+rtpw = 25.54327
+[[sensor.subrange]]
+number = 7
+a = -2.982376094e-4
+b = -2.347216137e-5
+c = 5.058518333e-6
+
+[[sensor]]
+name = "TC K-12"
+kind = "thermocouple"
+range = [0.0, 1000.0]
+type = "K"
+deviation = [0.0, 0.04]
+
+[[sensor]]
+name = "NTC 10k lot 3"
+kind = "steinhart-hart"
+A = 1.129148e-3
+B = 2.34125e-4
+C = 8.76741e-8
+
+[[sensor]]
+name = "NTC beta 3950"
+kind = "beta"
+r0 = 10000.0
+t0 = 25.0
+beta = 3950.0
+)";
+
+// The Calibrated Sensors window on the sample file, converting 100 °C.
+int SensorsScreenshot(quelvarin::FrmTempView& main, const QString& png) {
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/sensors.toml";
+    QFile file(path);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(kSampleSensors) < 0 || !file.flush()) {
+        return 1;
+    }
+    file.close();
+    auto* window = new quelvarin::SensorsWindow(&main, path, false, [] { return quelvarin::ConversionUnits{}; });
+    window->show();
+    window->findChild<QComboBox*>("cboDirection")->setCurrentIndex(1);
+    window->findChild<QLineEdit*>("txtEntry")->setText("100");
+    window->findChild<QPushButton*>("bttConvert")->click();
+    QApplication::processEvents();
+    return window->grab().save(png) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +151,8 @@ int main(int argc, char** argv) {
     frmTemp.show();
 
     // --screenshot FILE renders the window to a PNG and exits, and
-    // --screenshot-table FILE the reference-table window (for the README).
+    // --screenshot-table FILE the reference-table window and
+    // --screenshot-sensors FILE the Calibrated Sensors window (for the README).
     const QStringList args = QApplication::arguments();
     if (const auto at = args.indexOf("--screenshot"); at >= 0 && at + 1 < args.size()) {
         QApplication::processEvents();
@@ -92,6 +162,9 @@ int main(int argc, char** argv) {
         frmTemp.ShowTableWindow();
         QApplication::processEvents();
         return frmTemp.tableWindow()->grab().save(args[at + 1]) ? 0 : 1;
+    }
+    if (const auto at = args.indexOf("--screenshot-sensors"); at >= 0 && at + 1 < args.size()) {
+        return SensorsScreenshot(frmTemp, args[at + 1]);
     }
     return QApplication::exec();
 }

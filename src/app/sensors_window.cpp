@@ -1,0 +1,824 @@
+#include "app/sensors_window.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <set>
+
+#include "app/qt_helpers.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+
+namespace {
+
+constexpr int kCommon = -1;  // the page of the fields every kind has
+
+QString KindCaption(CurveKind kind) {
+    switch (kind) {
+        case CurveKind::Cvd: return QStringLiteral("Platinum RTD, Callendar-Van Dusen (cvd)");
+        case CurveKind::Its90: return QStringLiteral("SPRT, ITS-90 deviation (its90)");
+        case CurveKind::Thermocouple: return QStringLiteral("Thermocouple with deviation (thermocouple)");
+        case CurveKind::SteinhartHart: return QStringLiteral("Thermistor, Steinhart-Hart (steinhart-hart)");
+        case CurveKind::Beta: return QStringLiteral("Thermistor, beta model (beta)");
+    }
+    return {};
+}
+
+QPushButton* Button(QWidget* parent, const QString& text, const char* name, const QString& accessible) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(accessible);
+    // Enter in a field converts or does nothing; it never presses a button.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QLabel* Caption(QWidget* parent, const QString& text, QWidget* buddy = nullptr) {
+    auto* label = new QLabel(text, parent);
+    if (buddy) label->setBuddy(buddy);
+    return label;
+}
+
+QString SubrangeCaption(int number) {
+    const TemperatureRange r = SubrangeInterval(number);
+    return QStringLiteral("%1: %2 to %3 \u00B0C")
+        .arg(number)
+        .arg(Q(NumberToText(r.lowest)), Q(NumberToText(r.highest)));
+}
+
+QString ProfileTip(const Profile& p) {
+    const TemperatureRange r = EffectiveRange(p);
+    QString tip = QStringLiteral("%1, %2 to %3 \u00B0C")
+                      .arg(Q(KindName(KindOf(p))), Q(NumberToText(r.lowest)), Q(NumberToText(r.highest)));
+    if (!p.certificate.empty()) tip += QStringLiteral("\n") + Q(p.certificate);
+    return tip;
+}
+
+}  // namespace
+
+// ---- ProfileTableWindow ---------------------------------------------------------
+
+ProfileTableWindow::ProfileTableWindow(QWidget* parent, const PrintedTable& table, const QString& name)
+    : QDialog(parent) {
+    setObjectName("frmProfileTable");
+    setWindowTitle(QStringLiteral("Reference Table - %1").arg(name));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    QStringList header;
+    for (const std::string& line : table.header) header << Q(line);
+    auto* heading = new QLabel(header.join('\n'), this);
+    heading->setObjectName("lblProfileTableHeader");
+    heading->setAccessibleName(QStringLiteral("Table heading"));
+    heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(heading);
+
+    auto* grid = new QTableWidget(this);
+    grid->setObjectName("grdProfileTable");
+    grid->setAccessibleName(QStringLiteral("Reference table"));
+    grid->setColumnCount(11);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setFont(QFont(QStringLiteral("monospace")));
+    auto put = [grid](int row, int column, const QString& text, bool bold) {
+        auto* item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (bold) {
+            QFont f = grid->font();
+            f.setBold(true);
+            item->setFont(f);
+        }
+        grid->setItem(row, column, item);
+    };
+    std::set<bool> headed;
+    for (const PrintedRow& row : table.rows) {
+        if (headed.insert(row.negative).second) {
+            const int at = grid->rowCount();
+            grid->insertRow(at);
+            put(at, 0, Q(table.temperatureUnit), true);
+            for (int c = 0; c < 10; ++c) put(at, c + 1, QString::number(row.negative ? -c : c), true);
+        }
+        const int at = grid->rowCount();
+        grid->insertRow(at);
+        put(at, 0, Q(RowLabel(row)), false);
+        for (int c = 0; c < 10; ++c) put(at, c + 1, Q(row.cells[static_cast<std::size_t>(c)]), false);
+    }
+    grid->resizeColumnsToContents();
+    layout->addWidget(grid, 1);
+    auto* close = Button(this, QStringLiteral("&Close"), "bttCloseTable", QStringLiteral("Close"));
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(close);
+    layout->addLayout(row);
+    resize(820, 560);
+}
+
+// ---- SensorsWindow --------------------------------------------------------------
+
+SensorsWindow::SensorsWindow(QWidget* parent, const QString& path, bool missingIsEmpty,
+                             std::function<ConversionUnits()> units)
+    : QDialog(parent), editor_(path.toStdString(), missingIsEmpty), units_(std::move(units)) {
+    setObjectName("frmSensors");
+    setWindowTitle(QStringLiteral("Calibrated Sensors - %1[*]").arg(QFileInfo(path).fileName()));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setSizeGripEnabled(true);
+
+    auto* layout = new QVBoxLayout(this);
+    file_ = new QLabel(QStringLiteral("File: %1").arg(QDir::toNativeSeparators(path)), this);
+    file_->setObjectName("lblSensorsFile");
+    file_->setAccessibleName(QStringLiteral("Sensors file"));
+    file_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(file_);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(BuildList());
+    auto* right = new QVBoxLayout;
+    right->addWidget(BuildForm(), 1);
+    right->addWidget(BuildConversion());
+    body->addLayout(right, 1);
+    layout->addLayout(body, 1);
+
+    fileProblems_ = new QListWidget(this);
+    fileProblems_->setObjectName("lstFileProblems");
+    fileProblems_->setAccessibleName(QStringLiteral("Problems of the sensors file"));
+    fileProblems_->setMaximumHeight(fileProblems_->fontMetrics().lineSpacing() * 6);
+    layout->addWidget(fileProblems_);
+
+    status_ = new QLabel(this);
+    status_->setObjectName("lblSensorsStatus");
+    status_->setAccessibleName(QStringLiteral("Status"));
+    status_->setWordWrap(true);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(status_);
+
+    auto* buttons = new QHBoxLayout;
+    reload_ = Button(this, QStringLiteral("Rel&oad"), "bttReload", QStringLiteral("Read the file again"));
+    save_ = Button(this, QStringLiteral("&Save"), "bttSave", QStringLiteral("Save the file"));
+    auto* close = Button(this, QStringLiteral("&Close"), "bttClose", QStringLiteral("Close"));
+    buttons->addWidget(reload_);
+    buttons->addStretch();
+    buttons->addWidget(save_);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(reload_, &QPushButton::clicked, this, &SensorsWindow::ReloadFile);
+    connect(save_, &QPushButton::clicked, this, &SensorsWindow::SaveFile);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    if (editor_.readable()) {
+        const std::size_t n = editor_.entries().size();
+        status_->setText(n == 0 ? QStringLiteral("No profiles yet: Add one, then Save.")
+                                : QStringLiteral("%1 %2.").arg(n).arg(n == 1 ? "profile" : "profiles"));
+    }
+    Refresh();
+    resize(1000, 660);
+    // Closing the main window closes this one too: it asks first.
+    if (parent) parent->installEventFilter(this);
+}
+
+bool SensorsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Close && !MayDiscard()) {
+        event->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QWidget* SensorsWindow::BuildList() {
+    auto* panel = new QWidget(this);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    list_ = new QListWidget(panel);
+    list_->setObjectName("lstProfiles");
+    list_->setAccessibleName(QStringLiteral("Profiles"));
+    list_->setMinimumWidth(180);
+    list_->setMaximumWidth(260);
+    layout->addWidget(Caption(panel, QStringLiteral("&Profiles:"), list_));
+    layout->addWidget(list_, 1);
+    add_ = Button(panel, QStringLiteral("&Add"), "bttAdd", QStringLiteral("Add a profile"));
+    duplicate_ = Button(panel, QStringLiteral("&Duplicate"), "bttDuplicate", QStringLiteral("Duplicate the profile"));
+    edit_ = Button(panel, QStringLiteral("&Edit"), "bttEdit", QStringLiteral("Edit the profile"));
+    remove_ = Button(panel, QStringLiteral("Re&move"), "bttRemove", QStringLiteral("Remove the profile"));
+    auto* grid = new QGridLayout;
+    grid->addWidget(add_, 0, 0);
+    grid->addWidget(duplicate_, 0, 1);
+    grid->addWidget(edit_, 1, 0);
+    grid->addWidget(remove_, 1, 1);
+    layout->addLayout(grid);
+    // Opens the fitting dialog (FitDialog), whose profile AddProfile takes
+    // as a new one; connected where that dialog is built in.
+    fit_ = Button(panel, QStringLiteral("&Fit from Points..."), "bttFitFromPoints",
+                  QStringLiteral("Fit a profile from calibration points"));
+    fit_->setEnabled(false);
+    layout->addWidget(fit_);
+
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (editor_.editing()) return;
+        editor_.Select(row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row)));
+        Refresh();
+    });
+    connect(add_, &QPushButton::clicked, this, [this] {
+        editor_.Add(CurveKind::Cvd);
+        Refresh();
+        pages_[kCommon].edits.at({"name"})->setFocus();
+    });
+    connect(duplicate_, &QPushButton::clicked, this, [this] {
+        editor_.Duplicate();
+        Refresh();
+        pages_[kCommon].edits.at({"name"})->setFocus();
+    });
+    connect(edit_, &QPushButton::clicked, this, [this] {
+        editor_.Edit();
+        Refresh();
+    });
+    connect(remove_, &QPushButton::clicked, this, [this] {
+        editor_.Remove();
+        Refresh();
+    });
+    return panel;
+}
+
+QLineEdit* SensorsWindow::FieldEdit(QWidget* parent, Page& page, const FieldId& field, const QString& objectName,
+                                    const QString& accessible) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setAccessibleName(accessible);
+    page.edits[field] = edit;
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { Edited(field, text); });
+    return edit;
+}
+
+QLabel* SensorsWindow::ProblemLabel(QWidget* parent, Page& page, const FieldId& place, const QString& objectName,
+                                    const QString& accessible) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setAccessibleName(accessible);
+    label->setWordWrap(true);
+    QPalette notice = label->palette();
+    notice.setColor(QPalette::WindowText, NoticeColour(palette()));
+    label->setPalette(notice);
+    label->hide();
+    page.problems.push_back({label, {place}});
+    return label;
+}
+
+QWidget* SensorsWindow::BuildForm() {
+    form_ = new QGroupBox(QStringLiteral("Profile"), this);
+    form_->setObjectName("grpProfile");
+    auto* layout = new QVBoxLayout(form_);
+    Page& common = pages_[kCommon];
+
+    auto* top = new QGridLayout;
+    QLineEdit* name =
+        FieldEdit(form_, common, {"name"}, "txtName", QStringLiteral("Name (unique, not a built-in sensor)"));
+    top->addWidget(Caption(form_, QStringLiteral("&Name:"), name), 0, 0);
+    top->addWidget(name, 0, 1, 1, 3);
+    top->addWidget(ProblemLabel(form_, common, {"name"}, "lblProblemName", QStringLiteral("Problem with the name")), 1,
+                   1, 1, 3);
+
+    kind_ = new QComboBox(form_);
+    kind_->setObjectName("cboKind");
+    kind_->setAccessibleName(QStringLiteral("Kind"));
+    for (CurveKind k : kCurveKinds) kind_->addItem(KindCaption(k), static_cast<int>(k));
+    top->addWidget(Caption(form_, QStringLiteral("&Kind:"), kind_), 2, 0);
+    top->addWidget(kind_, 2, 1, 1, 3);
+    connect(kind_, &QComboBox::currentIndexChanged, this, &SensorsWindow::KindChosen);
+
+    QLineEdit* certificate = FieldEdit(form_, common, {"certificate"}, "txtCertificate",
+                                       QStringLiteral("Certificate (laboratory, number, date)"));
+    certificate->setPlaceholderText(QStringLiteral("laboratory, number, date"));
+    top->addWidget(Caption(form_, QStringLiteral("Cert&ificate:"), certificate), 3, 0);
+    top->addWidget(certificate, 3, 1, 1, 3);
+
+    QLineEdit* lowest =
+        FieldEdit(form_, common, {"range", 0}, "txtRangeLowest", QStringLiteral("Lower end of the range, in °C"));
+    QLineEdit* highest =
+        FieldEdit(form_, common, {"range", 1}, "txtRangeHighest", QStringLiteral("Upper end of the range, in °C"));
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(lowest);
+    rangeRow->addWidget(new QLabel(QStringLiteral("to"), form_));
+    rangeRow->addWidget(highest);
+    rangeUnit_ = new QLabel(QStringLiteral("\u00B0C (empty: the kind's whole range)"), form_);
+    rangeUnit_->setObjectName("lblRangeUnit");
+    rangeUnit_->setAccessibleName(QStringLiteral("Range unit"));
+    rangeRow->addWidget(rangeUnit_);
+    rangeRow->addStretch();
+    top->addWidget(Caption(form_, QStringLiteral("Ran&ge:"), lowest), 4, 0);
+    top->addLayout(rangeRow, 4, 1, 1, 3);
+    top->addWidget(ProblemLabel(form_, common, {"range"}, "lblProblemRange", QStringLiteral("Problem with the range")),
+                   5, 1, 1, 3);
+    top->setColumnStretch(1, 1);
+    layout->addLayout(top);
+
+    kindPages_ = new QStackedWidget(form_);
+    kindPages_->setObjectName("stkKind");
+    kindPages_->addWidget(BuildCvdPage());
+    kindPages_->addWidget(BuildIts90Page());
+    kindPages_->addWidget(BuildThermocouplePage());
+    kindPages_->addWidget(BuildThreeFieldPage(CurveKind::SteinhartHart, "Sh", {{{"A", "A"}, {"B", "B"}, {"C", "C"}}}));
+    kindPages_->addWidget(BuildThreeFieldPage(
+        CurveKind::Beta, "Beta", {{{"r0", "R0 (\u03A9 at t0)"}, {"t0", "t0 (\u00B0C)"}, {"beta", "\u03B2 (K)"}}}));
+    layout->addWidget(kindPages_);
+
+    layout->addWidget(
+        ProblemLabel(form_, common, {""}, "lblProblemProfile", QStringLiteral("Problem with the profile")));
+    layout->addStretch();
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    apply_ = Button(form_, QStringLiteral("Appl&y"), "bttApply", QStringLiteral("Apply the edit to the list"));
+    cancel_ = Button(form_, QStringLiteral("Cance&l"), "bttCancel", QStringLiteral("Cancel the edit"));
+    row->addWidget(apply_);
+    row->addWidget(cancel_);
+    layout->addLayout(row);
+    connect(apply_, &QPushButton::clicked, this, [this] {
+        editor_.Apply();
+        Refresh();
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        editor_.Cancel();
+        Refresh();
+    });
+    return form_;
+}
+
+// R0, then A, B, C beside α, δ, β: each three computed from the other as
+// they are typed.
+QWidget* SensorsWindow::BuildCvdPage() {
+    auto* page = new QWidget(this);
+    Page& fields = pages_[static_cast<int>(CurveKind::Cvd)];
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto put = [&](int row, int column, const char* key, const QString& label, const QString& unit,
+                   const QString& accessible) {
+        const QString suffix =
+            QStringLiteral("Cvd") + QString::fromLatin1(key).left(1).toUpper() + QString::fromLatin1(key).mid(1);
+        QLineEdit* edit = FieldEdit(page, fields, {key}, QStringLiteral("txt") + suffix, accessible);
+        grid->addWidget(Caption(page, label, edit), row, column);
+        grid->addWidget(edit, row, column + 1);
+        grid->addWidget(new QLabel(unit, page), row, column + 2);
+        grid->addWidget(ProblemLabel(page, fields, {key}, QStringLiteral("lblProblem") + suffix,
+                                     QStringLiteral("Problem with ") + accessible),
+                        row + 1, column + 1, 1, 2);
+    };
+    put(0, 0, "r0", QStringLiteral("R0:"), QStringLiteral("\u03A9 at 0 \u00B0C"), QStringLiteral("R0"));
+    auto* abc =
+        new QLabel(QStringLiteral("R(t) = R0\u00B7[1 + A\u00B7t + B\u00B7t\u00B2 + C\u00B7(t \u2212 100)\u00B7t\u00B3]"
+                                  ", C below 0 \u00B0C only"),
+                   page);
+    grid->addWidget(abc, 2, 0, 1, 7);
+    put(3, 0, "A", QStringLiteral("A:"), QStringLiteral("/\u00B0C"), QStringLiteral("A"));
+    put(5, 0, "B", QStringLiteral("B:"), QStringLiteral("/\u00B0C\u00B2"), QStringLiteral("B"));
+    put(7, 0, "C", QStringLiteral("C:"), QStringLiteral("/\u00B0C\u2074"), QStringLiteral("C"));
+    put(3, 4, "alpha", QStringLiteral("\u03B1:"), QStringLiteral("/\u00B0C"), QStringLiteral("Alpha"));
+    put(5, 4, "delta", QStringLiteral("\u03B4:"), QStringLiteral("\u00B0C"), QStringLiteral("Delta"));
+    put(7, 4, "beta", QStringLiteral("\u03B2:"), QStringLiteral("\u00B0C"), QStringLiteral("Beta"));
+    grid->setColumnMinimumWidth(3, 16);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(5, 1);
+    return page;
+}
+
+QWidget* SensorsWindow::BuildIts90Page() {
+    auto* page = new QWidget(this);
+    Page& fields = pages_[static_cast<int>(CurveKind::Its90)];
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QGridLayout;
+    QLineEdit* rtpw = FieldEdit(page, fields, {"rtpw"}, "txtIts90Rtpw",
+                                QStringLiteral("Rtpw, resistance at the triple point of water"));
+    top->addWidget(Caption(page, QStringLiteral("Rtpw:"), rtpw), 0, 0);
+    top->addWidget(rtpw, 0, 1);
+    top->addWidget(new QLabel(QStringLiteral("\u03A9 at the triple point of water"), page), 0, 2);
+    top->addWidget(ProblemLabel(page, fields, {"rtpw"}, "lblProblemIts90Rtpw", QStringLiteral("Problem with Rtpw")), 1,
+                   1, 1, 2);
+    top->setColumnStretch(1, 1);
+    layout->addLayout(top);
+    layout->addWidget(new QLabel(QStringLiteral("Sub-ranges and their deviation coefficients a, b, c, d:"), page));
+    auto* holder = new QWidget(page);
+    subrangeLayout_ = new QVBoxLayout(holder);
+    subrangeLayout_->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(holder);
+    auto* row = new QHBoxLayout;
+    addSubrange_ = Button(page, QStringLiteral("Add su&b-range"), "bttAddSubrange", QStringLiteral("Add a sub-range"));
+    row->addWidget(addSubrange_);
+    row->addWidget(
+        ProblemLabel(page, fields, {"subrange"}, "lblProblemSubranges", QStringLiteral("Problem with the sub-ranges")),
+        1);
+    layout->addLayout(row);
+    connect(addSubrange_, &QPushButton::clicked, this, [this] {
+        if (ProfileForm* f = editor_.editForm()) f->AddSubrange();
+        Refresh();
+    });
+    return page;
+}
+
+// One row per sub-range: its number, a to d (those the number does not use
+// greyed), and its problems beneath. The rows are built anew when their
+// count changes.
+void SensorsWindow::RebuildSubranges() {
+    Page& fields = pages_[static_cast<int>(CurveKind::Its90)];
+    std::erase_if(fields.edits, [](const auto& entry) { return entry.first.index >= 0; });
+    fields.combos.clear();
+    std::erase_if(fields.problems, [](const auto& entry) { return entry.second.front().index >= 0; });
+    if (subrangeRows_) {
+        // A Remove button of the old rows may be what is calling.
+        subrangeRows_->hide();
+        subrangeRows_->deleteLater();
+        for (QWidget* gone : subrangeRows_->findChildren<QWidget*>()) gone->setObjectName(QString());
+    }
+    subrangeRows_ = new QWidget(subrangeLayout_->parentWidget());
+    auto* grid = new QGridLayout(subrangeRows_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Sub-range"), subrangeRows_), 0, 0);
+    const std::array<const char*, 4> letters = {"a", "b", "c", "d"};
+    for (int c = 0; c < 4; ++c) {
+        grid->addWidget(new QLabel(QString::fromLatin1(letters[static_cast<std::size_t>(c)]), subrangeRows_), 0, c + 1);
+        grid->setColumnStretch(c + 1, 1);
+    }
+    const int count = editor_.form().subrangeCount();
+    for (int i = 0; i < count; ++i) {
+        const int row = 1 + 2 * i;
+        auto* number = new QComboBox(subrangeRows_);
+        number->setObjectName(QStringLiteral("cboIts90Number%1").arg(i));
+        number->setAccessibleName(QStringLiteral("Sub-range %1 number").arg(i + 1));
+        number->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        for (int n = kFirstSubrange; n <= kLastSubrange; ++n) number->addItem(SubrangeCaption(n), n);
+        fields.combos[{"number", i}] = number;
+        connect(number, &QComboBox::currentIndexChanged, this, [this, i, number] {
+            Edited({"number", i}, QString::number(number->currentData().toInt()));
+        });
+        grid->addWidget(number, row, 0);
+        std::vector<FieldId> places = {{"number", i}};
+        for (int c = 0; c < 4; ++c) {
+            const char* letter = letters[static_cast<std::size_t>(c)];
+            QLineEdit* edit =
+                FieldEdit(subrangeRows_, fields, {letter, i}, QStringLiteral("txtIts90%1%2").arg(letter).arg(i),
+                          QStringLiteral("Sub-range %1 coefficient %2").arg(i + 1).arg(letter));
+            // Room for a certificate's coefficient, "-2.982376094e-04".
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000000e-00")) + 12);
+            grid->addWidget(edit, row, c + 1);
+            places.push_back({letter, i});
+        }
+        auto* remove =
+            Button(subrangeRows_, QStringLiteral("Remove"), qPrintable(QStringLiteral("bttRemoveSubrange%1").arg(i)),
+                   QStringLiteral("Remove sub-range %1").arg(i + 1));
+        connect(remove, &QPushButton::clicked, this, [this, i] {
+            if (ProfileForm* f = editor_.editForm()) f->RemoveSubrange(i);
+            Refresh();
+        });
+        grid->addWidget(remove, row, 5);
+        QLabel* problem =
+            ProblemLabel(subrangeRows_, fields, {"number", i}, QStringLiteral("lblProblemIts90Subrange%1").arg(i),
+                         QStringLiteral("Problem with sub-range %1").arg(i + 1));
+        fields.problems.back().second = places;
+        grid->addWidget(problem, row + 1, 0, 1, 6);
+    }
+    subrangeLayout_->addWidget(subrangeRows_);
+    builtSubranges_ = count;
+}
+
+QWidget* SensorsWindow::BuildThermocouplePage() {
+    auto* page = new QWidget(this);
+    Page& fields = pages_[static_cast<int>(CurveKind::Thermocouple)];
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* type = new QComboBox(page);
+    type->setObjectName("cboTcType");
+    type->setAccessibleName(QStringLiteral("Thermocouple type"));
+    for (SensorType s : kThermocouples) type->addItem(Q(SensorName(s)), Q(SensorCode(s)));
+    fields.combos[{"type"}] = type;
+    connect(type, &QComboBox::currentIndexChanged, this,
+            [this, type] { Edited({"type"}, type->currentData().toString()); });
+    grid->addWidget(Caption(page, QStringLiteral("Type:"), type), 0, 0);
+    grid->addWidget(type, 0, 1);
+    grid->addWidget(ProblemLabel(page, fields, {"type"}, "lblProblemTcType", QStringLiteral("Problem with the type")),
+                    0, 2, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("E(t) = E_ref(t) + c0 + c1\u00B7t + c2\u00B7t\u00B2 + c3\u00B7t\u00B3 + "
+                                              "c4\u00B7t\u2074, in \u00B5V with t in \u00B0C"),
+                               page),
+                    1, 0, 1, 6);
+    const QStringList units = {QStringLiteral("\u00B5V"), QStringLiteral("\u00B5V/\u00B0C"),
+                               QStringLiteral("\u00B5V/\u00B0C\u00B2"), QStringLiteral("\u00B5V/\u00B0C\u00B3"),
+                               QStringLiteral("\u00B5V/\u00B0C\u2074")};
+    for (int i = 0; i < static_cast<int>(kMaxDeviationTerms); ++i) {
+        QLineEdit* edit = FieldEdit(page, fields, {"deviation", i}, QStringLiteral("txtTcC%1").arg(i),
+                                    QStringLiteral("Deviation term c%1, in %2").arg(i).arg(units[i]));
+        edit->setPlaceholderText(i == 0 ? QStringLiteral("0") : QString());
+        grid->addWidget(new QLabel(QStringLiteral("c%1 (%2)").arg(i).arg(units[i]), page), 2, i + 1);
+        grid->addWidget(edit, 3, i + 1);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Deviation:"), page), 3, 0);
+    grid->addWidget(ProblemLabel(page, fields, {"deviation"}, "lblProblemTcDeviation",
+                                 QStringLiteral("Problem with the deviation")),
+                    4, 1, 1, 5);
+    grid->setRowStretch(5, 1);
+    return page;
+}
+
+QWidget* SensorsWindow::BuildThreeFieldPage(CurveKind kind, const char* prefix,
+                                            const std::array<std::pair<const char*, const char*>, 3>& entries) {
+    auto* page = new QWidget(this);
+    Page& fields = pages_[static_cast<int>(kind)];
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QString formula = kind == CurveKind::SteinhartHart
+                                ? QStringLiteral("1/T = A + B\u00B7ln R + C\u00B7(ln R)\u00B3, T in K, R in \u03A9")
+                                : QStringLiteral("R = R0\u00B7exp(\u03B2\u00B7(1/T \u2212 1/T0)), T and T0 in K");
+    grid->addWidget(new QLabel(formula, page), 0, 0, 1, 2);
+    int row = 1;
+    for (const auto& [key, label] : entries) {
+        const QString suffix =
+            QString::fromLatin1(prefix) + QString::fromLatin1(key).left(1).toUpper() + QString::fromLatin1(key).mid(1);
+        QLineEdit* edit = FieldEdit(page, fields, {key}, QStringLiteral("txt") + suffix, QString::fromUtf8(label));
+        grid->addWidget(Caption(page, QString::fromUtf8(label) + QStringLiteral(":"), edit), row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(ProblemLabel(page, fields, {key}, QStringLiteral("lblProblem") + suffix,
+                                     QStringLiteral("Problem with ") + QString::fromUtf8(label)),
+                        row + 1, 1);
+        row += 2;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+QWidget* SensorsWindow::BuildConversion() {
+    auto* group = new QGroupBox(QStringLiteral("Convert with the profile"), this);
+    group->setObjectName("grpConvert");
+    auto* grid = new QGridLayout(group);
+    direction_ = new QComboBox(group);
+    direction_->setObjectName("cboDirection");
+    direction_->setAccessibleName(QStringLiteral("Conversion"));
+    direction_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    entry_ = new QLineEdit(group);
+    entry_->setObjectName("txtEntry");
+    entry_->setAccessibleName(QStringLiteral("Value to convert"));
+    entry_->setAlignment(Qt::AlignRight);
+    entryUnit_ = new QLabel(group);
+    entryUnit_->setObjectName("lblEntryUnit");
+    entryUnit_->setAccessibleName(QStringLiteral("Unit of the value"));
+    convert_ = Button(group, QStringLiteral("Con&vert"), "bttConvert", QStringLiteral("Convert"));
+    converted_ = new QLineEdit(group);
+    converted_->setObjectName("txtConverted");
+    converted_->setAccessibleName(QStringLiteral("Converted value"));
+    converted_->setReadOnly(true);
+    converted_->setAlignment(Qt::AlignRight);
+    QFont bold = converted_->font();
+    bold.setBold(true);
+    converted_->setFont(bold);
+    convertedUnit_ = new QLabel(group);
+    convertedUnit_->setObjectName("lblConvertedUnit");
+    convertedUnit_->setAccessibleName(QStringLiteral("Unit of the converted value"));
+    tableButton_ =
+        Button(group, QStringLiteral("&Table..."), "bttTable", QStringLiteral("Reference table of the profile"));
+    reason_ = new QLabel(group);
+    reason_->setObjectName("lblConversionReason");
+    reason_->setAccessibleName(QStringLiteral("Why the conversion gives no figure"));
+    reason_->setWordWrap(true);
+
+    grid->addWidget(Caption(group, QStringLiteral("Conve&rsion:"), direction_), 0, 0);
+    grid->addWidget(direction_, 0, 1);
+    grid->addWidget(Caption(group, QStringLiteral("Val&ue:"), entry_), 0, 2);
+    grid->addWidget(entry_, 0, 3);
+    grid->addWidget(entryUnit_, 0, 4);
+    grid->addWidget(convert_, 0, 5);
+    grid->addWidget(converted_, 0, 6);
+    grid->addWidget(convertedUnit_, 0, 7);
+    grid->addWidget(tableButton_, 0, 8);
+    grid->addWidget(reason_, 1, 0, 1, 9);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(6, 1);
+
+    connect(direction_, &QComboBox::currentIndexChanged, this, [this] { RefreshConversion(); });
+    connect(entry_, &QLineEdit::textEdited, this, &SensorsWindow::Convert);
+    connect(entry_, &QLineEdit::returnPressed, this, &SensorsWindow::Convert);
+    connect(convert_, &QPushButton::clicked, this, &SensorsWindow::Convert);
+    connect(tableButton_, &QPushButton::clicked, this, &SensorsWindow::ShowTable);
+    return group;
+}
+
+bool SensorsWindow::AddProfile(const Profile& profile) {
+    const bool started = editor_.Add(profile);
+    Refresh();
+    return started;
+}
+
+void SensorsWindow::Edited(const FieldId& field, const QString& text) {
+    if (ProfileForm* f = editor_.editForm()) f->SetText(field, text.toStdString());
+    Refresh();
+}
+
+void SensorsWindow::KindChosen() {
+    if (ProfileForm* f = editor_.editForm()) f->SetKind(static_cast<CurveKind>(kind_->currentData().toInt()));
+    Refresh();
+}
+
+void SensorsWindow::Refresh() {
+    const bool readable = editor_.readable();
+    const bool editing = editor_.editing();
+    const bool chosen = editor_.selected().has_value();
+    setWindowModified(editor_.unsaved() || editing);
+    RefreshList();
+    add_->setEnabled(readable && !editing);
+    for (QPushButton* b : {duplicate_, edit_, remove_}) b->setEnabled(readable && !editing && chosen);
+    list_->setEnabled(!editing);
+    save_->setEnabled(editor_.canSave());
+    reload_->setEnabled(!editing);
+    RefreshForm();
+    RefreshConversion();
+
+    fileProblems_->clear();
+    for (const FileProblem& p : editor_.fileProblems()) fileProblems_->addItem(Q(p.text()));
+    fileProblems_->setVisible(!editor_.fileProblems().empty());
+    if (!readable) {
+        status_->setText(
+            QStringLiteral("The file could not be read, so nothing is written to it. Correct it in a text "
+                           "editor, then Reload."));
+    }
+}
+
+void SensorsWindow::RefreshList() {
+    const QSignalBlocker block(list_);
+    const auto& entries = editor_.entries();
+    if (list_->count() != static_cast<int>(entries.size())) {
+        list_->clear();
+        for (std::size_t i = 0; i < entries.size(); ++i) list_->addItem(QString());
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        QListWidgetItem* item = list_->item(static_cast<int>(i));
+        item->setText(Q(entries[i].profile.name));
+        item->setToolTip(ProfileTip(entries[i].profile));
+    }
+    list_->setCurrentRow(editor_.selected() ? static_cast<int>(*editor_.selected()) : -1);
+}
+
+void SensorsWindow::RefreshForm() {
+    const ProfileForm& f = editor_.form();
+    const bool editing = editor_.editing();
+    form_->setEnabled(editing || editor_.selected().has_value());
+    if (editor_.editingNew()) {
+        form_->setTitle(QStringLiteral("New profile"));
+    } else if (editing) {
+        form_->setTitle(QStringLiteral("Editing %1").arg(Q(editor_.entries()[*editor_.selected()].profile.name)));
+    } else {
+        form_->setTitle(QStringLiteral("Profile"));
+    }
+    {
+        const QSignalBlocker block(kind_);
+        kind_->setCurrentIndex(kind_->findData(static_cast<int>(f.kind())));
+    }
+    kind_->setEnabled(editing);
+    kindPages_->setCurrentIndex(static_cast<int>(f.kind()));
+    if (f.kind() == CurveKind::Its90 && builtSubranges_ != f.subrangeCount()) RebuildSubranges();
+    addSubrange_->setEnabled(editing && f.subrangeCount() < kLastSubrange - kFirstSubrange + 1);
+
+    const FieldProblems& problems = editor_.problems();
+    for (const int key : {kCommon, static_cast<int>(f.kind())}) {
+        Page& page = pages_[key];
+        for (auto& [field, edit] : page.edits) {
+            const QString text = Q(f.text(field));
+            if (edit->text() != text) edit->setText(text);  // keeps the cursor of the field being typed in
+            edit->setReadOnly(!editing);
+            if (f.kind() == CurveKind::Its90 && field.index >= 0 && field.key.size() == 1) {
+                edit->setEnabled(f.SubrangeLetters(field.index).find(field.key) != std::string_view::npos);
+            }
+        }
+        for (auto& [field, combo] : page.combos) {
+            const QSignalBlocker block(combo);
+            const QString text = Q(f.text(field));
+            combo->setCurrentIndex(field.key == "number" ? combo->findData(text.toInt()) : combo->findData(text));
+            combo->setEnabled(editing);
+        }
+        for (auto& [label, places] : page.problems) {
+            QStringList texts;
+            for (const FieldId& place : places) {
+                if (const auto found = problems.find(place); found != problems.end()) texts << Q(found->second);
+            }
+            label->setText(texts.join(QStringLiteral("; ")));
+            label->setVisible(!texts.isEmpty());
+        }
+    }
+    if (subrangeRows_) {
+        for (QPushButton* remove : subrangeRows_->findChildren<QPushButton*>()) {
+            remove->setEnabled(editing && f.subrangeCount() > 1);
+        }
+    }
+    const auto range = f.defaultRange();
+    pages_[kCommon].edits.at({"range", 0})->setPlaceholderText(range ? Q(NumberToText(range->lowest)) : QString());
+    pages_[kCommon].edits.at({"range", 1})->setPlaceholderText(range ? Q(NumberToText(range->highest)) : QString());
+    apply_->setEnabled(editor_.canApply());
+    cancel_->setEnabled(editing);
+}
+
+void SensorsWindow::RefreshConversion() {
+    const auto profile = editor_.shownProfile();
+    const ConversionUnits units = units_();
+    const CurveKind kind = editor_.form().kind();
+    QStringList captions;
+    for (const ProfileConversion& c : ConversionsOf(kind)) captions << Q(ConversionCaption(c, units.units));
+    QStringList shown;
+    for (int i = 0; i < direction_->count(); ++i) shown << direction_->itemText(i);
+    if (shown != captions) {
+        const QSignalBlocker block(direction_);
+        const int at = std::max(direction_->currentIndex(), 0);
+        direction_->clear();
+        direction_->addItems(captions);
+        direction_->setCurrentIndex(std::min(at, static_cast<int>(captions.size()) - 1));
+    }
+    const ProfileConversion c = ConversionsOf(kind)[static_cast<std::size_t>(std::max(direction_->currentIndex(), 0))];
+    entryUnit_->setText(Q(EntryUnit(c, units.units)));
+    convertedUnit_->setText(Q(ResultUnit(c, units.units)));
+    for (QWidget* w : std::initializer_list<QWidget*>{direction_, entry_, convert_, tableButton_}) {
+        w->setEnabled(profile.has_value());
+    }
+    Convert();
+}
+
+void SensorsWindow::Convert() {
+    const auto profile = editor_.shownProfile();
+    if (!profile) {
+        converted_->clear();
+        reason_->setText(editor_.editing() ? QStringLiteral("Correct the profile's problems to convert with it.")
+                                           : QString());
+        return;
+    }
+    const ConversionUnits units = units_();
+    const auto conversions = ConversionsOf(KindOf(*profile));
+    const auto at =
+        static_cast<std::size_t>(std::clamp(direction_->currentIndex(), 0, static_cast<int>(conversions.size()) - 1));
+    const ConvertedFigure figure = ConvertWithProfile(*profile, conversions[at], entry_->text().toStdString(), units);
+    converted_->setText(Q(figure.figure));
+    reason_->setText(Q(figure.reason));
+}
+
+void SensorsWindow::SaveFile() {
+    const SensorsEditor::SaveOutcome outcome = editor_.Save();
+    status_->setText(Q(outcome.message));
+    QPalette p = status_->palette();
+    p.setColor(QPalette::WindowText, outcome.saved ? palette().color(QPalette::WindowText) : NoticeColour(palette()));
+    status_->setPalette(p);
+    Refresh();
+}
+
+void SensorsWindow::ReloadFile() {
+    if (!MayDiscard()) return;
+    editor_.Reload();
+    status_->setPalette(palette());
+    status_->setText(editor_.readable() ? QStringLiteral("Read the file again.") : QString());
+    Refresh();
+}
+
+void SensorsWindow::ShowTable() {
+    const auto profile = editor_.shownProfile();
+    if (!profile) return;
+    if (table_) table_->close();
+    table_ = new ProfileTableWindow(this, ProfileTable(*profile, units_()), Q(profile->name));
+    table_->show();
+}
+
+bool SensorsWindow::MayDiscard() {
+    if (!editor_.editing() && !editor_.unsaved()) return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Calibrated Sensors"),
+                    QStringLiteral("The changes to %1 are not saved.").arg(QDir::toNativeSeparators(Q(editor_.path()))),
+                    editor_.canSave() ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel
+                                      : QMessageBox::Discard | QMessageBox::Cancel,
+                    this);
+    box.setObjectName("msgUnsaved");
+    box.setDefaultButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save: SaveFile(); return !editor_.editing() && !editor_.unsaved();
+        case QMessageBox::Discard: return true;
+        default: return false;
+    }
+}
+
+void SensorsWindow::reject() {
+    if (MayDiscard()) QDialog::reject();
+}
+
+void SensorsWindow::changeEvent(QEvent* event) {
+    // The main window's unit may have changed meanwhile.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) RefreshConversion();
+    QDialog::changeEvent(event);
+}
+
+}  // namespace quelvarin
