@@ -324,7 +324,9 @@ TEST(Fit, ReadsPointsByTemperatureOrFixedPoint) {
         {"Xe", "1.2", CurveKind::Its90, TemperatureUnit::Celsius, std::nullopt,
          "unknown fixed point \"Xe\"; give one of Ar, Hg, Ga, In, Sn, Zn, Al or Ag, or a temperature"},
         {"TPW", "1", CurveKind::Its90, TemperatureUnit::Celsius, std::nullopt, "1 by definition"},
-        {"Sn", "1.89", CurveKind::Cvd, TemperatureUnit::Celsius, std::nullopt, "\"Sn\" is not a temperature"},
+        {"zn", "3449.12", CurveKind::Thermocouple, TemperatureUnit::Celsius, FitPoint{419.527, 3449.12, "Zn"}, ""},
+        {"1OO", "138.5", CurveKind::Cvd, TemperatureUnit::Celsius, std::nullopt, "\"1OO\" is not a temperature"},
+        {"TPW", "100", CurveKind::Cvd, TemperatureUnit::Celsius, std::nullopt, "unknown fixed point \"TPW\""},
         {"100", "abc", CurveKind::Cvd, TemperatureUnit::Celsius, std::nullopt, "\"abc\" is not a number"},
     };
     for (const PointCase& c : cases) {

@@ -581,24 +581,20 @@ PointRead ReadFitPoint(std::string_view where, std::string_view value, CurveKind
     FitPoint p{0.0, 0.0, {}};
     if (const auto t = TextToNumber(where)) {
         p.celsius = ToCelsius(*t, unit);
-    } else if (kind == CurveKind::Its90) {
-        if (SameName(where, "TPW")) {
-            out.problem =
-                "W at the triple point of water is 1 by definition: give its resistance as Rtpw, not as a point";
-            return out;
-        }
-        const auto fixed = FixedPointNamed(where);
-        if (!fixed) {
-            std::vector<std::string> names(kFixedPoints.size());
-            for (std::size_t i = 0; i < names.size(); ++i) names[i] = kFixedPoints[i].name;
-            out.problem = "unknown fixed point \"" + std::string(where) + "\"; give one of " + ListOf(names, " or ") +
-                          ", or a temperature";
-            return out;
-        }
+    } else if (const auto fixed = FixedPointNamed(where)) {
         p.celsius = fixed->celsius;
         p.label = std::string(fixed->name);
-    } else {
+    } else if (kind == CurveKind::Its90 && SameName(where, "TPW")) {
+        out.problem = "W at the triple point of water is 1 by definition: give its resistance as Rtpw, not as a point";
+        return out;
+    } else if (where.empty() || std::string_view("+-.0123456789").find(where.front()) != std::string_view::npos) {
         out.problem = "\"" + std::string(where) + "\" is not a temperature";
+        return out;
+    } else {
+        std::vector<std::string> names(kFixedPoints.size());
+        for (std::size_t i = 0; i < names.size(); ++i) names[i] = kFixedPoints[i].name;
+        out.problem = "unknown fixed point \"" + std::string(where) + "\"; give one of " + ListOf(names, " or ") +
+                      ", or a temperature";
         return out;
     }
     const auto v = TextToNumber(value);

@@ -29,8 +29,8 @@ struct FitPoint {
     // Ω (cvd, thermistors, its90 with resistance), W (its90) or µV
     // (thermocouple, as the meter read it against the reference junction).
     double value;
-    // How messages name the point besides its temperature: a fixed point's
-    // name ("Sn"), or empty.
+    // How messages and residuals name the point besides its temperature: a
+    // fixed point's name ("Sn"), or empty.
     std::string label;
 };
 
@@ -123,8 +123,8 @@ FitResult Fit(const FitRequest& request);
 std::size_t CoefficientCount(const FitRequest& request);
 
 // Reads one point as the command line and the window's table give it:
-// `where` is a temperature in `unit` or, for its90, a fixed point's name;
-// `value` is the reading.
+// `where` is a temperature in `unit` or a fixed point's name (any kind may
+// be calibrated at fixed points); `value` is the reading.
 struct PointRead {
     std::optional<FitPoint> point;
     std::string problem;
