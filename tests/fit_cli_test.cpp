@@ -112,7 +112,7 @@ TEST(CliFit, RefusalsExitWithStatus2AndSayWhy) {
         {{"fit", "cvd", "0=100", "0.001=100.0004", "0.002=100.0008"}, "ill-conditioned"},
         {{"fit", "cvd", "0=100", "100=138.5", "200=165"}, "not monotonic"},
         {{"fit", "cvd", "0=100", "100"}, "a point is T=VALUE, not '100'"},
-        {{"fit", "its90", "--range", "7", "--rtpw", "25", "Sn=1.89", "Zn=2.56", "Xe=3"}, "unknown fixed point \"Xe\""},
+        {{"fit", "its90", "--range", "7", "--rtpw", "25", "Sn=1.89", "Zn=2.56", "Xe=3"}, "unknown fixed point 'Xe'"},
         {{"fit", "its90", "--range", "8", "--rtpw", "25", "Sn=1.89", "Al=3.37"},
          "Al (660.323 \u00B0C) belongs to another"},
         {{"fit", "its90", "--rtpw", "25", "Sn=1.89"}, "its90 needs --range N"},

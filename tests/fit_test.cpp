@@ -322,12 +322,12 @@ TEST(Fit, ReadsPointsByTemperatureOrFixedPoint) {
         {"Sn", "1.89259628", CurveKind::Its90, TemperatureUnit::Celsius, FitPoint{231.928, 1.89259628, "Sn"}, ""},
         {"aG", "4.28", CurveKind::Its90, TemperatureUnit::Kelvin, FitPoint{961.78, 4.28, "Ag"}, ""},
         {"Xe", "1.2", CurveKind::Its90, TemperatureUnit::Celsius, std::nullopt,
-         "unknown fixed point \"Xe\"; give one of Ar, Hg, Ga, In, Sn, Zn, Al or Ag, or a temperature"},
+         "unknown fixed point 'Xe'; give one of Ar, Hg, Ga, In, Sn, Zn, Al or Ag, or a temperature"},
         {"TPW", "1", CurveKind::Its90, TemperatureUnit::Celsius, std::nullopt, "1 by definition"},
         {"zn", "3449.12", CurveKind::Thermocouple, TemperatureUnit::Celsius, FitPoint{419.527, 3449.12, "Zn"}, ""},
-        {"1OO", "138.5", CurveKind::Cvd, TemperatureUnit::Celsius, std::nullopt, "\"1OO\" is not a temperature"},
-        {"TPW", "100", CurveKind::Cvd, TemperatureUnit::Celsius, std::nullopt, "unknown fixed point \"TPW\""},
-        {"100", "abc", CurveKind::Cvd, TemperatureUnit::Celsius, std::nullopt, "\"abc\" is not a number"},
+        {"1OO", "138.5", CurveKind::Cvd, TemperatureUnit::Celsius, std::nullopt, "'1OO' is not a temperature"},
+        {"TPW", "100", CurveKind::Cvd, TemperatureUnit::Celsius, std::nullopt, "unknown fixed point 'TPW'"},
+        {"100", "abc", CurveKind::Cvd, TemperatureUnit::Celsius, std::nullopt, "'abc' is not a number"},
     };
     for (const PointCase& c : cases) {
         const PointRead read = ReadFitPoint(c.where, c.value, c.kind, c.unit);

@@ -48,6 +48,7 @@ private:
     TemperatureUnit unit_;
     std::string sensorsPath_;
     std::optional<Profile> fitted_;
+    std::string residuals_;  // the fit's residual lines, shown under the profile
     std::optional<Profile> saved_;
 
     QComboBox* kind_;

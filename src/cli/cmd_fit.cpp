@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "cli/commands.h"
@@ -72,40 +71,6 @@ std::optional<int> WholeOption(const ParsedArgs& a, const OptionSpec& option, in
                          std::to_string(highest) + ", not " + QuoteValue(*text)};
     }
     return v;
-}
-
-// A figure with fixed decimals, rounded half to even, never "-0.000".
-std::string Fixed(double x, int decimals) {
-    const double rounded = RoundHalfEven(x, decimals).value_or(x) + 0.0;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
-    return buffer;
-}
-
-std::string Temperature(double celsius, TemperatureUnit unit) {
-    const double shown = FromCelsius(celsius, unit);
-    return NumberToText(RoundHalfEven(shown, 6).value_or(shown)) + " " + std::string(UnitSymbol(unit));
-}
-
-// "# Sn (231.928 °C): W = 1.89259628, fitted 1.8925962800, residual 0.0000000000 (0.000 mK)"
-std::string PointLine(const PointFit& p, CurveKind kind, Quantity quantity, TemperatureUnit unit) {
-    const int decimals = ResolutionOf(kind, quantity).valueDecimals + 2;
-    std::string symbol;
-    std::string letter = "R";
-    if (quantity == Quantity::Resistance) symbol = " \u03A9";
-    if (quantity == Quantity::Emf) {
-        symbol = " \u00B5V";
-        letter = "E";
-    }
-    if (quantity == Quantity::Ratio) letter = "W";
-    std::string line = "# ";
-    line += p.point.label.empty() ? Temperature(p.point.celsius, unit)
-                                  : p.point.label + " (" + Temperature(p.point.celsius, unit) + ")";
-    line += ": " + letter + " = " + NumberToText(p.point.value) + symbol;
-    line += ", fitted " + Fixed(p.fitted, decimals) + symbol;
-    line += ", residual " + Fixed(p.residual, decimals) + symbol;
-    line += " (" + Fixed(p.residualMilliKelvin, 3) + " mK)\n";
-    return line;
 }
 
 FitRequest RequestOf(const ParsedArgs& a, CurveKind kind, TemperatureUnit unit) {
@@ -215,9 +180,7 @@ int Run(const ParsedArgs& a, Streams& io) {
         return kExitUsage;
     }
     std::string text = ProfileText(profile, 10);
-    const Quantity quantity =
-        *kind == CurveKind::Its90 && !request.resistance ? Quantity::Ratio : NaturalQuantity(*kind);
-    for (const PointFit& p : fit.points) text += PointLine(p, *kind, quantity, unit);
+    text += ResidualLines(request, fit);
 
     if (file) {
         std::vector<ProfileSlot> slots = SlotsOf(*file);

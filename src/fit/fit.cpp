@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "curves/curve.h"
+#include "explain/why_error.h"
 #include "profiles/profile.h"
 #include "thermocouple/coefficients.h"
 #include "values/text_number.h"
@@ -552,6 +553,35 @@ FitResult Fit(const FitRequest& request) {
     return Refused("unknown kind");
 }
 
+std::string ResidualLines(const FitRequest& request, const FitResult& fit) {
+    const Quantity quantity =
+        request.kind == CurveKind::Its90 && !request.resistance ? Quantity::Ratio : NaturalQuantity(request.kind);
+    const int decimals = ResolutionOf(request.kind, quantity).valueDecimals + 2;
+    // A figure with fixed decimals, rounded half to even, never "-0.000".
+    auto fixed = [](double x, int n) {
+        const double rounded = RoundHalfEven(x, n).value_or(x) + 0.0;
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*f", n, rounded);
+        return std::string(buffer);
+    };
+    std::string symbol;
+    std::string letter = "R";
+    if (quantity == Quantity::Resistance) symbol = " \u03A9";
+    if (quantity == Quantity::Emf) {
+        symbol = " \u00B5V";
+        letter = "E";
+    }
+    if (quantity == Quantity::Ratio) letter = "W";
+    std::string text;
+    auto add = [&text](const auto&... parts) { ((text += parts), ...); };
+    for (const PointFit& p : fit.points) {
+        add("# ", Describe(p.point, request.unit), ": ", letter, " = ", NumberToText(p.point.value), symbol,
+            ", fitted ", fixed(p.fitted, decimals), symbol, ", residual ", fixed(p.residual, decimals), symbol, " (",
+            fixed(p.residualMilliKelvin, 3), " mK)\n");
+    }
+    return text;
+}
+
 std::size_t CoefficientCount(const FitRequest& request) {
     switch (request.kind) {
         case CurveKind::Cvd: {
@@ -588,19 +618,19 @@ PointRead ReadFitPoint(std::string_view where, std::string_view value, CurveKind
         out.problem = "W at the triple point of water is 1 by definition: give its resistance as Rtpw, not as a point";
         return out;
     } else if (where.empty() || std::string_view("+-.0123456789").find(where.front()) != std::string_view::npos) {
-        out.problem = "\"" + std::string(where) + "\" is not a temperature";
+        out.problem = QuoteValue(where) + " is not a temperature";
         return out;
     } else {
         std::vector<std::string> names(kFixedPoints.size());
         for (std::size_t i = 0; i < names.size(); ++i) names[i] = kFixedPoints[i].name;
-        out.problem = "unknown fixed point \"" + std::string(where) + "\"; give one of " + ListOf(names, " or ") +
+        out.problem = "unknown fixed point " + QuoteValue(where) + "; give one of " + ListOf(names, " or ") +
                       ", or a temperature";
         return out;
     }
     const auto v = TextToNumber(value);
     if (!v) {
-        out.problem = "\"" + std::string(value) + "\" is not a number (the reading at " +
-                      (p.label.empty() ? std::string(where) : p.label) + ")";
+        out.problem = QuoteValue(value) + " is not a number (the reading at " +
+                      (p.label.empty() ? Describe(p, unit) : p.label) + ")";
         return out;
     }
     p.value = *v;

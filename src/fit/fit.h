@@ -118,6 +118,12 @@ FitResult FitThermocouple(const FitRequest& request);
 // The one of the above for request.kind.
 FitResult Fit(const FitRequest& request);
 
+// One comment line per point, as printed after the profile's block:
+// "# Sn (231.928 °C): W = 1.89259628, fitted 1.8925962800, residual
+// 0.0000000000 (0.000 mK)", the fitted value and residual to two decimals
+// beyond the profile's resolution, temperatures in request.unit.
+std::string ResidualLines(const FitRequest& request, const FitResult& fit);
+
 // The number of coefficients a request fits (the deviation polynomial's
 // given or default degree for thermocouples), or 0 when it cannot say.
 std::size_t CoefficientCount(const FitRequest& request);
