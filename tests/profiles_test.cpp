@@ -169,6 +169,18 @@ TEST(Profiles, EveryProblemOfAFileIsReported) {
     EXPECT_EQ(read.problems[1].line, 7);
 }
 
+TEST(Profiles, EveryKindStartsFromCoefficientsThatServe) {
+    for (CurveKind kind : kCurveKinds) {
+        const Profile p{"new", "", std::nullopt, DefaultCalibration(kind)};
+        EXPECT_EQ(KindOf(p), kind);
+        const auto problems = CheckProfile(p);
+        EXPECT_TRUE(problems.empty()) << KindName(kind) << ": " << problems.front().message;
+        const SensorsRead back = ParseSensorsText(ProfileText(p), "f");
+        ASSERT_TRUE(back.file) << KindName(kind);
+        EXPECT_EQ(back.file->profiles[0], p);
+    }
+}
+
 TEST(Profiles, NamesOfBuiltInSensorsAreTakenInAnySpelling) {
     for (const char* name : {"K", "k", "type K", "Type-k", "PT100", "pt-1000", "PT 500", "pt_200"}) {
         EXPECT_TRUE(NameProblem(name)) << name;

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/drive.h"
+#include "cli/profiles_cli.h"
 #include "explain/why_error.h"
 #include "values/degree_table.h"
 #include "window/reference_table.h"
@@ -17,8 +18,8 @@ constexpr OptionSpec kFromOption{"--from", "T", "the first whole degree (default
 constexpr OptionSpec kToOption{"--to", "T", "the last whole degree (default: the highest of the range)"};
 constexpr OptionSpec kLayoutOption{"--layout", "degrees|rows",
                                    "one line per degree (the default) or the printed rows\nof ten degrees"};
-constexpr OptionSpec kOptions[] = {kUnitOption,   kEmfUnitOption, kRefJunctionOption, kFromOption, kToOption,
-                                   kLayoutOption, kFormatOption,  kOutputOption,      kQuietOption};
+constexpr OptionSpec kOptions[] = {kUnitOption,   kEmfUnitOption, kRefJunctionOption, kFromOption,  kToOption,
+                                   kLayoutOption, kFormatOption,  kOutputOption,      kQuietOption, kSensorsOption};
 
 std::optional<int> WholeDegree(std::string_view s) {
     int v = 0;
@@ -30,6 +31,7 @@ std::optional<int> WholeDegree(std::string_view s) {
 int Run(const ParsedArgs& a, Streams& io) {
     if (a.positional.empty()) throw UsageError{"table needs SENSOR"};
     if (!a.values.empty()) throw UsageError{"table takes SENSOR [--from T] [--to T], not " + QuoteValue(a.values[0])};
+    if (IsProfileName(a.positional[0])) return TableOfProfile(a, io);
     const SensorType sensor = SensorNamed(a.positional[0]);
     // Whole degrees of the chosen unit over the sensor's range.
     const TemperatureUnit unit = UnitOf(a).value_or(TemperatureUnit::Celsius);
@@ -100,7 +102,9 @@ const Command kTableCommand{
     "Print the reference table of SENSOR: one line per degree (tab- or\n"
     "comma-separated), or the printed layout of rows of ten degrees\n"
     "(EMF in mV to three decimals, resistance in ohms to two). --output\n"
-    "writes it to FILE whole, or leaves FILE as it was.",
+    "writes it to FILE whole, or leaves FILE as it was. For a calibrated\n"
+    "sensor of the sensors file, the figures have its certificate's\n"
+    "resolution.",
     kOptions,
     1,
     "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"

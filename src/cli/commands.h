@@ -38,10 +38,11 @@ extern const Command kFitCommand;        // cmd_fit.cpp
 extern const Command kKeysCommand;       // cmd_keys.cpp
 extern const Command kTableCommand;      // cmd_table.cpp
 extern const Command kToleranceCommand;  // cmd_tolerance.cpp
+extern const Command kSensorsCommand;    // cmd_sensors.cpp
 
 // In the order the usage lists them.
 inline constexpr const Command* kCommands[] = {
-    &kConvertCommand, &kFitCommand, &kKeysCommand, &kTableCommand, &kToleranceCommand,
+    &kConvertCommand, &kFitCommand, &kKeysCommand, &kTableCommand, &kToleranceCommand, &kSensorsCommand,
 };
 
 }  // namespace quelvarin

@@ -632,6 +632,17 @@ std::optional<CurveKind> KindFromName(std::string_view name) {
 
 CurveKind KindOf(const Calibration& calibration) { return static_cast<CurveKind>(calibration.index()); }
 
+Calibration DefaultCalibration(CurveKind kind) {
+    switch (kind) {
+        case CurveKind::Cvd: break;
+        case CurveKind::Its90: return Its90Coefficients{25.0, {{4}, {7}}};
+        case CurveKind::Thermocouple: return ThermocoupleDeviation{SensorType::K, {0.0}};
+        case CurveKind::SteinhartHart: return SteinhartHart{1.129148e-3, 2.34125e-4, 8.76741e-8};
+        case CurveKind::Beta: return BetaModel{10000.0, kDefaultBetaT0, 3950.0};
+    }
+    return CvdCoefficients{100.0, kIecAbc};
+}
+
 Quantity NaturalQuantity(CurveKind kind) {
     return kind == CurveKind::Thermocouple ? Quantity::Emf : Quantity::Resistance;
 }

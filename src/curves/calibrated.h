@@ -181,6 +181,12 @@ using Calibration = std::variant<CvdCoefficients, Its90Coefficients, Thermocoupl
 
 CurveKind KindOf(const Calibration& calibration);
 
+// Coefficients a new profile of `kind` starts with: IEC 60751 for cvd
+// (R0 = 100 Ω), sub-ranges 4 and 7 with zero deviation for its90 (Rtpw =
+// 25 Ω), type K without deviation, the Steinhart-Hart constants of a common
+// 10 kΩ NTC, and β = 3950 K at 10 kΩ, 25 °C.
+Calibration DefaultCalibration(CurveKind kind);
+
 // What the forward equation gives: EMF for thermocouples, resistance for
 // the rest. ITS-90 curves also come as W (Quantity::Ratio).
 Quantity NaturalQuantity(CurveKind kind);

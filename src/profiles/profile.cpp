@@ -155,7 +155,7 @@ std::string Canonical(std::string_view name) {
         if (ch != ' ' && ch != '-' && ch != '_' && ch != '.') s.push_back(Upper(ch));
     }
     if (s.size() > 4 && s.starts_with("TYPE")) {
-        const std::string rest = s.substr(4);
+        std::string rest = s.substr(4);
         const auto sensor = SensorFromName(rest);
         if (sensor && IsThermocouple(*sensor)) return rest;
     }

@@ -206,7 +206,12 @@ private:
                 for (std::size_t i = 0; i < uses.size(); ++i) {
                     keys += (i == 0 ? "" : i + 1 == uses.size() ? " and " : ", ") + std::string(1, uses[i]);
                 }
-                Problem(key.source(), "unknown key " + Quote(key.str()) + "; " + what + " takes number and " + keys);
+                std::string message = "unknown key " + Quote(key.str());
+                message += "; ";
+                message += what;
+                message += " takes number and ";
+                message += keys;
+                Problem(key.source(), std::move(message));
             }
             double* coefficients[] = {&sub.a, &sub.b, &sub.c, &sub.d};
             for (char c : uses) {
