@@ -144,7 +144,7 @@ int Run(const ParsedArgs& a, Streams& io) {
                          " name two profiles; give one name"};
     }
     std::string name(saveAs.value_or(named.value_or("fitted")));
-    if (const auto problem = NameProblem(name)) throw UsageError{"the profile's name: " + *problem};
+    if (const auto problem = NameProblem(name)) throw UsageError{"the profile's name: " + EscapeText(*problem)};
 
     const FitRequest request = RequestOf(a, *kind, unit);
     const FitResult fit = Fit(request);
@@ -159,12 +159,14 @@ int Run(const ParsedArgs& a, Streams& io) {
     std::optional<SensorsFile> file;
     std::optional<std::size_t> replaced;
     if (saveAs) {
-        path = std::string(a.value(kSensorsFileOption.name).value_or(DefaultSensorsPath()));
+        const auto named = a.value(kSensorsFileOption.name);
+        if (named && named->empty()) throw UsageError{"--sensors needs a file name"};
+        path = named ? std::string(*named) : DefaultSensorsPath();
         if (path.empty()) throw UsageError{"there is no sensors file to save to: set XDG_CONFIG_HOME or HOME"};
         // The file the user names to save into may be new.
         SensorsRead read = ReadSensorsFile(path, true);
         if (!read.file) {
-            for (const FileProblem& p : read.problems) io.err.put("quelvarin-cli: " + p.text() + "\n");
+            for (const FileProblem& p : read.problems) io.err.put("quelvarin-cli: " + EscapeText(p.text()) + "\n");
             io.err.put("quelvarin-cli: nothing saved\n");
             return kExitUsage;
         }
@@ -192,10 +194,10 @@ int Run(const ParsedArgs& a, Streams& io) {
         try {
             SaveSensorsFile(*file, slots);
         } catch (const SaveError& e) {
-            io.err.put("quelvarin-cli: nothing saved: " + e.message + "\n");
+            io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
             return kExitIo;
         }
-        text += "# saved as " + QuoteValue(name) + " in " + QuoteValue(path) + "\n";
+        text += "# saved as " + QuoteValue(name) + " in " + EscapeText(path) + "\n";
     }
     io.out.put(text);
     return kExitOk;
