@@ -34,6 +34,7 @@ struct Command {
 };
 
 extern const Command kConvertCommand;    // cmd_convert.cpp
+extern const Command kFitCommand;        // cmd_fit.cpp
 extern const Command kKeysCommand;       // cmd_keys.cpp
 extern const Command kTableCommand;      // cmd_table.cpp
 extern const Command kToleranceCommand;  // cmd_tolerance.cpp
@@ -41,7 +42,7 @@ extern const Command kSensorsCommand;    // cmd_sensors.cpp
 
 // In the order the usage lists them.
 inline constexpr const Command* kCommands[] = {
-    &kConvertCommand, &kKeysCommand, &kTableCommand, &kToleranceCommand, &kSensorsCommand,
+    &kConvertCommand, &kFitCommand, &kKeysCommand, &kTableCommand, &kToleranceCommand, &kSensorsCommand,
 };
 
 }  // namespace quelvarin

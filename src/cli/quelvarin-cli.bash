@@ -25,7 +25,7 @@ _quelvarin_cli() {
     local keys="0 1 2 3 4 5 6 7 8 9 . +/- <- CE Convert"
 
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "convert keys table tolerance sensors --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "convert fit keys table tolerance sensors --help --version" -- "$cur"))
         return
     fi
     case "$prev" in
@@ -37,7 +37,10 @@ _quelvarin_cli() {
         --layout) COMPREPLY=($(compgen -W "degrees rows" -- "$cur")); return ;;
         --format) COMPREPLY=($(compgen -W "tsv csv" -- "$cur")); return ;;
         --output|--sensors) COMPREPLY=($(compgen -f -- "$cur")); return ;;  # --output also takes - for standard output
-        --ref-junction|--from|--to) return ;;
+        --range) COMPREPLY=($(compgen -W "4 5 6 7 8 9 10 11" -- "$cur")); return ;;
+        --type) COMPREPLY=($(compgen -W "K T J N E R S B C D A L" -- "$cur")); return ;;
+        --degree) COMPREPLY=($(compgen -W "0 1 2 3 4" -- "$cur")); return ;;
+        --ref-junction|--from|--to|--name|--save|--rtpw|--t0) return ;;
     esac
     # The positional words after the command, options and their values left out.
     local positional=() i word
@@ -45,6 +48,7 @@ _quelvarin_cli() {
         word="${COMP_WORDS[i]}"
         case "$word" in
             --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method|--sensors) ((i++)) ;;
+            --name|--save|--range|--rtpw|--type|--degree|--t0) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
         esac
@@ -57,6 +61,16 @@ _quelvarin_cli() {
                 COMPREPLY=($(compgen -W "$modes" -- "$cur"))
             elif [ "${#positional[@]}" -eq 1 ]; then
                 _quelvarin_cli_sensors
+            fi
+            ;;
+        fit)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--sensors --name --save --unit --range --rtpw --resistance --type --degree --ref-junction --t0 -- --help" -- "$cur"))
+            elif [ "${#positional[@]}" -eq 0 ]; then
+                COMPREPLY=($(compgen -W "cvd its90 steinhart-hart beta thermocouple" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "Ar= Hg= Ga= In= Sn= Zn= Al= Ag=" -- "$cur"))
+                compopt -o nospace 2>/dev/null
             fi
             ;;
         keys)
