@@ -20,6 +20,7 @@
 
 #include <set>
 
+#include "app/fit_dialog.h"
 #include "app/qt_helpers.h"
 #include "values/text_number.h"
 
@@ -224,12 +225,11 @@ QWidget* SensorsWindow::BuildList() {
     grid->addWidget(edit_, 1, 0);
     grid->addWidget(remove_, 1, 1);
     layout->addLayout(grid);
-    // Opens the fitting dialog (FitDialog), whose profile AddProfile takes
-    // as a new one; connected where that dialog is built in.
     fit_ = Button(panel, QStringLiteral("&Fit from Points..."), "bttFitFromPoints",
                   QStringLiteral("Fit a profile from calibration points"));
     fit_->setEnabled(false);
     layout->addWidget(fit_);
+    connect(fit_, &QPushButton::clicked, this, &SensorsWindow::FitFromPoints);
 
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (editor_.editing()) return;
@@ -639,6 +639,7 @@ void SensorsWindow::Refresh() {
     setWindowModified(editor_.unsaved() || editing);
     RefreshList();
     add_->setEnabled(readable && !editing);
+    fit_->setEnabled(readable && !editing);
     for (QPushButton* b : {duplicate_, edit_, remove_}) b->setEnabled(readable && !editing && chosen);
     list_->setEnabled(!editing);
     save_->setEnabled(editor_.canSave());
@@ -784,6 +785,19 @@ void SensorsWindow::ReloadFile() {
     editor_.Reload();
     status_->setPalette(palette());
     status_->setText(editor_.readable() ? QStringLiteral("Read the file again.") : QString());
+    Refresh();
+}
+
+// The fitting dialog saves into the file itself, so the list reads it again
+// afterwards; changes not yet saved here are settled first.
+void SensorsWindow::FitFromPoints() {
+    if (!MayDiscard()) return;
+    FitDialog dialog(this, units_().units.temperature, editor_.path());
+    dialog.exec();
+    if (!dialog.savedProfile()) return;
+    editor_.Reload();
+    status_->setPalette(palette());
+    status_->setText(QStringLiteral("Saved the fitted profile %1.").arg(Q(dialog.savedProfile()->name)));
     Refresh();
 }
 

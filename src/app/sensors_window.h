@@ -68,6 +68,7 @@ private:
         std::vector<std::pair<QLabel*, std::vector<FieldId>>> problems;
     };
 
+    void FitFromPoints();
     QWidget* BuildList();
     QWidget* BuildForm();
     QWidget* BuildConversion();

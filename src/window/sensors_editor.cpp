@@ -73,37 +73,6 @@ std::string CopyName(const std::string& name, std::span<const Profile> profiles)
     return candidate;
 }
 
-// A thermocouple profile's curve with its constant term c0 taken out. A
-// meter reads E(t) − E(Tr) of the same wire, so c0 cancels at every
-// reference junction; Reading skips the subtraction when Tr is 0 °C, where
-// the built-in curves have E = 0 but a calibrated one has E = c0. Other
-// curves pass through unchanged.
-class WithoutConstantTerm final : public Curve {
-public:
-    WithoutConstantTerm(std::unique_ptr<Curve> curve, double c0) : curve_(std::move(curve)), c0_(c0) {}
-    std::string name() const override { return curve_->name(); }
-    Quantity quantity() const override { return curve_->quantity(); }
-    TemperatureRange range() const override { return curve_->range(); }
-    Resolution resolution() const override { return curve_->resolution(); }
-    double Value(double celsius) const override { return curve_->Value(celsius) - c0_; }
-    double Slope(double celsius) const override { return curve_->Slope(celsius); }
-    CurveInverse Temperature(double value) const override { return curve_->Temperature(value + c0_); }
-
-private:
-    std::unique_ptr<Curve> curve_;
-    double c0_;
-};
-
-std::unique_ptr<Curve> ProfileCurve(const Profile& profile, Quantity quantity) {
-    std::unique_ptr<Curve> curve = MakeCurve(profile, quantity);
-    if (const auto* k = std::get_if<ThermocoupleDeviation>(&profile.calibration)) {
-        if (curve && !k->deviation.empty() && k->deviation.front() != 0.0) {
-            return std::make_unique<WithoutConstantTerm>(std::move(curve), k->deviation.front());
-        }
-    }
-    return curve;
-}
-
 }  // namespace
 
 std::string ShortestText(double x) {
@@ -612,7 +581,7 @@ std::string ConversionCaption(const ProfileConversion& c, const Units& units) {
 ConvertedFigure ConvertWithProfile(const Profile& profile, const ProfileConversion& conversion, std::string_view entry,
                                    const ConversionUnits& u) {
     if (Trim(entry).empty()) return {"", ""};
-    const std::unique_ptr<Curve> curve = ProfileCurve(profile, conversion.quantity);
+    const std::unique_ptr<Curve> curve = MakeCurve(profile, conversion.quantity);
     if (!curve) return {"Error", profile.name + " has no " + ConversionCaption(conversion, u.units) + " conversion"};
     const CurveUnits units{u.units.temperature, u.units.emf};
     const CurveResult result = conversion.toTemperature ? CurveTemperature(*curve, entry, units, u.junctionCelsius)
@@ -621,7 +590,7 @@ ConvertedFigure ConvertWithProfile(const Profile& profile, const ProfileConversi
 }
 
 PrintedTable ProfileTable(const Profile& profile, const ConversionUnits& u) {
-    const std::unique_ptr<Curve> curve = ProfileCurve(profile, NaturalQuantity(KindOf(profile)));
+    const std::unique_ptr<Curve> curve = MakeCurve(profile, NaturalQuantity(KindOf(profile)));
     if (!curve) return {};
     const CurveUnits units{u.units.temperature, u.units.emf};
     const WholeDegreeSpan span = WholeDegreesOf(*curve, units.temperature);
