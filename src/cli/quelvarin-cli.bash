@@ -9,7 +9,7 @@ _quelvarin_cli() {
     local keys="0 1 2 3 4 5 6 7 8 9 . +/- <- CE Convert"
 
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "convert keys table tolerance --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "convert keys table tolerance loop sensitivity uncertainty --help --version" -- "$cur"))
         return
     fi
     case "$prev" in
@@ -21,14 +21,22 @@ _quelvarin_cli() {
         --layout) COMPREPLY=($(compgen -W "degrees rows" -- "$cur")); return ;;
         --format) COMPREPLY=($(compgen -W "tsv csv" -- "$cur")); return ;;
         --output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-        --ref-junction|--from|--to) return ;;
+        --class)
+            local classes="1 2 3"
+            case "${COMP_WORDS[2]^^}" in
+                PT*|PT-*) classes="AA A B C" ;;
+                C) classes="Standard" ;;
+            esac
+            COMPREPLY=($(compgen -W "$classes" -- "$cur")); return ;;
+        --ref-junction|--from|--to|--span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--k) return ;;
     esac
     # The positional words after the command, options and their values left out.
     local positional=() i word
     for ((i = 2; i < COMP_CWORD; i++)); do
         word="${COMP_WORDS[i]}"
         case "$word" in
-            --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method) ((i++)) ;;
+            --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method|\
+            --span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--class|--k) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
         esac
@@ -60,6 +68,27 @@ _quelvarin_cli() {
         table)
             if [[ "$cur" == --* ]]; then
                 COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --from --to --layout --format --output" -- "$cur"))
+            elif [ "${#positional[@]}" -eq 0 ]; then
+                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+            fi
+            ;;
+        loop)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--span --points --measured --limit --ref-junction --unit --emf-unit --format --output" -- "$cur"))
+            elif [ "${#positional[@]}" -eq 0 ]; then
+                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+            fi
+            ;;
+        sensitivity)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--unit --emf-unit --" -- "$cur"))
+            elif [ "${#positional[@]}" -eq 0 ]; then
+                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+            fi
+            ;;
+        uncertainty)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--u-emf --u-ohms --ref-junction --u-ref-junction --class --k --unit --emf-unit" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
             fi
