@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the main window and the reference-table window offscreen into docs/ for the README.
+# Renders the main window, the reference-table window and the Loop Check window offscreen into docs/ for the README.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,4 +9,5 @@ cmake --build build --target quelvarin
 mkdir -p docs
 QT_QPA_PLATFORM=offscreen build/bin/quelvarin --screenshot docs/window.png
 QT_QPA_PLATFORM=offscreen build/bin/quelvarin --screenshot-table docs/table.png
-echo "wrote docs/window.png and docs/table.png"
+QT_QPA_PLATFORM=offscreen build/bin/quelvarin --screenshot-loop docs/loop.png
+echo "wrote docs/window.png, docs/table.png and docs/loop.png"

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "loop/uncertainty.h"
 #include "tolerance/tolerance.h"
 #include "window/frm_temp.h"
+#include "window/loop_form.h"
 #include "window/loop_signal.h"
 #include "window_support.h"
 
@@ -261,6 +263,46 @@ TEST(LoopCheck, TableTextAndRecordHeader) {
     const LoopCheck::Planned own = LoopCheck::Plan(setup, CurveSignal(*setup.curve, setup.units, 23));
     ASSERT_TRUE(own.check);
     EXPECT_EQ(own.check->rows()[3].signalText, "14423.77");
+}
+
+// The window's form: fields as typed, refusals in sentences, and currents
+// kept by row while the points are retyped.
+TEST(LoopForm, FieldsAsTypedAndCurrentsKeptByRow) {
+    LoopForm form(S::K, kCelsius, 23.0);
+    EXPECT_EQ(form.junction(), "23");
+    form.SetUrv("500");
+    form.SetLimit("0,25");
+    ASSERT_TRUE(form.check());
+    form.SetMeasured(3, "16.1");
+    form.SetMeasured(4, "20");
+    EXPECT_EQ(form.overallLine(), "Overall: FAIL: 1 of 5 rows");
+    form.SetPoints("0,");  // half typed: no table, the currents stay
+    EXPECT_FALSE(form.check());
+    EXPECT_EQ(form.problem(), "Points: point 2 is empty");
+    form.SetPoints("0,2");
+    EXPECT_EQ(form.check()->rows().size(), 2U);
+    form.SetPoints("0,25,50,75,100");
+    EXPECT_EQ(form.check()->rows()[3].errorText, "0.63");
+    EXPECT_EQ(form.check()->rows()[4].resultText, "pass");
+    EXPECT_EQ(form.CsvText().substr(0, 9), "Point (%)");
+
+    for (auto [field, text, problem] :
+         {std::tuple{&LoopForm::SetLrv, "x", "LRV 'x' is not a number"},
+          {&LoopForm::SetLrv, "600", "The span is empty: LRV 600 °C must lie below URV 500 °C"},
+          {&LoopForm::SetJunction, "101",
+           "Reference junction: 101 °C is outside the range: enter a temperature from "
+           "-50 to 100 °C, to 0.1 °C"},
+          {&LoopForm::SetLimit, "-2", "Limit: the limit '-2' is not a number of % of span at or above 0"}}) {
+        LoopForm f(S::K, kCelsius, 0.0);
+        f.SetUrv("500");
+        (f.*field)(text);
+        EXPECT_FALSE(f.check()) << text;
+        EXPECT_EQ(f.problem(), problem) << text;
+    }
+    LoopForm rtd(S::PT100, kCelsius, 23.0);
+    EXPECT_FALSE(rtd.junctionApplies());
+    rtd.SetJunction("nonsense");  // a platinum sensor ignores it
+    EXPECT_TRUE(rtd.check());
 }
 
 // ---- Sensitivity

@@ -96,7 +96,24 @@ FrmTempView::FrmTempView(QWidget* parent) : QMainWindow(parent) {
     tolerance_ = new QLabel(this);
     tolerance_->setObjectName("lblTolerance");
     tolerance_->setAccessibleName(QStringLiteral("Tolerance classes"));
-    statusBar()->addPermanentWidget(tolerance_);
+    sensitivity_ = new QLabel(this);
+    sensitivity_->setObjectName("lblSensitivity");
+    sensitivity_->setAccessibleName(QStringLiteral("Sensitivity"));
+    QFont small = sensitivity_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    sensitivity_->setFont(small);
+    // Under the tolerance classes, not beside them: the four platinum classes
+    // alone take most of the window's width. Both keep their line while empty,
+    // so the bar does not jump.
+    auto* figures = new QWidget(this);
+    auto* stack = new QVBoxLayout(figures);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    for (QLabel* label : {tolerance_, sensitivity_}) {
+        label->setMinimumHeight(label->fontMetrics().height());
+        stack->addWidget(label, 0, Qt::AlignRight);
+    }
+    statusBar()->addPermanentWidget(figures);
     menuBar()->installEventFilter(this);
     model_.Load();
     Refresh();
@@ -381,6 +398,10 @@ void FrmTempView::BuildMenus() {
         sensorActions_[s.sensor] = a;
     }
 
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    QAction* loop = tools->addAction(QStringLiteral("&Loop Check..."), this, &FrmTempView::ShowLoopWindow);
+    loop->setObjectName("actLoopCheck");
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* refs = help->addAction(QStringLiteral("&References"), this, &FrmTempView::ShowReferencesWindow);
     refs->setObjectName("actReferences");
@@ -441,6 +462,7 @@ void FrmTempView::Refresh() {
     junctionNotice_->setText(Q(model_.referenceJunctionNotice()));
     status_->setText(Q(model_.status()));
     tolerance_->setText(Q(model_.toleranceLine()));
+    sensitivity_->setText(Q(model_.sensitivityLine()));
     exactNotice_->setText(Q(model_.exactInverseNotice()));
     for (auto& [m, option] : modeOptions_) {
         const QSignalBlocker block(option);
@@ -483,6 +505,13 @@ void FrmTempView::ShowTableWindow() {
     table_->show();
     table_->raise();
     table_->activateWindow();
+}
+
+void FrmTempView::ShowLoopWindow() {
+    if (!loop_) loop_ = new FrmLoopCheck(this, model_.sensor(), model_.units(), model_.referenceJunction());
+    loop_->show();
+    loop_->raise();
+    loop_->activateWindow();
 }
 
 void FrmTempView::ShowAboutWindow() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QLocale>
+
 namespace quelvarin {
 
 namespace {
@@ -26,6 +28,11 @@ QColor NoticeColour(const QPalette& palette) {
         if (ContrastRatio(candidate, background) >= 4.5) return candidate;
     }
     return palette.color(QPalette::WindowText);
+}
+
+QPageSize LocalPaper() {
+    const auto system = QLocale::system().measurementSystem();
+    return QPageSize(system == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
 }
 
 }  // namespace quelvarin

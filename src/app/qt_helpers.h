@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <QColor>
+#include <QPageSize>
 #include <QPalette>
 #include <QString>
 
@@ -22,5 +23,8 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // a dark and a light red that reaches a contrast of 4.5:1 there, else the
 // palette's own text colour.
 QColor NoticeColour(const QPalette& palette);
+
+// The paper the technician's locale uses: Letter in the US system, else A4.
+QPageSize LocalPaper();
 
 }  // namespace quelvarin

@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
@@ -32,12 +31,6 @@
 namespace quelvarin {
 
 namespace {
-
-// The paper the technician's locale uses.
-QPageSize LocalPaper() {
-    const auto system = QLocale::system().measurementSystem();
-    return QPageSize(system == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
-}
 
 QStringList Heading(const PrintedTable& table, bool negative) {
     QStringList cells{Q(table.temperatureUnit)};
