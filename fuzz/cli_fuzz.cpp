@@ -35,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = nl + 1;
     }
 
-    // Files are no part of this target: --output would write wherever it names.
+    // Files are no part of this target: --output (or --output=FILE) would
+    // write wherever it names.
     for (std::string_view a : args) {
-        if (a == "--output") return 0;
+        if (a.starts_with("--output")) return 0;
     }
     quelvarin::StringInput in(input);
     quelvarin::StringOutput out, err;

@@ -8,11 +8,16 @@ cli="$1"
 memory_limit="${2:-on}"  # off under AddressSanitizer, which reserves huge address space
 export CLI="$cli"
 failures=0
+# Every file a row makes lies in this folder, the rows' working folder too.
+top="$(mktemp -d)"
+trap 'rm -rf "$top"' EXIT
+cd "$top" || exit 1
+export TMPDIR_ROW="$top"
 
 check() {
   local name="$1" want_status="$2" want_out="$3" want_err="$4" command="$5"
   local out err status
-  err="$(mktemp)"
+  err="$top/stderr"
   out="$(timeout 60 bash -c "$command" 2>"$err")"
   status=$?
   local problem=""
@@ -33,11 +38,16 @@ check() {
 }
 
 nospace='cannot write output: No space left on device'
-check "one value into a full disk" 3 '' "$nospace" '"$CLI" convert mv-to-temp K 1 > /dev/full'
-check "a batch into a full disk" 3 '' "$nospace" 'seq 1 100000 | "$CLI" convert mv-to-temp K > /dev/full'
-check "table into a full disk" 3 '' "$nospace" '"$CLI" table K > /dev/full'
-check "keys into a full disk" 3 '' "$nospace" '"$CLI" keys 1 Convert > /dev/full'
-check "help into a full disk" 3 '' "$nospace" '"$CLI" --help > /dev/full'
+# Where /dev/full is missing, "> /dev/full" would make a file of that name.
+if [ -c /dev/full ]; then
+  check "one value into a full disk" 3 '' "$nospace" '"$CLI" convert mv-to-temp K 1 > /dev/full'
+  check "a batch into a full disk" 3 '' "$nospace" 'seq 1 100000 | "$CLI" convert mv-to-temp K > /dev/full'
+  check "table into a full disk" 3 '' "$nospace" '"$CLI" table K > /dev/full'
+  check "keys into a full disk" 3 '' "$nospace" '"$CLI" keys 1 Convert > /dev/full'
+  check "help into a full disk" 3 '' "$nospace" '"$CLI" --help > /dev/full'
+else
+  echo "skip the full-disk cases: /dev/full is not a character device here"
+fi
 check "standard output closed" 3 '' 'cannot write output: Bad file descriptor' '"$CLI" convert mv-to-temp K 1 >&-'
 check "standard input a directory" 3 '' 'cannot read input: Is a directory' '"$CLI" convert mv-to-temp K < /tmp'
 check "standard input closed" 3 '' 'cannot read input: Bad file descriptor' '"$CLI" convert mv-to-temp K <&-'
@@ -52,6 +62,29 @@ check "a long line is quoted short" 1 $'Error\n25.02' "line 1: '7{32}\\.\\.\\.' 
 if [ "$memory_limit" = on ]; then
   check "a 300 MB line in 64 MiB of address space" 1 $'Error\n25.02' 'line 1: .* too long' \
     'ulimit -v 65536; { head -c 300000000 /dev/zero | tr "\0" 7; printf "\n1001\n"; } | "$CLI" convert mv-to-temp K'
+fi
+if [ "$memory_limit" = on ] && command -v prlimit >/dev/null; then
+  # From too little address space to load the program up to enough for it
+  # (prlimit sets the limit on the program alone): every run that starts
+  # either finishes or says "out of memory" with status 3, never an abort; and
+  # some run of the sweep does run out. It stops at the first run that finishes.
+  seq -270 1372 >"$top/values"
+  check "out of memory is reported, never an abort" 0 'ran out' '' '
+    ran_out=no
+    for kib in $(seq 3000 100 30000); do
+      prlimit --as=$((kib * 1024)) "$CLI" convert temp-to-mv K < "$TMPDIR_ROW/values" > /dev/null 2> "$TMPDIR_ROW/err"
+      status=$?
+      case "$status" in
+        0) break ;;
+        127) ;;  # the loader found too little to start
+        3) grep -qx "quelvarin-cli: out of memory" "$TMPDIR_ROW/err" || { echo "status 3 at $kib KiB: $(cat "$TMPDIR_ROW/err")"; exit 1; }
+           ran_out=yes ;;
+        *) echo "status $status at $kib KiB: $(head -c 200 "$TMPDIR_ROW/err")"; exit 1 ;;
+      esac
+    done
+    [ "$ran_out" = yes ] && echo ran out'
+else
+  echo "skip out of memory: no prlimit, or a sanitizer build"
 fi
 check "keys that end in Error" 1 $'9999999\nError' '' '"$CLI" keys 9 9 9 9 9 9 9 Convert'
 check "a table with Error rows" 1 $'Centigrade\tMicrovolt\n100\tError\n101\tError\n102\tError' 'degree 100: .*junction -5' \

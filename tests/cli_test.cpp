@@ -385,8 +385,94 @@ TEST(CliAccuracy, ExactMethodAndToleranceClasses) {
               "-250\tClass 1\tnone\n-250\tClass 2\tnone\n-250\tClass 3\tnone\n");
     EXPECT_EQ(Cli({"tolerance", "--unit", "F", "PT100", "212"}).out,
               "212\tClass AA\t0.49\n212\tClass A\t0.63\n212\tClass B\t1.44\n212\tClass C\t2.88\n");
-    EXPECT_EQ(Cli({"tolerance", "L", "100"}).status, kExitUsage);
     EXPECT_EQ(Cli({"tolerance", "K"}).status, kExitUsage);
+}
+
+// tolerance answers as convert does: a value that is no temperature prints
+// "Error" on its line and says why, the others still print; a sensor without
+// a published class answers "none".
+TEST(CliTolerance, ErrorsAndNoneAsConvertDoes) {
+    struct Case {
+        std::vector<std::string_view> args;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    for (const Case& c : {
+             Case{{"tolerance", "L", "100", "-5"}, kExitOk, "100\tnone\n-5\tnone\n", ""},
+             Case{{"tolerance", "K", "abc", "500"},
+                  kExitError,
+                  "Error\n500\tClass 1\t2.00\n500\tClass 2\t3.75\n500\tClass 3\tnone\n",
+                  "quelvarin-cli: value 1: 'abc' is not a number\n"},
+             Case{{"tolerance", "--unit", "K", "D", "-1", "300"},
+                  kExitError,
+                  "Error\n300\tnone\n",
+                  "quelvarin-cli: value 1: '-1' lies below absolute zero\n"},
+             Case{{"tolerance", "--quiet", "PT100", "\x1b[2J"}, kExitError, "Error\n", ""},
+             Case{{"tolerance", "PT100", "--", "--5"},
+                  kExitError,
+                  "Error\n",
+                  "quelvarin-cli: value 1: '--5' is not a number\n"},
+         }) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[1];
+        EXPECT_EQ(r.err, c.err) << c.args[1];
+    }
+}
+
+// Every command answers --help with its own usage and status 0, and lists only
+// options it takes: each one listed is accepted.
+TEST(CliHelp, EachCommandListsWhatItTakes) {
+    for (std::string_view command : {"convert", "keys", "table", "tolerance"}) {
+        const CliRun help = Cli({command, "--help"});
+        EXPECT_EQ(help.status, kExitOk) << command;
+        EXPECT_EQ(help.err, "") << command;
+        EXPECT_TRUE(help.out.starts_with("Usage: quelvarin-cli " + std::string(command) + " ")) << help.out;
+        std::size_t listed = 0;
+        for (std::size_t at = help.out.find("\n  --"); at != std::string::npos; at = help.out.find("\n  --", at + 1)) {
+            const std::size_t end = help.out.find_first_of(" \n", at + 3);
+            const std::string option = help.out.substr(at + 3, end - at - 3);
+            if (option == "--") continue;
+            ++listed;
+            // A value joined by '=' is taken without being read before --help.
+            const bool flag = help.out.compare(end, 3, "   ") == 0;
+            const std::string given = flag ? option : option + "=x";
+            const CliRun r = Cli({command, given, "--help"});
+            EXPECT_EQ(r.status, kExitOk) << command << " " << given << ": " << r.err;
+        }
+        EXPECT_GT(listed, 0u) << command;
+    }
+    EXPECT_EQ(Cli({"table", "--method", "exact", "K"}).status, kExitUsage);
+    EXPECT_EQ(Cli({"table", "--help"}).out.find("--method"), std::string::npos);
+}
+
+// Messages and outputs at the edges of what is asked.
+TEST(CliEdges, RowsNegativeDegreesAndTheByteOrderMark) {
+    // The printed rows stop at the row that holds --to.
+    const CliRun rows = Cli({"table", "K", "--layout", "rows", "--from", "-200", "--to", "-189"});
+    EXPECT_EQ(rows.status, kExitOk);
+    EXPECT_NE(rows.out.find("\n  -180 "), std::string::npos) << rows.out;
+    EXPECT_EQ(rows.out.find("\n  -170 "), std::string::npos) << rows.out;
+    EXPECT_TRUE(rows.out.ends_with(" -5.713\n")) << rows.out;  // -189 °C, the last cell asked for
+
+    // A degree below zero is named as such.
+    const CliRun cold = Cli({"table", "--ref-junction", "-300", "K", "--from", "-3", "--to", "-3"});
+    EXPECT_EQ(cold.status, kExitError);
+    EXPECT_NE(cold.err.find("quelvarin-cli: degree -3: "), std::string::npos) << cold.err;
+
+    // A byte-order mark starts the input, not the first value; elsewhere it
+    // is part of a value.
+    EXPECT_EQ(Cli({"convert", "mv-to-temp", "K"},
+                  "\xEF\xBB\xBF"
+                  "1001\n1001\n")
+                  .out,
+              "25.02\n25.02\n");
+    EXPECT_EQ(Cli({"convert", "mv-to-temp", "K"},
+                  "1001\n\xEF\xBB\xBF"
+                  "1001\n")
+                  .out,
+              "25.02\nError\n");
 }
 
 }  // namespace

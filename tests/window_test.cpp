@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -19,6 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/frm_temp_view.h"
 #include "app/info_windows_view.h"
@@ -747,6 +752,61 @@ private slots:
         QVERIFY(!table->SaveCsv(refused));
         QVERIFY2(shown.contains(refused), qPrintable(shown));
         QVERIFY(!QFile::exists(refused));
+        table->close();
+    }
+
+    // Save as writes through a link to its target, which keeps its mode; the
+    // link stays a link.
+    void referenceTableSaveFollowsLinksAndKeepsModes() {
+        typeKey(Qt::Key_T, Qt::ControlModifier);
+        FrmTable* table = window_->tableWindow();
+        QVERIFY(table);
+        QTemporaryDir dir;
+        struct Case {
+            const char* name;
+            bool (FrmTable::*save)(const QString&);
+            QFile::Permissions mode;
+            const char* starts;
+        };
+        for (const Case& c : {Case{"csv", &FrmTable::SaveCsv, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup,
+                                   "Centigrade,Microvolt\n"},
+                              Case{"pdf", &FrmTable::SavePdf, QFile::ReadOwner | QFile::WriteOwner, "%PDF-"}}) {
+            const QString target = dir.filePath(QStringLiteral("target.") + c.name);
+            const QString link = dir.filePath(QStringLiteral("link.") + c.name);
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+            old.close();
+            QVERIFY(QFile::setPermissions(target, c.mode));
+            QVERIFY(QFile::link(QStringLiteral("target.") + c.name, link));  // relative, as ln -s makes it
+
+            QVERIFY2((table->*c.save)(link), c.name);
+            QVERIFY2(QFileInfo(link).isSymLink(), c.name);
+            QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+            QFile written(target);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QVERIFY2(written.readAll().startsWith(c.starts), c.name);
+            // The owner's, group's and others' bits (the User bits are this process's).
+            QCOMPARE(written.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), c.mode);
+        }
+
+        // A FIFO is written into, not replaced by a file (as a save file
+        // that renames over it would). Its reader is open first, so the
+        // write neither blocks nor fills the pipe.
+        table->findChild<QSpinBox*>("spnFrom")->setValue(0);
+        table->findChild<QSpinBox*>("spnTo")->setValue(2);
+        const QByteArray fifo = QFile::encodeName(dir.filePath("fifo.csv"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        QVERIFY(table->SaveCsv(QString::fromLocal8Bit(fifo)));
+        char got[256] = {};
+        const ssize_t n = ::read(reader, got, sizeof got - 1);
+        ::close(reader);
+        QVERIFY(n > 0);
+        QCOMPARE(QByteArray(got, static_cast<int>(n)), QByteArray("Centigrade,Microvolt\n0,0\n1,39.47\n2,79\n"));
+        struct stat node {};
+        QCOMPARE(::stat(fifo.constData(), &node), 0);
+        QVERIFY(S_ISFIFO(node.st_mode));
         table->close();
     }
 

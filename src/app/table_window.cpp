@@ -1,10 +1,12 @@
 #include "app/table_window.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -18,19 +20,33 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "app/qt_helpers.h"
+#include "files/user_file.h"
 #include "values/text_number.h"
 
 namespace quelvarin {
 
 namespace {
+
+// Writes the file as the command line's --output does: through links, into
+// FIFOs and devices, keeping mode and owner, all or nothing where it replaces
+// a regular file. The reason when it fails.
+std::optional<QString> SaveBytes(const QString& path, std::string_view bytes) {
+    try {
+        WriteUserFile(QFile::encodeName(path).toStdString(), bytes);
+        return std::nullopt;
+    } catch (const UserFileError& e) {
+        return QString::fromStdString(e.message);
+    }
+}
 
 QStringList Heading(const PrintedTable& table, bool negative) {
     QStringList cells{Q(table.temperatureUnit)};
@@ -206,27 +222,25 @@ bool FrmTable::SaveCsv(const QString& path) {
     TableRequest whole = request_;
     whole.units.emf = EmfScale::Microvolt;
     const std::string text = WholeDegreeTableText(BuildWholeDegreeTable(whole), ',');
-    QSaveFile file(path);  // a file beside it, renamed over it on commit
-    if (!file.open(QIODevice::WriteOnly)) return Failed(path, file.errorString());
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit()) {
-        return Failed(path, file.errorString());
-    }
+    if (const auto failure = SaveBytes(path, text)) return Failed(path, *failure);
     return true;
 }
 
 bool FrmTable::SavePdf(const QString& path) {
-    // Written beside the file under another name, then renamed over it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Failed(path, file.errorString());
+    // Built whole in memory, then written as the CSV is.
+    QByteArray bytes;
     {
-        QPdfWriter pdf(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
         pdf.setPageSize(LocalPaper());
         pdf.setTitle(Q(table_.header.front()));
         pdf.setCreator(QStringLiteral("Quelvarin"));
         Paint(pdf);
     }
-    if (!file.commit()) return Failed(path, file.errorString());
+    if (const auto failure = SaveBytes(path, {bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
+        return Failed(path, *failure);
+    }
     return true;
 }
 

@@ -24,8 +24,9 @@ public:
 
     const PrintedTable& table() const { return table_; }
 
-    // Each writes the whole file or, on failure, leaves nothing under the
-    // name and says why in a message box naming the file.
+    // Each writes the file as quelvarin-cli --output does (through links,
+    // keeping mode and owner, all or nothing where it replaces a regular
+    // file) or says why in a message box naming the file.
     bool SaveCsv(const QString& path);
     bool SavePdf(const QString& path);
 

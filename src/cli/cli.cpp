@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <new>
 #include <string>
 
 #include "cli/commands.h"
@@ -57,7 +58,8 @@ std::string Usage() {
 std::string CommandUsage(const Command& c) {
     std::string text = "Usage: quelvarin-cli " + std::string(c.usage) + "\n";
     text += Indented(c.help, "  ");
-    text += "\nOPTIONS:\n" + OptionsHelp(c.options);
+    text += "\nOPTIONS:\n";
+    text += OptionsHelp(c.options);
     if (!c.notes.empty()) {
         text += '\n';
         text += c.notes;
@@ -124,6 +126,15 @@ int RunCli(std::span<const std::string_view> args, Input& in, Output& out, Outpu
             err.flush();
         } catch (const IoFailure&) {
             // Standard error itself failed: the status alone says it.
+        }
+        return kExitIo;
+    } catch (const std::bad_alloc&) {
+        // Said through the stream's own buffer, which needs no memory.
+        try {
+            err.flush();
+            err.put("quelvarin-cli: out of memory\n");
+            err.flush();
+        } catch (const IoFailure&) {
         }
         return kExitIo;
     }

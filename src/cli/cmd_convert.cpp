@@ -18,11 +18,11 @@ int Run(const ParsedArgs& a, Streams& io) {
 
     Converter converter(w, io.out, io.err, a.has(kQuietOption.name));
     if (!a.values.empty()) {
-        std::size_t n = 0;
+        long long n = 0;
         for (std::string_view v : a.values) converter.Convert(v, false, "value", ++n);
     } else {
         LineReader lines(io.in, io.out, io.err);
-        std::size_t n = 0;
+        long long n = 0;
         while (const auto line = lines.Next()) converter.Convert(line->text, line->cut, "line", ++n);
     }
     return converter.allConverted() ? kExitOk : kExitError;

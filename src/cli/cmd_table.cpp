@@ -84,11 +84,11 @@ int Run(const ParsedArgs& a, Streams& io) {
             const std::string degree = std::to_string(t);
             sink.put(degree);
             sink.put(separator);
-            converter.Convert(degree, false, "degree", static_cast<std::size_t>(t));
+            converter.Convert(degree, false, "degree", t);
         }
         allConverted = converter.allConverted();
     }
-    if (output) WriteFileWhole(std::string(*output), file.text());
+    if (output) WriteOutput(*output, file.text(), io.out);
     return allConverted ? kExitOk : kExitError;
 }
 

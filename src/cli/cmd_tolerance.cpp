@@ -1,6 +1,8 @@
 // tolerance SENSOR T...: per temperature, each tolerance class of the sensor
 // and its permissible deviation (in the chosen unit), or "none".
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "cli/commands.h"
 #include "explain/why_error.h"
@@ -11,19 +13,41 @@ namespace quelvarin {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {kUnitOption, kEndOfOptions};
+constexpr OptionSpec kOptions[] = {kUnitOption, kQuietOption, kEndOfOptions};
 
+// Why `value` names no temperature, or nothing when it does.
+std::optional<std::string> NotATemperature(std::string_view value, std::optional<double> t, TemperatureUnit unit) {
+    if (!t) return QuoteValue(value) + " is not a number";
+    if (ToCelsius(*t, unit) < -273.15) return QuoteValue(value) + " lies below absolute zero";
+    return std::nullopt;
+}
+
+// As convert does: a value that is no temperature prints "Error" on its line
+// and says why on standard error; the others still print.
 int Run(const ParsedArgs& a, Streams& io) {
     if (a.positional.empty() || a.values.empty()) throw UsageError{"tolerance needs SENSOR and temperatures"};
     const SensorType sensor = SensorNamed(a.positional[0]);
     const TemperatureUnit unit = UnitOf(a).value_or(TemperatureUnit::Celsius);
+    const bool quiet = a.has(kQuietOption.name);
     const double scale = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
     const auto classes = ClassesOf(sensor);
-    if (classes.empty()) throw UsageError{"no tolerance class is published for " + SensorName(sensor)};
+    bool allShown = true;
+    long long n = 0;
     for (std::string_view value : a.values) {
+        ++n;
         const auto t = TextToNumber(value);
-        if (!t) throw UsageError{QuoteValue(value) + " is not a temperature"};
+        if (const auto why = NotATemperature(value, t, unit)) {
+            io.out.put("Error\n");
+            allShown = false;
+            if (!quiet) io.err.put("quelvarin-cli: value " + std::to_string(n) + ": " + *why + "\n");
+            continue;
+        }
         const double celsius = ToCelsius(*t, unit);
+        // No class published for the sensor (types D, A, L): an answer too.
+        if (classes.empty()) {
+            io.out.put(value);
+            io.out.put("\tnone\n");
+        }
         for (std::string_view c : classes) {
             io.out.put(value);
             io.out.put('\t');
@@ -39,16 +63,18 @@ int Run(const ParsedArgs& a, Streams& io) {
             io.out.put('\n');
         }
     }
-    return kExitOk;
+    return allShown ? kExitOk : kExitError;
 }
 
 }  // namespace
 
 const Command kToleranceCommand{
     "tolerance",
-    "tolerance [--unit C|F|K] SENSOR T...",
+    "tolerance [--unit C|F|K] [--quiet] SENSOR [--] T...",
     "Print, per temperature, each tolerance class of SENSOR and its\n"
-    "permissible deviation (IEC 60584-1, IEC 60751, ASTM E230), or none.",
+    "permissible deviation (IEC 60584-1, IEC 60751, ASTM E230), or none;\n"
+    "\"none\" alone where no class is published for SENSOR. A T that is no\n"
+    "temperature prints \"Error\" and says why on standard error.",
     kOptions,
     1,
     "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"

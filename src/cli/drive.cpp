@@ -41,7 +41,7 @@ std::string_view TrimEntry(std::string_view s) {
 
 }  // namespace
 
-void Converter::Convert(std::string_view raw, bool cut, std::string_view whereKind, std::size_t where) {
+void Converter::Convert(std::string_view raw, bool cut, std::string_view whereKind, long long where) {
     const std::string_view value = TrimEntry(raw);
     if (cut || !w_.inputField().fits(value)) {
         Fail(whereKind, where, TooLongReason(value, w_.inputField().capacity()));
@@ -56,13 +56,13 @@ void Converter::Convert(std::string_view raw, bool cut, std::string_view whereKi
     allConverted_ &= shown != "Error";
 }
 
-void Converter::Fail(std::string_view whereKind, std::size_t where, const std::string& reason) {
+void Converter::Fail(std::string_view whereKind, long long where, const std::string& reason) {
     out_.put("Error\n");
     allConverted_ = false;
     Complain(whereKind, where, reason);
 }
 
-void Converter::Complain(std::string_view whereKind, std::size_t where, const std::string& reason) {
+void Converter::Complain(std::string_view whereKind, long long where, const std::string& reason) {
     if (quiet_) return;
     err_.put("quelvarin-cli: ");
     err_.put(whereKind);

@@ -2,7 +2,6 @@
 // command line prints exactly what the window shows.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,14 +24,14 @@ class Converter {
 public:
     Converter(FrmTemp& w, Output& out, Output& err, bool quiet) : w_(w), out_(out), err_(err), quiet_(quiet) {}
 
-    // `where` names the value in a message ("line 3", "value 2").
-    void Convert(std::string_view raw, bool cut, std::string_view whereKind, std::size_t where);
+    // `where` names the value in a message ("line 3", "value 2", "degree -3").
+    void Convert(std::string_view raw, bool cut, std::string_view whereKind, long long where);
 
     bool allConverted() const { return allConverted_; }
 
 private:
-    void Fail(std::string_view whereKind, std::size_t where, const std::string& reason);
-    void Complain(std::string_view whereKind, std::size_t where, const std::string& reason);
+    void Fail(std::string_view whereKind, long long where, const std::string& reason);
+    void Complain(std::string_view whereKind, long long where, const std::string& reason);
 
     FrmTemp& w_;
     Output& out_;

@@ -74,7 +74,9 @@ inline constexpr OptionSpec kMethodOption{
     "EMF and resistance to temperature by the whole-degree\ntable (the default) or by solving the reference equation"};
 inline constexpr OptionSpec kQuietOption{"--quiet", "", "do not say on standard error why a value gave \"Error\"."};
 inline constexpr OptionSpec kFormatOption{"--format", "tsv|csv", "columns separated by tabs (the default) or commas"};
-inline constexpr OptionSpec kOutputOption{"--output", "FILE", "write to FILE whole, or leave it as it was"};
+inline constexpr OptionSpec kOutputOption{
+    "--output", "FILE",
+    "write to FILE as the shell's > would, whole or not at\nall where FILE is a regular file; - is standard output"};
 // Listed in the help of commands that take values; the parser knows it anyway.
 inline constexpr OptionSpec kEndOfOptions{"--", "", "every argument after it is a value."};
 

@@ -20,7 +20,7 @@ _quelvarin_cli() {
         --emf-unit) COMPREPLY=($(compgen -W "uV mV" -- "$cur")); return ;;
         --layout) COMPREPLY=($(compgen -W "degrees rows" -- "$cur")); return ;;
         --format) COMPREPLY=($(compgen -W "tsv csv" -- "$cur")); return ;;
-        --output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+        --output) COMPREPLY=($(compgen -f -- "$cur")); return ;;  # or - for standard output
         --class)
             local classes="1 2 3"
             case "${COMP_WORDS[2]^^}" in
@@ -44,7 +44,7 @@ _quelvarin_cli() {
     case "$command" in
         convert)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit --emf-unit --method --ref-junction --quiet --" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --method --ref-junction --quiet -- --help" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "$modes" -- "$cur"))
             elif [ "${#positional[@]}" -eq 1 ]; then
@@ -53,21 +53,21 @@ _quelvarin_cli() {
             ;;
         keys)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--mode --sensor" -- "$cur"))
+                COMPREPLY=($(compgen -W "--mode --sensor -- --help" -- "$cur"))
             else
                 COMPREPLY=($(compgen -W "$keys" -- "$cur"))
             fi
             ;;
         tolerance)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --quiet -- --help" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
-                COMPREPLY=($(compgen -W "K T J N E R S B C PT100 PT200 PT500 PT1000" -- "$cur"))
+                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
             fi
             ;;
         table)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --from --to --layout --format --output" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --from --to --layout --format --output --help" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
             fi

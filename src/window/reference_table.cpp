@@ -99,7 +99,10 @@ PrintedTable BuildPrintedTable(const TableRequest& request) {
     // Below zero: rows 0, -10, ... whose columns count down, coldest row first.
     if (request.from < 0) {
         const int coldest = -((-std::min(request.from, 0) / 10) * 10);
-        for (int base = coldest; base <= 0; base += 10) {
+        // The row that holds `to` is the last one asked for (row 0 when it
+        // lies at or above zero).
+        const int warmest = -((-std::min(request.to, 0) / 10) * 10);
+        for (int base = coldest; base <= warmest; base += 10) {
             PrintedRow row{base, true, {}};
             for (int c = 0; c < 10; ++c) row.cells[static_cast<std::size_t>(c)] = cellOf(base - c);
             table.rows.push_back(row);
