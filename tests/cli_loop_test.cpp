@@ -142,7 +142,7 @@ TEST_F(CliLoopOutput, WritesTheFileWholeOrNotAtAll) {
     const std::string missing = (dir_ / "no-such-folder" / "loop.csv").string();
     const CliRun failed = Cli({"loop", "K", "--span", "0:500", "--output", missing});
     EXPECT_EQ(failed.status, kExitIo);
-    EXPECT_NE(failed.err.find("cannot write " + missing), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("cannot write output: " + missing), std::string::npos) << failed.err;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "no-such-folder"));
 }
 
@@ -155,17 +155,24 @@ TEST(CliSensitivity, FiveSignificantDigits) {
     EXPECT_EQ(Cli({"sensitivity", "--emf-unit", "mV", "--unit", "F", "K", "32"}).out, "32\t0.021917\tmV/°F\n");
     EXPECT_EQ(Cli({"sensitivity", "K", "--", "-200"}).out, "-200\t15.259\tµV/°C\n");
 
+    // As tolerance and convert: a T without an answer prints "Error", says
+    // why, and the others still print.
+    const CliRun outside = Cli({"sensitivity", "K", "0", "1400", "hot", "500"});
+    EXPECT_EQ(outside.status, kExitError);
+    EXPECT_EQ(outside.out, "0\t39.450\tµV/°C\nError\nError\n500\t42.628\tµV/°C\n");
+    EXPECT_EQ(outside.err,
+              "quelvarin-cli: value 2: 1400 °C lies outside type K's range, -270 to 1372 °C\n"
+              "quelvarin-cli: value 3: 'hot' is not a number\n");
+    EXPECT_EQ(Cli({"sensitivity", "--quiet", "K", "1400"}).err, "");
+
     for (auto [args, message] : {
-             std::pair{std::vector<std::string_view>{"sensitivity", "K", "0", "1400"},
-                       "1400 °C lies outside type K's range, -270 to 1372 °C"},
-             {std::vector<std::string_view>{"sensitivity", "K", "hot"}, "'hot' is not a temperature"},
-             {std::vector<std::string_view>{"sensitivity", "PT100", "--emf-unit", "mV", "0"},
-              "--emf-unit applies to thermocouples only"},
+             std::pair{std::vector<std::string_view>{"sensitivity", "PT100", "--emf-unit", "mV", "0"},
+                       "--emf-unit applies to thermocouples only"},
              {std::vector<std::string_view>{"sensitivity", "K"}, "sensitivity needs SENSOR and temperatures"},
          }) {
         const CliRun r = Cli(args);
         EXPECT_EQ(r.status, kExitUsage) << message;
-        EXPECT_EQ(r.out, "") << message;  // nothing half-printed
+        EXPECT_EQ(r.out, "") << message;
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     }
 }
@@ -186,28 +193,42 @@ TEST(CliUncertainty, BudgetLineByLine) {
     EXPECT_NE(cls.out.find("Class A ±0.35 °C\trectangular, /√3\t0.202 °C\n"), std::string::npos) << cls.out;
     EXPECT_NE(cls.out.find("U = k·u, k = 3\t0.611 °C\n"), std::string::npos) << cls.out;
 
-    for (auto [args, message] : {
-             std::pair{std::vector<std::string_view>{"uncertainty", "K", "60000", "--u-emf", "5"},
-                       "60000 µV lies above type K's range"},
-             {std::vector<std::string_view>{"uncertainty", "K", "1000"}, "needs at least one of --u-emf"},
-             {std::vector<std::string_view>{"uncertainty", "K", "1000", "--u-ohms", "0.1"},
-              "--u-ohms applies to platinum sensors only, not K"},
-             {std::vector<std::string_view>{"uncertainty", "PT100", "100", "--u-emf", "1"},
-              "--u-emf applies to thermocouples only, not PT100"},
-             {std::vector<std::string_view>{"uncertainty", "K", "1000", "--u-emf", "x"}, "--u-emf needs a number"},
-             {std::vector<std::string_view>{"uncertainty", "K", "1000", "--u-emf", "-5"},
-              "the uncertainty of the reading must not be negative"},
-             {std::vector<std::string_view>{"uncertainty", "K", "1000", "--u-emf", "5", "--k", "0"},
-              "the coverage factor k must lie above 0"},
-             {std::vector<std::string_view>{"uncertainty", "K", "1000", "--class", "9"}, "type K has no class '9'"},
-             {std::vector<std::string_view>{"uncertainty", "D", "1000", "--class", "1"},
-              "no tolerance class is published for type D"},
-             {std::vector<std::string_view>{"uncertainty", "K", "lots", "--u-emf", "5"}, "'lots' is not a number"},
+    // A reading without an answer is status 1, as convert's "Error" is; what
+    // the command line gave wrong is status 2. Neither prints a budget.
+    struct Case {
+        std::vector<std::string_view> args;
+        int status;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{{"uncertainty", "K", "60000", "--u-emf", "5"}, kExitError, "60000 µV lies above type K's range"},
+             Case{{"uncertainty", "K", "49000", "--class", "1"},
+                  kExitError,
+                  "Class 1 of type K has no tolerance at 1204.44 °C"},
+             Case{{"uncertainty", "K", "1000"}, kExitUsage, "needs at least one of --u-emf"},
+             Case{{"uncertainty", "K", "1000", "--u-ohms", "0.1"},
+                  kExitUsage,
+                  "--u-ohms applies to platinum sensors only, not K"},
+             Case{{"uncertainty", "PT100", "100", "--u-emf", "1"},
+                  kExitUsage,
+                  "--u-emf applies to thermocouples only, not PT100"},
+             Case{{"uncertainty", "K", "1000", "--u-emf", "x"}, kExitUsage, "--u-emf needs a number"},
+             Case{{"uncertainty", "K", "1000", "--u-emf", "-5"},
+                  kExitUsage,
+                  "the uncertainty of the reading must not be negative"},
+             Case{{"uncertainty", "K", "1000", "--u-emf", "5", "--k", "0"},
+                  kExitUsage,
+                  "the coverage factor k must lie above 0"},
+             Case{{"uncertainty", "K", "1000", "--class", "9"}, kExitUsage, "type K has no class '9'"},
+             Case{{"uncertainty", "D", "1000", "--class", "1"},
+                  kExitUsage,
+                  "no tolerance class is published for type D"},
+             Case{{"uncertainty", "K", "lots", "--u-emf", "5"}, kExitUsage, "'lots' is not a number"},
          }) {
-        const CliRun r = Cli(args);
-        EXPECT_EQ(r.status, kExitUsage) << message;
-        EXPECT_EQ(r.out, "") << message;
-        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -323,7 +324,7 @@ bool FrmLoopCheck::Failed(const QString& message) {
 bool FrmLoopCheck::SaveCsv(const QString& path) {
     if (!form_.check()) return Failed(path + ": " + Q(form_.problem()));
     try {
-        WriteUserFile(path.toStdString(), form_.CsvText());
+        WriteUserFile(QFile::encodeName(path).toStdString(), form_.CsvText());
     } catch (const UserFileError& e) {
         return Failed(Q(e.message));
     }
@@ -349,7 +350,8 @@ bool FrmLoopCheck::SavePdf(const QString& path) {
     // The whole record is made in memory first, then written all or nothing.
     const QByteArray bytes = PdfBytes();
     try {
-        WriteUserFile(path.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        WriteUserFile(QFile::encodeName(path).toStdString(),
+                      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (const UserFileError& e) {
         return Failed(Q(e.message));
     }

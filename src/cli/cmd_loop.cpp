@@ -7,7 +7,6 @@
 #include "cli/commands.h"
 #include "curves/curve.h"
 #include "explain/why_error.h"
-#include "files/user_file.h"
 #include "loop/loop_check.h"
 #include "values/text_number.h"
 #include "window/frm_temp.h"
@@ -96,12 +95,7 @@ int Run(const ParsedArgs& a, Streams& io) {
 
     const std::string text = LoopTableText(check, separator);
     if (output) {
-        try {
-            WriteUserFile(std::string(*output), text);
-        } catch (const UserFileError& e) {
-            io.err.put("quelvarin-cli: cannot write " + e.message + "\n");
-            return kExitIo;
-        }
+        WriteOutput(*output, text, io.out);
     } else {
         io.out.put(text);
     }

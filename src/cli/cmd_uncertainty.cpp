@@ -71,8 +71,14 @@ int Run(const ParsedArgs& a, Streams& io) {
                          (thermocouple ? "--u-emf, --u-ref-junction" : "--u-ohms") + " and --class"};
     }
 
+    // A reading the curve has no temperature for, or a class with no
+    // tolerance there, is an answer of its own, as convert's "Error" is.
     const UncertaintyResult result = Uncertainty(setup);
-    if (!result.budget) throw UsageError{result.problem};
+    if (!result.budget) {
+        if (result.inInputs) throw UsageError{result.problem};
+        io.err.put("quelvarin-cli: " + result.problem + "\n");
+        return kExitError;
+    }
     std::string text;
     for (const std::string& line : UncertaintyLines(*result.budget)) text += line + "\n";
     io.out.put(text);
@@ -94,9 +100,9 @@ const Command kUncertaintyCommand{
     "        and the like too)\n"
     "The temperature is the exact inverse of the reference equation.\n"
     "\n"
-    "Exit status: 0, or 2 for a usage error, a reading without a temperature\n"
-    "or a class without a tolerance there (with the reason), 3 when writing\n"
-    "the output failed.\n",
+    "Exit status: 0 for a budget, 1 for a reading without a temperature or a\n"
+    "class without a tolerance there (with the reason), 2 for a usage error,\n"
+    "3 when writing the output failed.\n",
     Run,
 };
 

@@ -81,7 +81,7 @@ _quelvarin_cli() {
             ;;
         sensitivity)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit --emf-unit --" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --quiet --" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
             fi

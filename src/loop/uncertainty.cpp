@@ -87,12 +87,12 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
     const double junction = emf ? setup.junction : 0.0;
 
     if (setup.readingUncertainty && !(*setup.readingUncertainty >= 0.0)) {
-        return {std::nullopt, "the uncertainty of the reading must not be negative"};
+        return {std::nullopt, "the uncertainty of the reading must not be negative", true};
     }
     if (setup.junctionUncertainty && !(*setup.junctionUncertainty >= 0.0)) {
-        return {std::nullopt, "the uncertainty of the reference junction must not be negative"};
+        return {std::nullopt, "the uncertainty of the reference junction must not be negative", true};
     }
-    if (!(setup.k > 0.0)) return {std::nullopt, "the coverage factor k must lie above 0"};
+    if (!(setup.k > 0.0)) return {std::nullopt, "the coverage factor k must lie above 0", true};
 
     const CurveInverse inverse =
         TemperatureOfReading(curve, ValueFromFigure(curve, setup.reading, units.emf), junction);
@@ -139,7 +139,7 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
     for (const Contribution& c : b.contributions) sum += c.celsius * c.celsius;
     b.u = std::sqrt(sum);
     b.expanded = b.k * b.u;
-    return {std::move(b), ""};
+    return {std::move(b), "", false};
 }
 
 std::vector<std::string> UncertaintyLines(const UncertaintyBudget& b) {

@@ -61,6 +61,9 @@ struct UncertaintyBudget {
 struct UncertaintyResult {
     std::optional<UncertaintyBudget> budget;
     std::string problem;
+    // The problem lies in what was given (a negative uncertainty, k not
+    // above 0), not in the reading having no temperature or no class there.
+    bool inInputs = false;
 };
 
 // The budget, or why there is none: a reading without a temperature on the
