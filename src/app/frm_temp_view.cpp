@@ -141,6 +141,13 @@ void FrmTempView::BuildStatusBar() {
                                     Q(ToleranceLine(SensorType::PT100, 0.0, TemperatureUnit::Fahrenheit))) +
                                 8);
     lines->addWidget(tolerance_);
+    // The sensitivity under the classes, not beside them: the four platinum
+    // classes alone take most of the window's width.
+    sensitivity_ = new FittedLabel(1, panel);
+    sensitivity_->setObjectName("lblSensitivity");
+    sensitivity_->setAccessibleName(QStringLiteral("Sensitivity"));
+    sensitivity_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lines->addWidget(sensitivity_);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(panel, 1);
 }
@@ -441,6 +448,8 @@ void FrmTempView::BuildMenus() {
         tools->addAction(QStringLiteral("&Calibrated Sensors..."), this, &FrmTempView::ShowSensorsWindow);
     sensorsAction->setObjectName("actCalibratedSensors");
     sensorsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    QAction* loop = tools->addAction(QStringLiteral("&Loop Check..."), this, &FrmTempView::ShowLoopWindow);
+    loop->setObjectName("actLoopCheck");
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* refs = help->addAction(QStringLiteral("&References"), this, &FrmTempView::ShowReferencesWindow);
@@ -504,6 +513,7 @@ void FrmTempView::Refresh() {
     junctionNotice_->setText(Q(model_.referenceJunctionNotice()));
     status_->setFullText(Q(model_.status()));
     tolerance_->setFullText(Q(model_.toleranceLine()));
+    sensitivity_->setFullText(Q(model_.sensitivityLine()));
     exactNotice_->setText(Q(model_.exactInverseNotice()));
     // An open reference table shows the units and junction of this window.
     if (table_) table_->Follow(model_.units(), model_.referenceJunction());
@@ -574,6 +584,13 @@ void FrmTempView::ShowSensorsWindow() {
     sensors_->show();
     sensors_->raise();
     sensors_->activateWindow();
+}
+
+void FrmTempView::ShowLoopWindow() {
+    if (!loop_) loop_ = new FrmLoopCheck(this, model_.sensor(), model_.units(), model_.referenceJunction());
+    loop_->show();
+    loop_->raise();
+    loop_->activateWindow();
 }
 
 void FrmTempView::ShowAboutWindow() {

@@ -9,6 +9,7 @@
 
 #include "app/info_windows_view.h"
 #include "app/keyboard.h"
+#include "app/loop_window.h"
 #include "app/table_window.h"
 #include "window/frm_temp.h"
 
@@ -36,6 +37,9 @@ public:
     // The reference table of the selected sensor, in the window's units and junction.
     void ShowTableWindow();
     FrmTable* tableWindow() const { return table_; }
+    // Tools ▸ Loop Check: a window of its own, on the selected sensor.
+    void ShowLoopWindow();
+    FrmLoopCheck* loopWindow() const { return loop_; }
     FrmReferences* referencesWindow() const { return references_; }
     FrmAboutUs* aboutWindow() const { return about_; }
 
@@ -88,6 +92,7 @@ private:
     QLabel* junctionNotice_ = nullptr;
     FittedLabel* status_ = nullptr;
     FittedLabel* tolerance_ = nullptr;
+    FittedLabel* sensitivity_ = nullptr;
     QLabel* exactNotice_ = nullptr;
     QAction* exactInverse_ = nullptr;
     std::map<ConversionMode, QRadioButton*> modeOptions_;
@@ -107,6 +112,7 @@ private:
     QPointer<FrmReferenceJunction> junctionDialog_;
     QPointer<FrmTable> table_;
     QPointer<SensorsWindow> sensors_;
+    QPointer<FrmLoopCheck> loop_;
 };
 
 }  // namespace quelvarin

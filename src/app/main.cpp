@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTableWidget>
 
 #include "app/frm_temp_view.h"
 #include "app/sensors_window.h"
@@ -151,8 +152,9 @@ int main(int argc, char** argv) {
     frmTemp.show();
 
     // --screenshot FILE renders the window to a PNG and exits, and
-    // --screenshot-table FILE the reference-table window and
-    // --screenshot-sensors FILE the Calibrated Sensors window (for the README).
+    // --screenshot-table FILE the reference-table window,
+    // --screenshot-sensors FILE the Calibrated Sensors window and
+    // --screenshot-loop FILE the Loop Check window (for the README).
     const QStringList args = QApplication::arguments();
     if (const auto at = args.indexOf("--screenshot"); at >= 0 && at + 1 < args.size()) {
         QApplication::processEvents();
@@ -165,6 +167,21 @@ int main(int argc, char** argv) {
     }
     if (const auto at = args.indexOf("--screenshot-sensors"); at >= 0 && at + 1 < args.size()) {
         return SensorsScreenshot(frmTemp, args[at + 1]);
+    }
+    // --screenshot-loop FILE: the Loop Check window with an as-found check.
+    if (const auto at = args.indexOf("--screenshot-loop"); at >= 0 && at + 1 < args.size()) {
+        frmTemp.ShowLoopWindow();
+        quelvarin::FrmLoopCheck* loop = frmTemp.loopWindow();
+        const std::pair<const char*, const char*> fields[] = {
+            {"txtUrv", "500"},       {"txtJunction", "23"}, {"txtPoints", "0,25,50,75,100,75,50,25,0"},
+            {"txtLimit", "0.25"},    {"txtTag", "TT-4711"}, {"txtDate", "2024-05-02"},
+            {"txtNotes", "as found"}};
+        for (const auto& [name, text] : fields) loop->findChild<QLineEdit*>(name)->setText(text);
+        const char* measured[] = {"4.004", "8.012", "12.047", "16.02", "21.6", "16.01", "12.03", "7.998", "3.996"};
+        auto* grid = loop->findChild<QTableWidget*>("grdLoop");
+        for (int row = 0; row < 9; ++row) grid->item(row, 4)->setText(measured[row]);
+        QApplication::processEvents();
+        return loop->grab().save(args[at + 1]) ? 0 : 1;
     }
     return QApplication::exec();
 }

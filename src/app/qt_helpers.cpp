@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QTextLayout>
+#include <QLocale>
 
 namespace quelvarin {
 
@@ -85,6 +86,11 @@ void FittedLabel::Fit() {
     }
     layout.endLayout();
     setText(shown.join('\n'));
+}
+
+QPageSize LocalPaper() {
+    const auto system = QLocale::system().measurementSystem();
+    return QPageSize(system == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
 }
 
 }  // namespace quelvarin

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPageSize>
 #include <QPalette>
 #include <QString>
 
@@ -45,5 +46,8 @@ private:
     int lines_;
     QString full_;
 };
+
+// The paper the technician's locale uses: Letter in the US system, else A4.
+QPageSize LocalPaper();
 
 }  // namespace quelvarin

@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
@@ -38,12 +37,6 @@
 namespace quelvarin {
 
 namespace {
-
-// The paper the technician's locale uses.
-QPageSize LocalPaper() {
-    const auto system = QLocale::system().measurementSystem();
-    return QPageSize(system == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
-}
 
 // Writes the file as the command line's --output does: through links, into
 // FIFOs and devices, keeping mode and owner, all or nothing where it replaces

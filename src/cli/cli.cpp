@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::string_view kExitStatusNote =
     "Exit status: 0 when every value converted, 1 when any printed \"Error\",\n"
-    "2 for a usage error, 3 when reading the input or writing the output failed.\n";
+    "2 for a usage error, 3 when reading the input or writing the output failed;\n"
+    "loop: 1 when any row fails.\n";
 
 // `text`'s lines, each after `indent`.
 std::string Indented(std::string_view text, std::string_view indent) {
@@ -63,8 +64,11 @@ std::string CommandUsage(const Command& c) {
         text += '\n';
         text += c.notes;
     }
-    text += "\n";
-    text += kExitStatusNote;
+    // A command whose statuses differ says them in its notes.
+    if (c.notes.find("Exit status") == std::string_view::npos) {
+        text += '\n';
+        text += kExitStatusNote;
+    }
     return text;
 }
 

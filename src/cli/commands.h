@@ -33,16 +33,20 @@ struct Command {
     int (*run)(const ParsedArgs& args, Streams& io);
 };
 
-extern const Command kConvertCommand;    // cmd_convert.cpp
-extern const Command kFitCommand;        // cmd_fit.cpp
-extern const Command kKeysCommand;       // cmd_keys.cpp
-extern const Command kTableCommand;      // cmd_table.cpp
-extern const Command kToleranceCommand;  // cmd_tolerance.cpp
-extern const Command kSensorsCommand;    // cmd_sensors.cpp
+extern const Command kConvertCommand;      // cmd_convert.cpp
+extern const Command kFitCommand;          // cmd_fit.cpp
+extern const Command kKeysCommand;         // cmd_keys.cpp
+extern const Command kTableCommand;        // cmd_table.cpp
+extern const Command kToleranceCommand;    // cmd_tolerance.cpp
+extern const Command kSensorsCommand;      // cmd_sensors.cpp
+extern const Command kLoopCommand;         // cmd_loop.cpp
+extern const Command kSensitivityCommand;  // cmd_sensitivity.cpp
+extern const Command kUncertaintyCommand;  // cmd_uncertainty.cpp
 
 // In the order the usage lists them.
 inline constexpr const Command* kCommands[] = {
-    &kConvertCommand, &kFitCommand, &kKeysCommand, &kTableCommand, &kToleranceCommand, &kSensorsCommand,
+    &kConvertCommand, &kKeysCommand, &kTableCommand, &kToleranceCommand, &kSensorsCommand,
+    &kFitCommand, &kLoopCommand, &kSensitivityCommand, &kUncertaintyCommand,
 };
 
 }  // namespace quelvarin

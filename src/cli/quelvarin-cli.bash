@@ -25,7 +25,7 @@ _quelvarin_cli() {
     local keys="0 1 2 3 4 5 6 7 8 9 . +/- <- CE Convert"
 
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "convert fit keys table tolerance sensors --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "convert fit keys table tolerance sensors loop sensitivity uncertainty --help --version" -- "$cur"))
         return
     fi
     case "$prev" in
@@ -40,14 +40,22 @@ _quelvarin_cli() {
         --range) COMPREPLY=($(compgen -W "4 5 6 7 8 9 10 11" -- "$cur")); return ;;
         --type) COMPREPLY=($(compgen -W "K T J N E R S B C D A L" -- "$cur")); return ;;
         --degree) COMPREPLY=($(compgen -W "0 1 2 3 4" -- "$cur")); return ;;
-        --ref-junction|--from|--to|--name|--save|--rtpw|--t0) return ;;
+        --class)
+            local classes="1 2 3"
+            case "${COMP_WORDS[2]^^}" in
+                PT*|PT-*) classes="AA A B C" ;;
+                C) classes="Standard" ;;
+            esac
+            COMPREPLY=($(compgen -W "$classes" -- "$cur")); return ;;
+        --name|--save|--rtpw|--t0|--ref-junction|--from|--to|--span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--k) return ;;
     esac
     # The positional words after the command, options and their values left out.
     local positional=() i word
     for ((i = 2; i < COMP_CWORD; i++)); do
         word="${COMP_WORDS[i]}"
         case "$word" in
-            --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method|--sensors) ((i++)) ;;
+            --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method|\
+            --span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--class|--k|--sensors) ((i++)) ;;
             --name|--save|--range|--rtpw|--type|--degree|--t0) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
@@ -96,6 +104,27 @@ _quelvarin_cli() {
             ;;
         sensors)
             [[ "$cur" == --* ]] && COMPREPLY=($(compgen -W "--sensors" -- "$cur"))
+            ;;
+        loop)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--span --points --measured --limit --ref-junction --unit --emf-unit --format --output" -- "$cur"))
+            elif [ "${#positional[@]}" -eq 0 ]; then
+                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+            fi
+            ;;
+        sensitivity)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--unit --emf-unit --quiet --" -- "$cur"))
+            elif [ "${#positional[@]}" -eq 0 ]; then
+                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+            fi
+            ;;
+        uncertainty)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--u-emf --u-ohms --ref-junction --u-ref-junction --class --k --unit --emf-unit" -- "$cur"))
+            elif [ "${#positional[@]}" -eq 0 ]; then
+                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+            fi
             ;;
     esac
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curves/curve.h"
 #include "explain/why_error.h"
+#include "loop/sensitivity.h"
 #include "rtd/platinum.h"
 #include "thermocouple/emf_to_temp.h"
 #include "thermocouple/exact_inverse.h"
@@ -123,6 +125,12 @@ std::string FrmTemp::toleranceLine() const {
     const auto shown = TextToNumber(fields_.txtResult.text());
     if (!shown) return "";
     return ToleranceLine(sensor_, ToCelsius(*shown, units_.temperature), units_.temperature);
+}
+
+std::string FrmTemp::sensitivityLine() const {
+    const auto shown = TextToNumber(fields_.txtResult.text());
+    if (!shown) return "";
+    return SensitivityLine(BuiltInCurve(sensor_), ToCelsius(*shown, units_.temperature), units_);
 }
 
 void FrmTemp::ClickUnit(TemperatureUnit unit) {

@@ -62,6 +62,9 @@ public:
     // "Class 1 ±2.00 °C · Class 2 ±3.75 °C"; "" while that field holds no
     // temperature or the sensor has no class.
     std::string toleranceLine() const;
+    // The sensor's sensitivity at that same temperature, in the chosen units:
+    // "dE/dt 42.628 µV/°C", "dR/dt 0.39083 Ω/°C"; "" when there is none.
+    std::string sensitivityLine() const;
     // The units the two fields are in, shown while they are empty.
     std::string_view emfOrOhmsUnit() const;
     std::string_view temperatureUnitSymbol() const { return UnitSymbol(units_.temperature); }

@@ -1,0 +1,76 @@
+// sensitivity SENSOR T...: dE/dt or dR/dt at each temperature, from the
+// derivative of the sensor's equation.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "curves/curve.h"
+#include "explain/why_error.h"
+#include "loop/sensitivity.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {kUnitOption, kEmfUnitOption, kQuietOption, kEndOfOptions};
+
+// As tolerance and convert do: a T without a sensitivity (not a number, or
+// outside the sensor's range) prints "Error" on its line and says why on
+// standard error; the others still print.
+int Run(const ParsedArgs& a, Streams& io) {
+    if (a.positional.empty() || a.values.empty()) throw UsageError{"sensitivity needs SENSOR and temperatures"};
+    const SensorType sensor = SensorNamed(a.positional[0]);
+    Units units;
+    units.temperature = UnitOf(a).value_or(TemperatureUnit::Celsius);
+    if (const auto emf = EmfUnitOf(a)) {
+        if (!IsThermocouple(sensor)) {
+            throw UsageError{"--emf-unit applies to thermocouples only, not " + std::string(SensorCode(sensor))};
+        }
+        units.emf = *emf;
+    }
+    const bool quiet = a.has(kQuietOption.name);
+    const Curve& curve = BuiltInCurve(sensor);
+    const std::string unit = SensitivityUnit(curve, units);
+    bool allShown = true;
+    std::size_t n = 0;
+    for (std::string_view value : a.values) {
+        ++n;
+        const auto t = TextToNumber(value);
+        const SensitivityResult s = t ? SensitivityAt(curve, *t, units) : SensitivityResult{};
+        if (!s.value) {
+            io.out.put("Error\n");
+            allShown = false;
+            const std::string why = t ? s.problem : QuoteValue(value) + " is not a number";
+            if (!quiet) io.err.put("quelvarin-cli: value " + std::to_string(n) + ": " + why + "\n");
+            continue;
+        }
+        io.out.put(Trim(value));
+        io.out.put('\t');
+        io.out.put(s.text);
+        io.out.put('\t');
+        io.out.put(unit);
+        io.out.put('\n');
+    }
+    return allShown ? kExitOk : kExitError;
+}
+
+}  // namespace
+
+const Command kSensitivityCommand{
+    "sensitivity",
+    "sensitivity [--unit C|F|K] [--emf-unit uV|mV] [--quiet] SENSOR [--] T...",
+    "Print, per temperature, the sensitivity of SENSOR there: dE/dt in uV\n"
+    "(or mV) per degree for a thermocouple, dR/dt in ohms per degree for a\n"
+    "platinum sensor, to five significant digits. At a joint between two\n"
+    "coefficient sets, the set whose interval ends there. A T outside the\n"
+    "sensor's range prints \"Error\" and says why on standard error.",
+    kOptions,
+    1,
+    "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
+    "        and the like too)\n",
+    Run,
+};
+
+}  // namespace quelvarin

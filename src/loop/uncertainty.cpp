@@ -1,0 +1,157 @@
+#include "loop/uncertainty.h"
+
+#include <cmath>
+
+#include "explain/why_error.h"
+#include "loop/figures.h"
+#include "loop/sensitivity.h"
+#include "tolerance/tolerance.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+
+namespace {
+
+// An uncertainty of a temperature in `unit` from one in °C: a degree
+// Fahrenheit is 5/9 of one Celsius, a kelvin is one.
+double InUnit(double celsius, TemperatureUnit unit) {
+    return unit == TemperatureUnit::Fahrenheit ? celsius * 1.8 : celsius;
+}
+
+std::string Symbol(TemperatureUnit unit) { return std::string(UnitSymbol(unit)); }
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ClassChoice BuiltInClass(SensorType sensor, std::string_view name) {
+    const std::vector<std::string_view> classes = ClassesOf(sensor);
+    if (classes.empty()) return {std::nullopt, "no tolerance class is published for " + SensorName(sensor)};
+    const std::string_view typed = Trim(name);
+    std::string choices;
+    for (std::string_view c : classes) {
+        if (SameLetters(c, typed) || (c.starts_with("Class ") && SameLetters(c.substr(6), typed))) {
+            return {
+                ClassTolerance{std::string(c), [sensor, c](double celsius) { return Tolerance(sensor, c, celsius); }},
+                ""};
+        }
+        choices += (choices.empty() ? "" : ", ") + std::string(c);
+    }
+    return {std::nullopt, SensorName(sensor) + " has no class " + QuoteValue(typed) + "; choose one of: " + choices};
+}
+
+std::string CurveFailureReason(const Curve& curve, CurveFailure failure, const std::string& valueText, double junction,
+                               const Units& units) {
+    const std::string name = curve.name();
+    switch (failure) {
+        case CurveFailure::Below:
+        case CurveFailure::Above: {
+            const TemperatureRange r = curve.range();
+            auto end = [&](double t) {
+                const double v = Reading(curve, t, junction);
+                const double figure =
+                    curve.quantity() == Quantity::Emf && units.emf == EmfScale::Millivolt ? v / 1000.0 : v;
+                return NumberToText(RoundHalfEven(figure, units.emf == EmfScale::Millivolt ? 3 : 2).value_or(figure));
+            };
+            const std::string unit(ValueUnit(curve, units.emf));
+            return valueText + " lies " + (failure == CurveFailure::Below ? "below " : "above ") + name + "'s range, " +
+                   end(r.lowest) + " to " + end(r.highest) + (unit.empty() ? "" : " " + unit);
+        }
+        case CurveFailure::DoubleValued:
+            return valueText + " lies where " + name + " has two temperatures for each value";
+        case CurveFailure::BetweenSets:
+            return valueText + " falls between " + name + "'s two sets, where no temperature has that value";
+        case CurveFailure::JunctionOutside:
+            return "the reference junction " +
+                   NumberToText(RoundHalfEven(FromCelsius(junction, units.temperature), 2).value_or(0)) + " " +
+                   Symbol(units.temperature) + " lies outside " + RangeText(curve, units.temperature);
+        case CurveFailure::None: break;
+    }
+    return valueText + " has no temperature on " + name;
+}
+
+UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
+    const Curve& curve = *setup.curve;
+    const Units& units = setup.units;
+    const TemperatureUnit unit = units.temperature;
+    const std::string valueUnit(ValueUnit(curve, units.emf));
+    const std::string valueText = GivenText(setup.reading) + (valueUnit.empty() ? "" : " " + valueUnit);
+    const bool emf = curve.quantity() == Quantity::Emf;
+    const double junction = emf ? setup.junction : 0.0;
+
+    if (setup.readingUncertainty && !(*setup.readingUncertainty >= 0.0)) {
+        return {std::nullopt, "the uncertainty of the reading must not be negative", true};
+    }
+    if (setup.junctionUncertainty && !(*setup.junctionUncertainty >= 0.0)) {
+        return {std::nullopt, "the uncertainty of the reference junction must not be negative", true};
+    }
+    if (!(setup.k > 0.0)) return {std::nullopt, "the coverage factor k must lie above 0", true};
+
+    const CurveInverse inverse =
+        TemperatureOfReading(curve, ValueFromFigure(curve, setup.reading, units.emf), junction);
+    if (!inverse.celsius) {
+        return {std::nullopt, CurveFailureReason(curve, inverse.failure, valueText, junction, units)};
+    }
+    const double t = *inverse.celsius;
+    const double slope = curve.Slope(t);
+    if (!(std::fabs(slope) > 0.0)) return {std::nullopt, "the sensitivity at " + valueText + " is 0"};
+
+    UncertaintyBudget b;
+    b.celsius = t;
+    b.k = setup.k;
+    b.unit = unit;
+    const std::string sensitivityUnit = SensitivityUnit(curve, units);
+    if (setup.readingUncertainty) {
+        // Summed in °C; S(t) is shown in the units the reading is given in.
+        const double s = SensitivityIn(curve, t, units);
+        const double perDegree = ValueFromFigure(curve, *setup.readingUncertainty, units.emf) / slope;
+        const char* symbol = emf ? "u(E) = " : curve.quantity() == Quantity::Resistance ? "u(R) = " : "u(W) = ";
+        b.contributions.push_back(
+            {symbol + GivenText(*setup.readingUncertainty) + (valueUnit.empty() ? "" : " " + valueUnit),
+             "S(t) = " + SignificantText(s, kSensitivityDigits) + " " + sensitivityUnit, std::fabs(perDegree)});
+    }
+    if (emf && setup.junctionUncertainty) {
+        const double ratio = curve.Slope(setup.junction) / slope;
+        const double uTr =
+            unit == TemperatureUnit::Fahrenheit ? *setup.junctionUncertainty / 1.8 : *setup.junctionUncertainty;
+        b.contributions.push_back({"u(Tr) = " + GivenText(*setup.junctionUncertainty) + " " + Symbol(unit),
+                                   "S(Tr)/S(t) = " + SignificantText(ratio, kSensitivityDigits),
+                                   std::fabs(ratio * uTr)});
+    }
+    if (setup.tolerance) {
+        const auto limit = setup.tolerance->limit(t);
+        if (!limit) {
+            return {std::nullopt, setup.tolerance->name + " of " + curve.name() + " has no tolerance at " +
+                                      FixedText(FromCelsius(t, unit), 2) + " " + Symbol(unit)};
+        }
+        b.contributions.push_back(
+            {setup.tolerance->name + " \u00B1" + FixedText(InUnit(*limit, unit), 2) + " " + Symbol(unit),
+             "rectangular, /\u221A3", *limit / std::sqrt(3.0)});
+    }
+    double sum = 0.0;
+    for (const Contribution& c : b.contributions) sum += c.celsius * c.celsius;
+    b.u = std::sqrt(sum);
+    b.expanded = b.k * b.u;
+    return {std::move(b), "", false};
+}
+
+std::vector<std::string> UncertaintyLines(const UncertaintyBudget& b) {
+    std::string symbol(" ");
+    symbol += UnitSymbol(b.unit);
+    auto u = [&](double celsius) { return FixedText(InUnit(celsius, b.unit), 3) + symbol; };
+    std::vector<std::string> lines;
+    lines.push_back("t\t" + FixedText(FromCelsius(b.celsius, b.unit), 2) + symbol);
+    for (const Contribution& c : b.contributions) lines.push_back(c.source + "\t" + c.detail + "\t" + u(c.celsius));
+    lines.push_back("u(t)\t" + u(b.u));
+    lines.push_back("U = k\u00B7u, k = " + GivenText(b.k) + "\t" + u(b.expanded));
+    return lines;
+}
+
+}  // namespace quelvarin

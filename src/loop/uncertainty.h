@@ -1,0 +1,82 @@
+// The standard uncertainty of a temperature read from a sensor, by the GUM's
+// law of propagation through the sensor's equation:
+//   u(t)² = (u(E)/S(t))² + (S(Tr)/S(t) · u(Tr))² [+ tolerance²/3]
+// with S the sensitivity, and the expanded uncertainty U = k·u.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "curves/curve.h"
+#include "values/sensor.h"
+#include "values/units.h"
+
+namespace quelvarin {
+
+// A tolerance class as a rectangular contribution: its name and its
+// permissible deviation (°C) at a temperature, none where it has none.
+struct ClassTolerance {
+    std::string name;
+    std::function<std::optional<double>(double celsius)> limit;
+};
+
+// A built-in sensor's tolerance class by name: "Class 1", "1", "class a",
+// "Standard"; or why there is none.
+struct ClassChoice {
+    std::optional<ClassTolerance> tolerance;
+    std::string problem;
+};
+ClassChoice BuiltInClass(SensorType sensor, std::string_view name);
+
+struct UncertaintySetup {
+    const Curve* curve = nullptr;
+    Units units;
+    double reading = 0.0;                       // µV or mV (by units.emf), Ω, or W
+    std::optional<double> readingUncertainty;   // u(E) or u(R), in the reading's unit
+    double junction = 0.0;                      // °C, thermocouples only
+    std::optional<double> junctionUncertainty;  // u(Tr) in units.temperature
+    std::optional<ClassTolerance> tolerance;
+    double k = 2.0;
+};
+
+// One line of the budget: what it comes from and its standard uncertainty.
+struct Contribution {
+    std::string source;  // "u(E) = 5 µV"
+    std::string detail;  // "S(t) = 42.628 µV/°C"
+    double celsius;      // standard uncertainty of t, °C
+};
+
+struct UncertaintyBudget {
+    double celsius = 0.0;  // the temperature of the reading
+    std::vector<Contribution> contributions;
+    double u = 0.0;  // °C
+    double expanded = 0.0;
+    double k = 2.0;
+    TemperatureUnit unit = TemperatureUnit::Celsius;
+};
+
+struct UncertaintyResult {
+    std::optional<UncertaintyBudget> budget;
+    std::string problem;
+    // The problem lies in what was given (a negative uncertainty, k not
+    // above 0), not in the reading having no temperature or no class there.
+    bool inInputs = false;
+};
+
+// The budget, or why there is none: a reading without a temperature on the
+// curve, a negative uncertainty or k, a class without a tolerance there.
+UncertaintyResult Uncertainty(const UncertaintySetup& setup);
+
+// The budget as printed: the temperature, each contribution on its own line,
+// then u and U; tab-separated fields, temperatures to two decimals and
+// uncertainties to three, in the budget's unit.
+std::vector<std::string> UncertaintyLines(const UncertaintyBudget& budget);
+
+// Why a value has no temperature on a curve, in the words of the messages.
+std::string CurveFailureReason(const Curve& curve, CurveFailure failure, const std::string& valueText, double junction,
+                               const Units& units);
+
+}  // namespace quelvarin

@@ -1,0 +1,218 @@
+// The Loop Check window and the sensitivity in the main window's status bar,
+// driven through their widgets on the offscreen platform.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/frm_temp_view.h"
+#include "app/loop_window.h"
+#include "cli/cli.h"
+
+using namespace quelvarin;
+
+class LoopWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FrmTempView> main_;
+    FrmLoopCheck* loop_ = nullptr;
+
+    template <typename T>
+    T* find(const char* name) const {
+        T* w = loop_->findChild<T*>(name);
+        if (!w) qFatal("no widget named %s", name);
+        return w;
+    }
+    void set(const char* field, const QString& text) { find<QLineEdit>(field)->setText(text); }
+    QTableWidget* grid() const { return find<QTableWidget>("grdLoop"); }
+    QString cell(int row, int column) const { return grid()->item(row, column)->text(); }
+    static constexpr int kMeasured = 4;
+    static constexpr int kError = 5;
+    static constexpr int kResult = 6;
+
+    // What a message box said, answering it.
+    static void AnswerNextMessage(QString& shown) {
+        QTimer::singleShot(0, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+    }
+
+private slots:
+    void init() {
+        main_ = std::make_unique<FrmTempView>();
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        main_->findChild<QAction*>("actLoopCheck")->trigger();
+        loop_ = main_->loopWindow();
+        QVERIFY(loop_ && loop_->isVisible());
+    }
+
+    void cleanup() {
+        main_.reset();  // closes the loop window with it
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            QVERIFY2(!(w->isVisible() && qobject_cast<QDialog*>(w)), qPrintable(w->objectName()));
+        }
+    }
+
+    void opensOnTheMainWindowsSensor() {
+        QCOMPARE(loop_->windowTitle(), QString("Loop Check"));
+        QCOMPARE(find<QComboBox>("cboSensor")->currentText(), QString("type K"));
+        QCOMPARE(grid()->rowCount(), 5);
+        QCOMPARE(cell(4, 1), QString("100.00"));
+        QVERIFY(find<QLineEdit>("txtJunction")->isEnabled());
+        for (QLineEdit* field : loop_->findChildren<QLineEdit*>()) {
+            QVERIFY2(!field->accessibleName().isEmpty(), qPrintable(field->objectName()));
+        }
+    }
+
+    // Measured currents judged as they are typed, NAMUR rows said as such,
+    // failed rows marked in colour and by text; then saved as CSV and PDF.
+    void fillsALoopCheckAndSavesTheRecord() {
+        set("txtUrv", "500");
+        set("txtLimit", "0.25");
+        set("txtTag", "TT-101");
+        set("txtDate", "2024-05-02");
+        set("txtNotes", "as found");
+        QCOMPARE(cell(1, 1), QString("125.00"));
+        QCOMPARE(cell(1, 2), QString("5124.44"));
+        QCOMPARE(cell(1, 3), QString("8.000"));
+
+        // Typed into the cell's editor: error and verdict follow each key.
+        grid()->setCurrentCell(1, kMeasured);
+        grid()->editItem(grid()->item(1, kMeasured));
+        auto* editor = grid()->findChild<QLineEdit*>("txtMeasured");
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "8.04");
+        QCOMPARE(cell(1, kError), QString("0.25"));
+        QCOMPARE(cell(1, kResult), QString("pass"));
+        QTest::keyClick(editor, Qt::Key_5);  // 8.045: 0.28 %
+        QCOMPARE(cell(1, kResult), QString("FAIL"));
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(cell(1, kMeasured), QString("8.04"));  // the edit ends on the next turn of the event loop
+        QCOMPARE(find<QLabel>("lblOverall")->text(), QString("Overall: incomplete: 1 of 5 rows measured"));
+
+        const char* measured[] = {"4", nullptr, "12.06", "3.7", "21"};
+        for (int row : {0, 2, 3, 4}) grid()->item(row, kMeasured)->setText(measured[row]);
+        QCOMPARE(cell(2, kError), QString("0.38"));
+        QCOMPARE(cell(2, kResult), QString("FAIL"));
+        QCOMPARE(cell(3, kError), QString());
+        QCOMPARE(cell(3, kResult), QString("FAIL: out of measuring range (NAMUR NE 43)"));
+        QCOMPARE(cell(4, kResult), QString("FAIL: failure signal (NAMUR NE 43)"));
+        QCOMPARE(find<QLabel>("lblOverall")->text(), QString("Overall: FAIL: 3 of 5 rows"));
+        // Failed rows in the notice colour and bold; passed rows as they were.
+        for (int row = 0; row < 5; ++row) {
+            const bool fail = row >= 2;
+            QCOMPARE(grid()->item(row, 1)->data(Qt::ForegroundRole).isValid(), fail);
+            QCOMPARE(grid()->item(row, 1)->font().bold(), fail);
+        }
+
+        // The CSV is what the command line prints for the same check.
+        QTemporaryDir dir;
+        const QString csv = dir.filePath("tt101.csv");
+        QVERIFY(loop_->SaveCsv(csv));
+        QFile csvFile(csv);
+        QVERIFY(csvFile.open(QIODevice::ReadOnly));
+        StringInput in("");
+        StringOutput out, err;
+        const std::vector<std::string_view> args = {
+            "loop", "K", "--span", "0:500", "--limit", "0.25", "--measured", "4,8.04,12.06,3.7,21", "--format", "csv"};
+        QCOMPARE(RunCli(args, in, out, err), kExitError);
+        QCOMPARE(QString::fromUtf8(csvFile.readAll()), QString::fromStdString(out.text()));
+
+        const QString pdf = dir.filePath("tt101.pdf");
+        QVERIFY(loop_->SavePdf(pdf));
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+        if (!pdftotext.waitForFinished(20000) || pdftotext.exitCode() != 0) QSKIP("pdftotext is not installed");
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (const char* expected : {"Loop check record", "Tag: TT-101", "Date: 2024-05-02", "Sensor: type K",
+                                     "Span: 0 to 500", "Limit: \u00B10.25 % of span", "Notes: as found", "5124.44",
+                                     "8.040", "0.38", "FAIL: out of measuring range (NAMUR NE 43)",
+                                     "FAIL: failure signal (NAMUR NE 43)", "Overall result: FAIL: 3 of 5 rows"}) {
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        }
+        QCOMPARE(text.count('\f'), 1);  // one page
+    }
+
+    void refusalsEmptyTheTableAndSayWhy() {
+        set("txtUrv", "abc");
+        QCOMPARE(find<QLabel>("lblProblem")->text(), QString("URV 'abc' is not a number"));
+        QCOMPARE(grid()->rowCount(), 0);
+        QVERIFY(!find<QPushButton>("bttSavePdf")->isEnabled());
+        set("txtUrv", "500");
+        set("txtLrv", "600");
+        QCOMPARE(find<QLabel>("lblProblem")->text(),
+                 QString::fromUtf8("The span is empty: LRV 600 °C must lie below URV 500 °C"));
+        set("txtLrv", "0");
+        set("txtPoints", "0,50,150");
+        QCOMPARE(find<QLabel>("lblProblem")->text(),
+                 QString("Points: point 150 % lies outside 0 to 100 % of the span"));
+        set("txtPoints", "0,50,100");
+        set("txtJunction", "150");
+        QVERIFY(find<QLabel>("lblProblem")->text().startsWith("Reference junction: 150"));
+        set("txtJunction", "0");
+        QVERIFY(find<QLabel>("lblProblem")->isHidden());
+        QCOMPARE(grid()->rowCount(), 3);
+
+        // A platinum sensor takes no junction.
+        find<QComboBox>("cboSensor")->setCurrentText("PT-100");
+        QVERIFY(!find<QLineEdit>("txtJunction")->isEnabled());
+        QCOMPARE(cell(1, 2), QString("194.1"));
+        QCOMPARE(grid()->horizontalHeaderItem(2)->text(), QString::fromUtf8("Signal (\u03A9)"));
+
+        // A file that cannot be written: a message naming it, nothing left.
+        const QString refused = "/proc/quelvarin-loop.pdf";
+        QString shown;
+        AnswerNextMessage(shown);
+        QVERIFY(!loop_->SavePdf(refused));
+        QVERIFY2(shown.contains(refused), qPrintable(shown));
+        QVERIFY(!QFile::exists(refused));
+    }
+
+    // The main window's status bar shows the sensitivity after each
+    // temperature, beside the tolerance classes, each label whole.
+    void sensitivityInTheStatusBar() {
+        loop_->close();
+        auto* sensitivity = main_->findChild<QLabel*>("lblSensitivity");
+        auto* tolerance = main_->findChild<QLabel*>("lblTolerance");
+        QVERIFY(sensitivity && tolerance);
+        QCOMPARE(sensitivity->text(), QString());
+        QTest::keyClicks(main_.get(), "20644=");
+        QCOMPARE(sensitivity->text(), QString::fromUtf8("dE/dt 42.628 \u00B5V/\u00B0C"));
+        // The widest tolerance line: the four platinum classes.
+        QTest::keyClick(main_.get(), Qt::Key_4, Qt::ControlModifier);
+        QTest::keyClicks(main_.get(), "p100=");
+        QCOMPARE(sensitivity->text(), QString::fromUtf8("dR/dt 0.37928 \u03A9/\u00B0C"));
+        QVERIFY(tolerance->text().startsWith("Class AA"));
+        // Once the status bar has laid the new texts out.
+        QTRY_VERIFY(tolerance->width() >= tolerance->sizeHint().width());
+        for (QLabel* label : {tolerance, sensitivity}) {
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
+            QVERIFY(label->mapTo(main_->statusBar(), QPoint(label->width(), 0)).x() <= main_->statusBar()->width());
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    LoopWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "loop_window_test.moc"
