@@ -268,6 +268,11 @@ TEST(Fit, RefusalsSayWhatIsWrong) {
          WithPoints(Its90Options(6, 25.5),
                     {{156.5985, 1.6, "In"}, {231.928, 1.89, "Sn"}, {419.527, 2.56, "Zn"}, {660.323, 3.37, "Al"}}),
          {"a point above Al (660.323 \u00B0C) for d"}},
+        {"d from a point a hair above Al",
+         WithPoints(
+             Its90Options(6, 25.5),
+             {{231.928, 1.8925, "Sn"}, {419.527, 2.5685, "Zn"}, {660.323, 3.3754, "Al"}, {660.3231, 3.37544, ""}}),
+         {"the point at 660.3231 \u00B0C cannot determine d (the system is ill-conditioned"}},
         {"the triple point of water", WithPoints(Its90Options(11, 25.5), {{0.01, 1.0, ""}}), {"1 by definition"}},
         {"no Rtpw", WithPoints(Its90Options(11, 0.0), {{29.7646, 1.118, "Ga"}}), {"Rtpw must be above 0"}},
         {"thermistor outside its range",

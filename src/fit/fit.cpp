@@ -105,7 +105,9 @@ Solution Solve(const System& s, TemperatureUnit unit) {
     const Eigen::JacobiSVD<Eigen::MatrixXd> svd(scaled, Eigen::ComputeThinV);
     const Eigen::VectorXd& sigma = svd.singularValues();
     const double smallest = sigma(n - 1);
-    out.condition = smallest > 0.0 ? sigma(0) / smallest : std::numeric_limits<double>::infinity();
+    // Never below 1/σmin, what a unit error in the equations can do to the
+    // curve: a single column has condition 1 however small its terms are.
+    out.condition = smallest > 0.0 ? std::max(sigma(0), 1.0) / smallest : std::numeric_limits<double>::infinity();
     if (!(out.condition <= kMaxCondition)) {
         // The direction the points do not see: the coefficients it mixes,
         // and the points whose rows hold any of them.

@@ -99,8 +99,10 @@ struct FitResult {
     std::optional<Calibration> calibration;  // none when the fit is refused
     std::vector<PointFit> points;            // in the order given
     std::string problem;                     // why it was refused
-    // The estimated condition number of the scaled system (the largest for
-    // sub-range 6's two steps).
+    // The condition number of the system with each column scaled by its
+    // term's reach over the range (never below 1/σmin, so a single column
+    // counts too); the larger of sub-range 6's two steps. Above 10⁸ a fit is
+    // refused.
     double condition = 0.0;
 };
 
