@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -31,6 +33,40 @@ public:
         const CoefficientSet* set = SelectSet(type_, celsius);
         if (!set) return kNaN;
         return EvaluateSlope(*set, celsius) * (set->unit == EmfUnit::Millivolt ? 1000.0 : 1.0);
+    }
+
+    // Each block's temperatures grouped by the set that holds them, and each
+    // group evaluated at once.
+    void Values(std::span<const double> celsius, std::span<double> out) const override {
+        constexpr std::size_t kBlock = 256;
+        const auto sets = SetsOf(type_);
+        std::array<const CoefficientSet*, kBlock> setOf{};
+        std::array<std::size_t, kBlock> at{};
+        std::array<double, kBlock> t{};
+        std::array<double, kBlock> e{};
+        for (std::size_t b = 0; b < celsius.size(); b += kBlock) {
+            const std::size_t n = std::min(kBlock, celsius.size() - b);
+            for (std::size_t j = 0; j < n; ++j) {
+                setOf[j] = SelectSet(type_, celsius[b + j]);
+                if (!setOf[j]) out[b + j] = kNaN;
+            }
+            for (const SetLabel label : sets) {
+                const CoefficientSet& set = GetSet(label);
+                std::size_t m = 0;
+                for (std::size_t j = 0; j < n; ++j) {
+                    if (setOf[j] != &set) continue;
+                    at[m] = b + j;
+                    t[m++] = celsius[b + j];
+                }
+                if (m == 0) continue;
+                EvaluateSet(set, std::span(t).first(m), std::span(e).first(m));
+                for (std::size_t i = 0; i < m; ++i) out[at[i]] = set.unit == EmfUnit::Millivolt ? e[i] * 1000.0 : e[i];
+            }
+        }
+    }
+
+    void Temperatures(std::span<const double> values, std::span<double> out) const override {
+        ExactTemperatures(type_, values, out);
     }
 
     CurveInverse Temperature(double value) const override {
@@ -80,6 +116,20 @@ private:
 };
 
 }  // namespace
+
+void Curve::Values(std::span<const double> celsius, std::span<double> out) const {
+    const TemperatureRange r = range();
+    for (std::size_t i = 0; i < celsius.size(); ++i) {
+        const double t = celsius[i];
+        out[i] = t >= r.lowest && t <= r.highest ? Value(t) : kNaN;
+    }
+}
+
+void Curve::Temperatures(std::span<const double> values, std::span<double> out) const {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out[i] = std::isnan(values[i]) ? kNaN : Temperature(values[i]).celsius.value_or(kNaN);
+    }
+}
 
 const Curve& BuiltInCurve(SensorType sensor) {
     using S = SensorType;

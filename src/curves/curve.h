@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "values/sensor.h"
@@ -62,6 +63,12 @@ public:
     virtual double Slope(double celsius) const = 0;
     // The temperature whose value is `value`, to within 1e-9 °C.
     virtual CurveInverse Temperature(double value) const = 0;
+
+    // Value and Temperature of many at once, bit for bit, NaN where they give
+    // none (outside the range, or for NaN); `out` has the input's size. A
+    // curve that knows a faster way for a whole array overrides them.
+    virtual void Values(std::span<const double> celsius, std::span<double> out) const;
+    virtual void Temperatures(std::span<const double> values, std::span<double> out) const;
 };
 
 // The sixteen built-in sensors: the thermocouple reference functions (µV)

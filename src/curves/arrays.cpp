@@ -1,0 +1,273 @@
+#include "curves/arrays.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "rtd/platinum.h"
+#include "thermocouple/coefficients.h"
+#include "thermocouple/emf_to_temp.h"
+#include "tolerance/tolerance.h"
+
+namespace quelvarin {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Values are converted a block at a time through a buffer of this many, so
+// no array as large as the input is ever made.
+constexpr std::size_t kBlock = 4096;
+
+// A value as the caller gave it: the shortest text that reads back as it.
+std::string Exact(double x) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, x).ptr;
+    return {text, end};
+}
+
+// A range's end: ten significant digits, so no binary residue shows.
+std::string End(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", x);
+    return text;
+}
+
+std::string Outside(double value, std::string_view unit, bool below, double lowest, double highest,
+                    const std::string& whose) {
+    const std::string u(unit);
+    return Exact(value) + " " + u + " lies " + (below ? "below " : "above ") + whose + "'s range, " + End(lowest) +
+           " to " + End(highest) + " " + u;
+}
+
+bool IsEmf(const Curve& curve) { return curve.quantity() == Quantity::Emf; }
+
+// The unit a curve's values are read in.
+std::string_view ValueUnit(const Curve& curve, const ArrayUnits& units) {
+    switch (curve.quantity()) {
+        case Quantity::Emf: return UnitSymbol(units.emf);
+        case Quantity::Resistance: return "\u03A9";
+        case Quantity::Ratio: break;
+    }
+    return "(W)";
+}
+
+// How a reading relates to the curve's own value: value = reading * scale + offset.
+struct ReadingScale {
+    double scale = 1.0;   // 1000 for mV
+    double offset = 0.0;  // E(junction)
+    bool compensated = false;
+};
+
+ReadingScale ScaleOf(const Curve& curve, const ArrayUnits& units, double junction) {
+    ReadingScale s;
+    if (!IsEmf(curve)) return s;
+    if (units.emf == EmfScale::Millivolt) s.scale = 1000.0;
+    if (junction != 0.0) {
+        s.compensated = true;
+        s.offset = curve.Value(junction);
+    }
+    return s;
+}
+
+// The value a reading stands for, as the window forms it: an entry in mV
+// times 1000, then E(junction) added.
+double ValueOfReading(double x, const ReadingScale& s) {
+    double v = s.scale == 1.0 ? x : x * s.scale;
+    if (s.compensated) v = v + s.offset;
+    return v;
+}
+
+// And back: a value less E(junction), in mV divided by 1000.
+double ReadingOfValue(double v, const ReadingScale& s) {
+    if (s.compensated) v = v - s.offset;
+    return s.scale == 1.0 ? v : v / s.scale;
+}
+
+// Runs `convert` over blocks of the input with a buffer for the values it
+// transforms, then `finish` on each output with its index; `finish` gives
+// false for a failure.
+template <typename Convert, typename Finish>
+std::optional<std::size_t> InBlocks(std::span<const double> in, std::span<double> out, Convert convert, Finish finish) {
+    std::vector<double> buffer(std::min(kBlock, in.size()));
+    std::optional<std::size_t> failed;
+    for (std::size_t b = 0; b < in.size(); b += kBlock) {
+        const std::size_t n = std::min(kBlock, in.size() - b);
+        convert(in.subspan(b, n), std::span(buffer).first(n), out.subspan(b, n));
+        for (std::size_t j = b; j < b + n; ++j) {
+            if (!finish(in[j], out[j]) && !failed) failed = j;
+        }
+    }
+    return failed;
+}
+
+std::string TemperatureOutside(double value, const TemperatureRange& r, TemperatureUnit unit,
+                               const std::string& whose) {
+    const double celsius = ToCelsius(value, unit);
+    return Outside(value, UnitSymbol(unit), celsius < r.lowest, FromCelsius(r.lowest, unit),
+                   FromCelsius(r.highest, unit), whose);
+}
+
+// Why the exact inverse gives no temperature for reading x.
+std::string NoExactTemperature(const Curve& curve, double x, const ArrayUnits& units, const ReadingScale& s) {
+    const std::string unit(ValueUnit(curve, units));
+    const std::string whose = curve.name();
+    const TemperatureRange r = curve.range();
+    switch (curve.Temperature(ValueOfReading(x, s)).failure) {
+        case CurveFailure::DoubleValued:
+            return Exact(x) + " " + unit + " lies where " + whose + " has two temperatures for each EMF (" +
+                   End(ReadingOfValue(0.0, s)) + " " + unit + " and below, up to about 42 \u00B0C)";
+        case CurveFailure::BetweenSets:
+            return Exact(x) + " " + unit + " falls between " + whose + "'s two sets, where no temperature has that EMF";
+        default: break;
+    }
+    const double lowest = ReadingOfValue(curve.Value(r.lowest), s);
+    const double highest = ReadingOfValue(curve.Value(r.highest), s);
+    return Outside(x, unit, !(x >= lowest), lowest, highest, whose);
+}
+
+// Why the whole-degree tables give no temperature for reading x.
+std::string NoTabulatedTemperature(SensorType sensor, double x, const ArrayUnits& units, const ReadingScale& s) {
+    const Curve& curve = BuiltInCurve(sensor);
+    const std::string unit(ValueUnit(curve, units));
+    const std::string whose = curve.name();
+    double lowest = 0.0;
+    double highest = 0.0;
+    if (IsThermocouple(sensor)) {
+        const EmfSpan span = EmfSpanOf(sensor);
+        lowest = ReadingOfValue(span.lowest, s);
+        highest = ReadingOfValue(span.highest, s);
+        const double v = ValueOfReading(x, s);
+        if (const auto gap = EmfGapOf(sensor); gap && v >= gap->from && v < gap->below) {
+            return Exact(x) + " " + unit + " falls between " + whose + "'s two sets, which leave " +
+                   End(ReadingOfValue(gap->from, s)) + " to " + End(ReadingOfValue(gap->below, s)) + " " + unit +
+                   " without a temperature";
+        }
+    } else {
+        const ResistanceSpan span = ResistanceSpanOf(sensor);
+        lowest = span.lowest;
+        highest = span.highest;
+    }
+    if (x < lowest || x > highest) return Outside(x, unit, x < lowest, lowest, highest, whose);
+    return "no temperature for " + Exact(x) + " " + unit + " on " + whose;
+}
+
+}  // namespace
+
+std::optional<std::string> JunctionProblem(const Curve& curve, double junction, TemperatureUnit unit) {
+    if (!IsEmf(curve) || junction == 0.0) return std::nullopt;
+    const TemperatureRange r = curve.range();
+    if (junction >= r.lowest && junction <= r.highest && !std::isnan(curve.Value(junction))) return std::nullopt;
+    return "the reference junction " + Exact(FromCelsius(junction, unit)) + " " + std::string(UnitSymbol(unit)) +
+           " lies outside " + curve.name() + "'s range, " + End(FromCelsius(r.lowest, unit)) + " to " +
+           End(FromCelsius(r.highest, unit)) + " " + std::string(UnitSymbol(unit));
+}
+
+std::optional<ArrayFailure> ReadingsAt(const Curve& curve, std::span<const double> t, std::span<double> out,
+                                       ArrayUnits units, double junction) {
+    const ReadingScale s = ScaleOf(curve, units, junction);
+    const TemperatureUnit unit = units.temperature;
+    const auto failed = InBlocks(
+        t, out,
+        [&](std::span<const double> in, std::span<double> celsius, std::span<double> values) {
+            for (std::size_t i = 0; i < in.size(); ++i) celsius[i] = ToCelsius(in[i], unit);
+            curve.Values(celsius, values);
+        },
+        [&](double x, double& v) {
+            if (std::isnan(v)) return std::isnan(x);
+            v = ReadingOfValue(v, s);
+            return true;
+        });
+    if (!failed) return std::nullopt;
+    return ArrayFailure{*failed, TemperatureOutside(t[*failed], curve.range(), unit, curve.name())};
+}
+
+std::optional<ArrayFailure> TemperaturesOfReadings(const Curve& curve, std::span<const double> x, std::span<double> out,
+                                                   ArrayUnits units, double junction) {
+    const ReadingScale s = ScaleOf(curve, units, junction);
+    const TemperatureUnit unit = units.temperature;
+    const auto failed = InBlocks(
+        x, out,
+        [&](std::span<const double> in, std::span<double> values, std::span<double> celsius) {
+            for (std::size_t i = 0; i < in.size(); ++i) values[i] = ValueOfReading(in[i], s);
+            curve.Temperatures(values, celsius);
+        },
+        [&](double reading, double& t) {
+            if (std::isnan(t)) return std::isnan(reading);
+            t = FromCelsius(t, unit);
+            return true;
+        });
+    if (!failed) return std::nullopt;
+    return ArrayFailure{*failed, NoExactTemperature(curve, x[*failed], units, s)};
+}
+
+std::optional<ArrayFailure> TabulatedTemperaturesOf(SensorType sensor, std::span<const double> x, std::span<double> out,
+                                                    ArrayUnits units, double junction) {
+    const Curve& curve = BuiltInCurve(sensor);
+    const ReadingScale s = ScaleOf(curve, units, junction);
+    const TemperatureUnit unit = units.temperature;
+    const bool thermocouple = IsThermocouple(sensor);
+    const auto failed = InBlocks(
+        x, out,
+        [&](std::span<const double> in, std::span<double>, std::span<double> celsius) {
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                const double v = ValueOfReading(in[i], s);
+                std::optional<double> t;
+                if (std::isfinite(v))
+                    t = thermocouple ? TabulatedTemperature(sensor, v) : TabulatedRtdTemperature(sensor, v);
+                celsius[i] = t.value_or(kNaN);
+            }
+        },
+        [&](double reading, double& t) {
+            if (std::isnan(t)) return std::isnan(reading);
+            t = FromCelsius(t, unit);
+            return true;
+        });
+    if (!failed) return std::nullopt;
+    return ArrayFailure{*failed, NoTabulatedTemperature(sensor, x[*failed], units, s)};
+}
+
+std::optional<ArrayFailure> SlopesAt(const Curve& curve, std::span<const double> t, std::span<double> out,
+                                     ArrayUnits units) {
+    const TemperatureUnit unit = units.temperature;
+    const TemperatureRange r = curve.range();
+    // Per degree of the unit: a Fahrenheit degree is 1/1.8 of a Celsius one.
+    const double perDegree = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
+    const double scale = IsEmf(curve) && units.emf == EmfScale::Millivolt ? 1000.0 : 1.0;
+    const auto failed = InBlocks(
+        t, out,
+        [&](std::span<const double> in, std::span<double>, std::span<double> slopes) {
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                const double c = ToCelsius(in[i], unit);
+                slopes[i] = c >= r.lowest && c <= r.highest ? curve.Slope(c) / scale / perDegree : kNaN;
+            }
+        },
+        [&](double x, double v) { return !std::isnan(v) || std::isnan(x); });
+    if (!failed) return std::nullopt;
+    return ArrayFailure{*failed, TemperatureOutside(t[*failed], r, unit, curve.name())};
+}
+
+std::optional<ArrayFailure> TolerancesAt(SensorType sensor, std::string_view className, std::span<const double> t,
+                                         std::span<double> out, TemperatureUnit unit) {
+    const TemperatureRange r = RangeOf(sensor);
+    // A deviation in °F is 1.8 times the one in °C; in K the same.
+    const double scale = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
+    std::optional<std::size_t> failed;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const double c = ToCelsius(t[i], unit);
+        if (!(c >= r.lowest && c <= r.highest)) {
+            out[i] = kNaN;
+            if (!std::isnan(c) && !failed) failed = i;
+            continue;
+        }
+        const std::optional<double> limit = Tolerance(sensor, className, c);
+        out[i] = limit ? *limit * scale : kNaN;
+    }
+    if (!failed) return std::nullopt;
+    return ArrayFailure{*failed, TemperatureOutside(t[*failed], r, unit, SensorName(sensor))};
+}
+
+}  // namespace quelvarin
