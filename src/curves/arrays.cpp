@@ -11,6 +11,7 @@
 #include "thermocouple/coefficients.h"
 #include "thermocouple/emf_to_temp.h"
 #include "tolerance/tolerance.h"
+#include "values/text_number.h"
 
 namespace quelvarin {
 
@@ -109,6 +110,15 @@ std::string TemperatureOutside(double value, const TemperatureRange& r, Temperat
     const double celsius = ToCelsius(value, unit);
     return Outside(value, UnitSymbol(unit), celsius < r.lowest, FromCelsius(r.lowest, unit),
                    FromCelsius(r.highest, unit), whose);
+}
+
+// The table method's temperature as the conversion holds it: it passes
+// through its text (15 significant digits) before anything rounds it.
+double AsHeld(double celsius) {
+    NumberText text;
+    double readsAs = celsius;
+    NumberToText(celsius, text, readsAs);
+    return readsAs;
 }
 
 // Why the exact inverse gives no temperature for reading x.
@@ -218,7 +228,7 @@ std::optional<ArrayFailure> TabulatedTemperaturesOf(SensorType sensor, std::span
                 std::optional<double> t;
                 if (std::isfinite(v))
                     t = thermocouple ? TabulatedTemperature(sensor, v) : TabulatedRtdTemperature(sensor, v);
-                celsius[i] = t.value_or(kNaN);
+                celsius[i] = t ? AsHeld(*t) : kNaN;
             }
         },
         [&](double reading, double& t) {

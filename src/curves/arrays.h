@@ -52,8 +52,8 @@ std::optional<ArrayFailure> TemperaturesOfReadings(const Curve& curve, std::span
                                                    ArrayUnits units, double junction);
 
 // Readings of a built-in sensor back to temperatures by its whole-degree
-// tables: the figure EMF or resistance to temperature shows, before its
-// rounding and its text.
+// tables: the temperature EMF or resistance to temperature holds before it
+// rounds it for display (the interpolation as its 15-digit text reads).
 std::optional<ArrayFailure> TabulatedTemperaturesOf(SensorType sensor, std::span<const double> x, std::span<double> out,
                                                     ArrayUnits units, double junction);
 
