@@ -111,7 +111,12 @@ TEST(CurveArrays, ValuesOfManyAreEachValue) {
     for (SensorType s : kAllSensors) {
         const Curve& curve = BuiltInCurve(s);
         const TemperatureRange r = curve.range();
-        const std::vector<double> t = Spread(r.lowest - 30.0, r.highest + 30.0, 1 << 15, 20);
+        std::vector<double> t = Spread(r.lowest - 30.0, r.highest + 30.0, 1 << 15, 20);
+        for (SetLabel label : SetsOf(s)) {  // where one set hands over to the next
+            for (double end : {GetSet(label).lower, GetSet(label).upper}) {
+                t.insert(t.end(), {end, std::nextafter(end, -kInf), std::nextafter(end, kInf)});
+            }
+        }
         std::vector<double> many(t.size());
         curve.Values(t, many);
         std::vector<double> alone(t.size());

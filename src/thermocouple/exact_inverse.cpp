@@ -106,7 +106,9 @@ void ExactTemperatures(SensorType type, std::span<const double> microvolts, std:
         BracketedNewton newton;
     };
     std::array<std::vector<Search>, 3> searches;  // no type has more sets
-    std::vector<double> t, e;
+    std::array<std::size_t, kBlock> open{};       // the searches of a set still going
+    std::array<double, kBlock> t{};
+    std::array<double, kBlock> e{};
     for (std::size_t b = 0; b < microvolts.size(); b += kBlock) {
         const std::size_t n = std::min(kBlock, microvolts.size() - b);
         for (auto& s : searches) s.clear();
@@ -128,24 +130,24 @@ void ExactTemperatures(SensorType type, std::span<const double> microvolts, std:
         for (std::size_t k = 0; k < sets.size(); ++k) {
             const CoefficientSet& set = GetSet(sets[k]);
             const double scale = Scale(set);
-            std::vector<Search>& open = searches.at(k);
-            while (!open.empty()) {
-                t.resize(open.size());
-                e.resize(open.size());
-                for (std::size_t i = 0; i < open.size(); ++i) t[i] = open[i].newton.point();
-                EvaluateSet(set, t, e);
+            std::vector<Search>& all = searches.at(k);
+            std::size_t going = all.size();
+            for (std::size_t i = 0; i < going; ++i) open[i] = i;
+            while (going > 0) {
+                for (std::size_t i = 0; i < going; ++i) t[i] = all[open[i]].newton.point();
+                EvaluateSet(set, std::span(t).first(going), std::span(e).first(going));
                 std::size_t kept = 0;
-                for (std::size_t i = 0; i < open.size(); ++i) {
-                    Search& s = open[i];
-                    const double ft = (scale == 1.0 ? e[i] : e[i] * scale) - s.x;
+                for (std::size_t i = 0; i < going; ++i) {
+                    Search& s = all[open[i]];
+                    const double ft = e[i] * scale - s.x;
                     s.newton.Step(ft, ft == 0.0 ? 0.0 : EvaluateSlope(set, t[i]) * scale);
                     if (s.newton.done()) {
                         celsius[s.index] = *s.newton.root();
                     } else {
-                        open[kept++] = s;
+                        open[kept++] = open[i];
                     }
                 }
-                open.erase(open.begin() + static_cast<std::ptrdiff_t>(kept), open.end());
+                going = kept;
             }
         }
     }

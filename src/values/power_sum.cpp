@@ -38,7 +38,8 @@ template <bool kFma>
     double high[kBlock];  // t^i = high + low
     double low[kBlock];
     double power[kBlock];
-    unsigned char doubt[kBlock + 8] = {};  // padded for the 8-byte scan below
+    unsigned char doubt[kBlock + 8];  // padded with zeros for the 8-byte scan below
+    std::memset(doubt + n, 0, 8);
     bool anyWild = false;
     for (std::size_t j = 0; j < n; ++j) {
         sum[j] = firstPower == 0 ? c[0] : c[1] * t[j];
