@@ -35,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = nl + 1;
     }
 
-    // Files are no part of this target: --output would write wherever it names.
+    // Files are no part of this target: --output would write wherever it names,
+    // --sensors read it (a FIFO would wait); "--output=FILE" too.
     for (std::string_view a : args) {
-        if (a == "--output") return 0;
+        if (a.starts_with("--output") || a.starts_with("--sensors")) return 0;
     }
     quelvarin::StringInput in(input);
     quelvarin::StringOutput out, err;

@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include "files/user_file.h"
 
 namespace quelvarin {
 
@@ -30,31 +29,16 @@ std::size_t FdInput::Read(char* data, std::size_t size) {
     }
 }
 
-void WriteFileWhole(const std::string& path, std::string_view text) {
-    auto fail = [&](const std::string& temporary) {
-        const std::string reason = std::strerror(errno);
-        if (!temporary.empty()) ::unlink(temporary.c_str());
-        throw IoFailure{false, path + ": " + reason};
-    };
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) fail("");
-    FdOutput file(fd);
+void WriteOutput(std::string_view path, std::string_view text, Output& standardOutput) {
+    if (path == "-") {
+        standardOutput.put(text);
+        return;
+    }
     try {
-        file.put(text);
-        file.flush();
-    } catch (const IoFailure&) {
-        ::close(fd);
-        fail(temporary);
+        WriteUserFile(std::string(path), text);
+    } catch (const UserFileError& e) {
+        throw IoFailure{false, e.message};
     }
-    // A new file gets the permissions any file made here would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) {
-        ::close(fd);
-        fail(temporary);
-    }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) fail(temporary);
 }
 
 bool LineReader::Refill() {

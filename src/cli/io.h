@@ -107,10 +107,11 @@ private:
     std::size_t at_ = 0;
 };
 
-// Writes `text` to the file at `path` all or nothing: into a new file beside
-// it, then renamed over it. Throws IoFailure naming the path and the reason;
-// the file is then as it was and nothing is left beside it.
-void WriteFileWhole(const std::string& path, std::string_view text);
+// Writes `text` to the file the user named with --output, as the shell's ">"
+// would and all or nothing where it is a regular file (WriteUserFile);
+// "-" is `standardOutput`. Throws IoFailure with the escaped path and the
+// reason.
+void WriteOutput(std::string_view path, std::string_view text, Output& standardOutput);
 
 // Splits an input into lines in bounded memory: each line comes back without
 // its newline; a line longer than the kept prefix comes back cut, marked so.

@@ -1,15 +1,31 @@
-# bash completion for quelvarin-cli: commands, modes, sensors, keys, options.
+# bash completion for quelvarin-cli: commands, modes, sensors (the calibrated
+# ones of the sensors file too), keys, options.
+# The built-in sensors and the names of the sensors file (--sensors FILE
+# among the words, else the default one), a name with spaces as one word.
+_quelvarin_cli_sensors() {
+    local file=() j names name
+    for ((j = 2; j < COMP_CWORD; j++)); do
+        [ "${COMP_WORDS[j]}" = "--sensors" ] && file=(--sensors "${COMP_WORDS[j+1]}")
+    done
+    names=$("${COMP_WORDS[0]}" sensors "${file[@]}" 2>/dev/null | cut -f1)
+    COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+    local IFS=$'\n'
+    for name in $names; do
+        [[ "${name,,}" == "${cur,,}"* ]] && COMPREPLY+=("$(printf '%q' "$name")")
+    done
+}
+
 _quelvarin_cli() {
     local cur prev command
     cur="${COMP_WORDS[COMP_CWORD]}"
     prev="${COMP_WORDS[COMP_CWORD-1]}"
     command="${COMP_WORDS[1]}"
-    local modes="mv-to-temp temp-to-mv ohms-to-temp temp-to-ohms"
+    local modes="mv-to-temp temp-to-mv ohms-to-temp temp-to-ohms w-to-temp temp-to-w"
     local sensors="K T J N E R S B C D A L PT100 PT200 PT500 PT1000"
     local keys="0 1 2 3 4 5 6 7 8 9 . +/- <- CE Convert"
 
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "convert keys table tolerance --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "convert keys table tolerance sensors --help --version" -- "$cur"))
         return
     fi
     case "$prev" in
@@ -20,7 +36,7 @@ _quelvarin_cli() {
         --emf-unit) COMPREPLY=($(compgen -W "uV mV" -- "$cur")); return ;;
         --layout) COMPREPLY=($(compgen -W "degrees rows" -- "$cur")); return ;;
         --format) COMPREPLY=($(compgen -W "tsv csv" -- "$cur")); return ;;
-        --output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+        --output|--sensors) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --ref-junction|--from|--to) return ;;
     esac
     # The positional words after the command, options and their values left out.
@@ -28,7 +44,7 @@ _quelvarin_cli() {
     for ((i = 2; i < COMP_CWORD; i++)); do
         word="${COMP_WORDS[i]}"
         case "$word" in
-            --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method) ((i++)) ;;
+            --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method|--sensors) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
         esac
@@ -36,11 +52,11 @@ _quelvarin_cli() {
     case "$command" in
         convert)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit --emf-unit --method --ref-junction --quiet --" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --method --ref-junction --quiet --sensors --" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "$modes" -- "$cur"))
             elif [ "${#positional[@]}" -eq 1 ]; then
-                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+                _quelvarin_cli_sensors
             fi
             ;;
         keys)
@@ -59,10 +75,13 @@ _quelvarin_cli() {
             ;;
         table)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --from --to --layout --format --output" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --from --to --layout --format --output --sensors" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
-                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+                _quelvarin_cli_sensors
             fi
+            ;;
+        sensors)
+            [[ "$cur" == --* ]] && COMPREPLY=($(compgen -W "--sensors" -- "$cur"))
             ;;
     esac
 }

@@ -23,8 +23,8 @@ enum class Quantity {
 // Why a value has no temperature on a curve.
 enum class CurveFailure {
     None,
-    Below,            // below the value at the range's lower end
-    Above,            // above the value at the range's upper end
+    Below,            // past the value at the range's lower end (its temperature would lie below the range)
+    Above,            // past the value at the range's upper end
     DoubleValued,     // two temperatures give it (type B below 0 µV)
     BetweenSets,      // between two coefficient sets that do not meet (type D)
     JunctionOutside,  // the reference junction lies outside the curve's range

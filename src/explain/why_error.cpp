@@ -30,12 +30,11 @@ std::string Outside(std::string_view value, std::string_view unit, bool below, d
 
 constexpr std::string_view kOhm = "\u03A9";
 
-}  // namespace
-
-std::string QuoteValue(std::string_view text) {
-    std::string out = "'";
+// Appends `text` to `out`, at most `limit` characters of it, control bytes and
+// bytes that start no valid UTF-8 character as \xNN; returns the bytes taken.
+std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t limit) {
     std::size_t i = 0;
-    for (std::size_t shown = 0; i < text.size() && shown < kQuotedCharacters; ++shown) {
+    for (std::size_t shown = 0; i < text.size() && shown < limit; ++shown) {
         const std::size_t n = Utf8CharacterLength(text.substr(i));
         const auto c = static_cast<unsigned char>(text[i]);
         if (n == 0 || c < 0x20 || c == 0x7F) {
@@ -48,8 +47,21 @@ std::string QuoteValue(std::string_view text) {
             i += n;
         }
     }
-    if (i < text.size()) out += "...";
+    return i;
+}
+
+}  // namespace
+
+std::string QuoteValue(std::string_view text) {
+    std::string out = "'";
+    if (AppendEscaped(out, text, kQuotedCharacters) < text.size()) out += "...";
     return out + "'";
+}
+
+std::string EscapeText(std::string_view text) {
+    std::string out;
+    AppendEscaped(out, text, text.size());
+    return out;
 }
 
 std::string TooLongReason(std::string_view value, std::size_t capacity) {

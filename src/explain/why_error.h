@@ -29,4 +29,9 @@ std::string TooLongReason(std::string_view value, std::size_t capacity);
 // control bytes and bytes that start no valid UTF-8 character written as \xNN.
 std::string QuoteValue(std::string_view text);
 
+// `text` whole, without quotes, its control bytes and bytes that start no
+// valid UTF-8 character written as \xNN: a file name in a message, which
+// then cannot move the cursor or forge a line.
+std::string EscapeText(std::string_view text);
+
 }  // namespace quelvarin

@@ -17,7 +17,6 @@
 #include "values/sensor.h"
 #include "values/units.h"
 #include "version.h"
-#include "window/controls.h"
 
 namespace py = pybind11;
 

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +58,18 @@ constexpr std::string_view SensorCode(SensorType s) {
 inline std::string SensorName(SensorType s) {
     if (!IsThermocouple(s)) return "PT-" + std::string(SensorCode(s).substr(2));
     return "type " + std::string(SensorCode(s));
+}
+
+// The sensor a name means: its code or its name in any case, "PT-100" and
+// "PT100" alike.
+inline std::optional<SensorType> SensorFromName(std::string_view name) {
+    std::string upper;
+    for (char c : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    if (upper.starts_with("PT-")) upper.erase(2, 1);
+    for (SensorType s : kAllSensors) {
+        if (SensorCode(s) == upper) return s;
+    }
+    return std::nullopt;
 }
 
 }  // namespace quelvarin

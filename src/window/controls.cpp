@@ -22,17 +22,6 @@ std::optional<ConversionMode> ModeFromCliName(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<SensorType> SensorFromName(std::string_view name) {
-    std::string upper;
-    for (char c : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    // "PT-100" as the sensor is written, "PT100" as its code.
-    if (upper.starts_with("PT-")) upper.erase(2, 1);
-    for (SensorType s : kAllSensors) {
-        if (SensorCode(s) == upper) return s;
-    }
-    return std::nullopt;
-}
-
 std::string ModeDescription(ConversionMode mode, const Units& units) {
     const std::string emf = units.emf == EmfScale::Millivolt ? "EMF in millivolts (mV)" : "EMF in microvolts (\u00B5V)";
     const std::string ohms = "resistance in ohms (\u03A9)";

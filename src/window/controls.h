@@ -121,7 +121,6 @@ const KeyInfo& InfoOf(Key k);
 
 // Lookups by name, for the command line.
 std::optional<ConversionMode> ModeFromCliName(std::string_view name);
-std::optional<SensorType> SensorFromName(std::string_view name);  // case-insensitive; PT-100 too
 std::optional<Key> KeyFromCaption(std::string_view caption);
 
 }  // namespace quelvarin

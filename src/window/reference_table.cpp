@@ -96,24 +96,30 @@ PrintedTable BuildPrintedTable(const TableRequest& request) {
     auto cellOf = [&](int t) {
         return t < request.from || t > request.to ? std::string() : Padded(Figure(w, t), decimals);
     };
+    table.rows = RowsOfTen(request.from, request.to, cellOf);
+    return table;
+}
+
+std::vector<PrintedRow> RowsOfTen(int from, int to, const std::function<std::string(int)>& cellOf) {
+    std::vector<PrintedRow> rows;
     // Below zero: rows 0, -10, ... whose columns count down, coldest row first.
-    if (request.from < 0) {
-        const int coldest = -((-std::min(request.from, 0) / 10) * 10);
+    if (from < 0) {
+        const int coldest = -((-std::min(from, 0) / 10) * 10);
         for (int base = coldest; base <= 0; base += 10) {
             PrintedRow row{base, true, {}};
             for (int c = 0; c < 10; ++c) row.cells[static_cast<std::size_t>(c)] = cellOf(base - c);
-            table.rows.push_back(row);
+            rows.push_back(row);
         }
     }
-    if (request.to >= 0) {
-        const int first = std::max(request.from, 0) / 10 * 10;
-        for (int base = first; base <= request.to; base += 10) {
+    if (to >= 0) {
+        const int first = std::max(from, 0) / 10 * 10;
+        for (int base = first; base <= to; base += 10) {
             PrintedRow row{base, false, {}};
             for (int c = 0; c < 10; ++c) row.cells[static_cast<std::size_t>(c)] = cellOf(base + c);
-            table.rows.push_back(row);
+            rows.push_back(row);
         }
     }
-    return table;
+    return rows;
 }
 
 std::string RowLabel(const PrintedRow& row) { return row.negative && row.base == 0 ? "-0" : std::to_string(row.base); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ struct PrintedTable {
     std::vector<PrintedRow> rows;
 };
 PrintedTable BuildPrintedTable(const TableRequest& request);
+
+// The rows of ten degrees that hold `from` to `to`, each cell cellOf(t) (which
+// gives "" for a degree outside them).
+std::vector<PrintedRow> RowsOfTen(int from, int to, const std::function<std::string(int)>& cellOf);
 
 // A row label as printed: "100", "-10", and "-0" for the row of 0 to -9.
 std::string RowLabel(const PrintedRow& row);

@@ -1,0 +1,47 @@
+// sensors: the profiles of the sensors file, one a line (name, kind, range,
+// certificate), after checking the whole file.
+#include "cli/commands.h"
+#include "cli/profiles_cli.h"
+#include "explain/why_error.h"
+#include "profiles/profile_table.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {kSensorsOption};
+
+int Run(const ParsedArgs& a, Streams& io) {
+    if (!a.values.empty()) throw UsageError{"sensors takes no arguments, not " + QuoteValue(a.values[0])};
+    const auto file = LoadSensors(a, io);
+    if (!file) return kExitUsage;
+    for (const Profile& p : file->profiles) {
+        const TemperatureRange r = EffectiveRange(p);
+        io.out.put(p.name);
+        io.out.put('\t');
+        io.out.put(KindName(KindOf(p)));
+        io.out.put('\t');
+        io.out.put(NumberToText(r.lowest) + " to " + NumberToText(r.highest) + " \u00B0C");
+        io.out.put('\t');
+        io.out.put(OneLine(p.certificate));
+        io.out.put('\n');
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+const Command kSensorsCommand{
+    "sensors",
+    "sensors [--sensors FILE]",
+    "Check the sensors file and list its calibrated sensors, one a line:\n"
+    "name, kind, range and certificate, separated by tabs. A file with\n"
+    "problems gives each with its line and column, and status 2.",
+    kOptions,
+    0,
+    "",
+    Run,
+};
+
+}  // namespace quelvarin

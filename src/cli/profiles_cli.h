@@ -1,0 +1,29 @@
+// Calibrated sensors on the command line: the sensors file, and convert and
+// table with a profile's name in place of a built-in sensor.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "cli/commands.h"
+#include "profiles/sensors_file.h"
+
+namespace quelvarin {
+
+inline constexpr OptionSpec kSensorsOption{
+    "--sensors", "FILE",
+    "the sensors file profile names are looked up in (default:\n$XDG_CONFIG_HOME/quelvarin/sensors.toml)"};
+
+// The sensors file --sensors names, or the default one (which may be
+// missing: no profiles). When it cannot be read or has problems, says each
+// on io.err and gives none.
+std::optional<SensorsFile> LoadSensors(const ParsedArgs& a, Streams& io);
+
+// Whether `name` means a profile rather than one of the built-in sensors.
+bool IsProfileName(std::string_view name);
+
+// convert MODE NAME [VALUE...] and table NAME for a profile.
+int ConvertWithProfile(const ParsedArgs& a, Streams& io);
+int TableOfProfile(const ParsedArgs& a, Streams& io);
+
+}  // namespace quelvarin

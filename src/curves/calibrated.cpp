@@ -1,0 +1,715 @@
+#include "curves/calibrated.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <utility>
+
+#include "thermocouple/coefficients.h"
+#include "values/solve.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The inverses stop within this; the contract is 1e-9 °C.
+constexpr double kTolerance = 1e-10;
+// Sets of one thermocouple type meet within this (µV); type D's do not.
+constexpr double kJoinSlack = 0.01;
+
+// ITS-90's reference functions.
+constexpr std::array<double, 13> kA = {-2.13534729, 3.18324720,  -1.80143597, 0.71727204, 0.50344027,
+                                       -0.61899395, -0.05332322, 0.28021362,  0.10715224, -0.29302865,
+                                       0.04459872,  0.11868632,  -0.05248134};
+constexpr std::array<double, 10> kC = {2.78157254, 1.64650916, -0.13714390, -0.00649767, -0.00234444,
+                                       0.00511868, 0.00187982, -0.00204472, -0.00046122, 0.00045724};
+constexpr double kTpwKelvin = 273.16;
+
+double Kelvin(double celsius) { return celsius + kZeroCelsiusInKelvin; }
+
+// ln W_r below the triple point of water, and its derivative in °C.
+double LowReferenceRatio(double t90) {
+    const double x = (std::log(Kelvin(t90) / kTpwKelvin) + 1.5) / 1.5;
+    double sum = kA[0];
+    double power = 1.0;
+    for (std::size_t i = 1; i < kA.size(); ++i) {
+        power *= x;
+        sum += kA[i] * power;
+    }
+    return std::exp(sum);
+}
+
+double LowReferenceSlope(double t90) {
+    const double kelvin = Kelvin(t90);
+    const double x = (std::log(kelvin / kTpwKelvin) + 1.5) / 1.5;
+    double sum = 0.0;
+    double power = 1.0;  // x^(i-1)
+    for (std::size_t i = 1; i < kA.size(); ++i) {
+        sum += static_cast<double>(i) * kA[i] * power;
+        power *= x;
+    }
+    return LowReferenceRatio(t90) * sum / (1.5 * kelvin);
+}
+
+double HighReferenceRatio(double t90) {
+    const double x = (Kelvin(t90) - 754.15) / 481.0;
+    double sum = kC[0];
+    double power = 1.0;
+    for (std::size_t i = 1; i < kC.size(); ++i) {
+        power *= x;
+        sum += kC[i] * power;
+    }
+    return sum;
+}
+
+double HighReferenceSlope(double t90) {
+    const double x = (Kelvin(t90) - 754.15) / 481.0;
+    double sum = 0.0;
+    double power = 1.0;
+    for (std::size_t i = 1; i < kC.size(); ++i) {
+        sum += static_cast<double>(i) * kC[i] * power;
+        power *= x;
+    }
+    return sum / 481.0;
+}
+
+bool Contains(TemperatureRange r, double t) { return t >= r.lowest && t <= r.highest; }
+
+// Which side of the range a value beyond its ends lies on: below is past
+// the value at the lower end, whichever way the curve runs.
+CurveFailure OutsideFailure(double value, double atLowest, double atHighest) {
+    const bool rising = atHighest >= atLowest;
+    return (rising ? value < atLowest : value > atLowest) ? CurveFailure::Below : CurveFailure::Above;
+}
+
+bool Between(double value, double end1, double end2) {
+    return value >= std::min(end1, end2) && value <= std::max(end1, end2);
+}
+
+// The calibrated curves share name, range, quantity and resolution, and
+// keep their values at the range's ends.
+class CalibratedCurve : public Curve {
+public:
+    CalibratedCurve(std::string name, CurveKind kind, Quantity quantity, TemperatureRange range)
+        : name_(std::move(name)), quantity_(quantity), range_(range), resolution_(ResolutionOf(kind, quantity)) {}
+
+    std::string name() const override { return name_; }
+    Quantity quantity() const override { return quantity_; }
+    TemperatureRange range() const override { return range_; }
+    Resolution resolution() const override { return resolution_; }
+
+protected:
+    // Called by each final class once it can evaluate itself.
+    void KeepEnds() {
+        atLowest_ = Value(range_.lowest);
+        atHighest_ = Value(range_.highest);
+    }
+    bool Covers(double celsius) const { return Contains(range_, celsius); }
+
+    // The root of Value(t) = value on [lo, hi], whose ends' values are
+    // given, or why there is none.
+    CurveInverse Solve(double value, double lo, double atLo, double hi, double atHi) const {
+        if (!Between(value, atLo, atHi)) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
+        const double guess = atHi != atLo ? lo + (value - atLo) / (atHi - atLo) * (hi - lo) : lo;
+        const auto t = SolveInBracket([&](double x) { return Value(x) - value; }, [&](double x) { return Slope(x); },
+                                      lo, atLo - value, hi, atHi - value, guess, kTolerance);
+        if (!t) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
+        return {std::clamp(*t, lo, hi), CurveFailure::None};
+    }
+    CurveInverse SolveWhole(double value) const {
+        return Solve(value, range_.lowest, atLowest_, range_.highest, atHighest_);
+    }
+
+    double atLowest_ = kNaN;
+    double atHighest_ = kNaN;
+
+private:
+    std::string name_;
+    Quantity quantity_;
+    TemperatureRange range_;
+    Resolution resolution_;
+};
+
+class CvdCurve final : public CalibratedCurve {
+public:
+    CvdCurve(std::string name, const CvdCoefficients& k, TemperatureRange range)
+        : CalibratedCurve(std::move(name), CurveKind::Cvd, Quantity::Resistance, range), r0_(k.r0), abc_(k.abc()) {
+        KeepEnds();
+    }
+    double Value(double celsius) const override { return Covers(celsius) ? CvdResistance(r0_, abc_, celsius) : kNaN; }
+    double Slope(double celsius) const override { return Covers(celsius) ? CvdSlope(r0_, abc_, celsius) : kNaN; }
+    CurveInverse Temperature(double value) const override { return SolveWhole(value); }
+
+private:
+    double r0_;
+    CvdAbc abc_;
+};
+
+// W from W_r for one sub-range: the root of W − ΔW(W) = W_r by Newton's
+// method from W_r, where ΔW is small and d(ΔW)/dW far below 1.
+double RatioFromReference(const Its90Subrange& s, double wr, double wAluminium) {
+    double w = wr;
+    for (int i = 0; i < 60; ++i) {
+        const double g = w - Deviation(s, w, wAluminium) - wr;
+        const double step = g / (1.0 - DeviationSlope(s, w, wAluminium));
+        if (!std::isfinite(step)) return kNaN;
+        w -= step;
+        if (std::fabs(step) <= 1e-16 * std::fabs(w)) return w;
+    }
+    return w;
+}
+
+// One stretch of an ITS-90 curve served by one sub-range: where several
+// sub-ranges cover a temperature, the narrowest serves, as its fixed points
+// lie closest.
+struct Piece {
+    TemperatureRange span;
+    Its90Subrange subrange;
+    double wAluminium;
+    double wLowest;  // the thermometer's W at the span's ends, by this sub-range
+    double wHighest;
+};
+
+double Width(int number) {
+    const TemperatureRange r = SubrangeInterval(number);
+    return r.highest - r.lowest;
+}
+
+std::vector<Piece> PiecesOf(std::span<const Its90Subrange> subranges, TemperatureRange range) {
+    std::vector<double> joints = {range.lowest, range.highest};
+    for (const Its90Subrange& s : subranges) {
+        const TemperatureRange r = SubrangeInterval(s.number);
+        for (double end : {r.lowest, r.highest}) {
+            if (end > range.lowest && end < range.highest) joints.push_back(end);
+        }
+    }
+    std::sort(joints.begin(), joints.end());
+    joints.erase(std::unique(joints.begin(), joints.end()), joints.end());
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i + 1 < joints.size(); ++i) {
+        const double middle = 0.5 * (joints[i] + joints[i + 1]);
+        const Its90Subrange* best = nullptr;
+        for (const Its90Subrange& s : subranges) {
+            if (Contains(SubrangeInterval(s.number), middle) && (!best || Width(s.number) < Width(best->number))) {
+                best = &s;
+            }
+        }
+        if (!best) continue;  // cannot happen within the union of the sub-ranges
+        if (!pieces.empty() && pieces.back().subrange.number == best->number) {
+            pieces.back().span.highest = joints[i + 1];
+        } else {
+            pieces.push_back({{joints[i], joints[i + 1]}, *best, AluminiumRatio(*best), kNaN, kNaN});
+        }
+    }
+    for (Piece& p : pieces) {
+        p.wLowest = RatioFromReference(p.subrange, ReferenceRatio(p.span.lowest), p.wAluminium);
+        p.wHighest = RatioFromReference(p.subrange, ReferenceRatio(p.span.highest), p.wAluminium);
+    }
+    return pieces;
+}
+
+class Its90Curve final : public CalibratedCurve {
+public:
+    Its90Curve(std::string name, const Its90Coefficients& k, TemperatureRange range, Quantity quantity)
+        : CalibratedCurve(std::move(name), CurveKind::Its90, quantity, range),
+          scale_(quantity == Quantity::Ratio ? 1.0 : k.rtpw),
+          pieces_(PiecesOf(k.subranges, range)) {
+        KeepEnds();
+    }
+
+    double Value(double celsius) const override {
+        const Piece* p = PieceAt(celsius);
+        if (!p) return kNaN;
+        return RatioFromReference(p->subrange, ReferenceRatio(celsius), p->wAluminium) * scale_;
+    }
+
+    // dW/dt = (dW_r/dt) / (1 − d(ΔW)/dW).
+    double Slope(double celsius) const override {
+        const Piece* p = PieceAt(celsius);
+        if (!p) return kNaN;
+        const double w = RatioFromReference(p->subrange, ReferenceRatio(celsius), p->wAluminium);
+        return ReferenceRatioSlope(celsius) / (1.0 - DeviationSlope(p->subrange, w, p->wAluminium)) * scale_;
+    }
+
+    // W gives W_r directly (the deviation is a function of W), and the
+    // reference function is solved for it.
+    CurveInverse Temperature(double value) const override {
+        if (!Between(value, atLowest_, atHighest_)) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
+        const double w = value / scale_;
+        // The piece whose W span holds w; dividing by Rtpw may leave w an
+        // ulp or so outside the span at the range's ends.
+        const Piece* nearest = nullptr;
+        double distance = std::numeric_limits<double>::infinity();
+        for (const Piece& p : pieces_) {
+            const double d = std::max({0.0, p.wLowest - w, w - p.wHighest});
+            if (d < distance) {
+                nearest = &p;
+                distance = d;
+            }
+            if (d == 0.0) break;
+        }
+        // Between two sub-ranges whose curves do not quite meet.
+        if (!nearest || distance > 1e-12) return {std::nullopt, CurveFailure::BetweenSets};
+        const auto t = ReferenceTemperature(w - Deviation(nearest->subrange, w, nearest->wAluminium));
+        if (!t) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
+        return {std::clamp(*t, nearest->span.lowest, nearest->span.highest), CurveFailure::None};
+    }
+
+private:
+    // At a joint, the colder piece.
+    const Piece* PieceAt(double celsius) const {
+        if (!Covers(celsius)) return nullptr;
+        for (const Piece& p : pieces_) {
+            if (celsius <= p.span.highest) return &p;
+        }
+        return nullptr;
+    }
+
+    double scale_;
+    std::vector<Piece> pieces_;
+};
+
+class DeviationThermocoupleCurve final : public CalibratedCurve {
+public:
+    DeviationThermocoupleCurve(std::string name, const ThermocoupleDeviation& k, TemperatureRange range)
+        : CalibratedCurve(std::move(name), CurveKind::Thermocouple, Quantity::Emf, range),
+          reference_(BuiltInCurve(k.type)),
+          deviation_(k.deviation) {
+        KeepEnds();
+        turn_ = range.lowest;
+        referenceFalls_ = reference_.Slope(range.lowest) < 0.0;
+        if (Slope(range.lowest) >= 0.0) return;
+        // Type B falls from 0 °C to near 21 °C before it rises: find where.
+        const double hi = range.highest;
+        if (Slope(hi) <= 0.0) {
+            turn_ = hi;
+            return;
+        }
+        const auto t = SolveInBracket([&](double x) { return Slope(x); }, [](double) { return 0.0; }, range.lowest,
+                                      Slope(range.lowest), hi, Slope(hi), 0.5 * (range.lowest + hi), 1e-12);
+        turn_ = t.value_or(range.lowest);
+    }
+
+    double Value(double celsius) const override {
+        if (!Covers(celsius)) return kNaN;
+        return reference_.Value(celsius) + DeviationEmf(deviation_, celsius);
+    }
+
+    double Slope(double celsius) const override {
+        if (!Covers(celsius)) return kNaN;
+        double sum = 0.0;
+        double power = 1.0;
+        for (std::size_t i = 1; i < deviation_.size(); ++i) {
+            sum += static_cast<double>(i) * deviation_[i] * power;
+            power *= celsius;
+        }
+        return reference_.Slope(celsius) + sum;
+    }
+
+    CurveInverse Temperature(double value) const override {
+        const TemperatureRange r = range();
+        const double atTurn = Value(turn_);
+        const bool falling = turn_ > r.lowest;
+        const bool rising = turn_ < r.highest;
+        const bool onFalling = falling && Between(value, atLowest_, atTurn);
+        const bool onRising = rising && Between(value, atTurn, atHighest_);
+        if (onFalling && onRising) return {std::nullopt, CurveFailure::DoubleValued};
+        if (!onFalling && !onRising) {
+            const double from = falling ? atTurn : atLowest_;
+            if (value < std::min(from, atLowest_)) return {std::nullopt, CurveFailure::Below};
+            return {std::nullopt, atHighest_ >= atLowest_ ? CurveFailure::Above : CurveFailure::Below};
+        }
+        const CurveInverse found = onFalling ? Solve(value, r.lowest, atLowest_, turn_, atTurn)
+                                             : Solve(value, turn_, atTurn, r.highest, atHighest_);
+        // Type D's two sets do not meet: what lies between has no temperature.
+        if (found.celsius && std::fabs(Value(*found.celsius) - value) > kJoinSlack) {
+            return {std::nullopt, CurveFailure::BetweenSets};
+        }
+        return found;
+    }
+
+    // Where the curve stops falling (the range's lower end when it never
+    // falls), and whether the type's own reference function falls there.
+    double turn() const { return turn_; }
+    bool referenceFalls() const { return referenceFalls_; }
+
+private:
+    const Curve& reference_;
+    std::vector<double> deviation_;
+    double turn_ = kNaN;
+    bool referenceFalls_ = false;
+};
+
+// Thermistors have closed forms both ways.
+class SteinhartHartCurve final : public CalibratedCurve {
+public:
+    SteinhartHartCurve(std::string name, const SteinhartHart& k, TemperatureRange range)
+        : CalibratedCurve(std::move(name), CurveKind::SteinhartHart, Quantity::Resistance, range), k_(k) {
+        KeepEnds();
+    }
+    double Value(double celsius) const override { return Covers(celsius) ? SteinhartHartOhms(k_, celsius) : kNaN; }
+    // From 1/T = A + B·x + C·x³ with x = ln R: dR/dt = −R / (T²·(B + 3C·x²)).
+    double Slope(double celsius) const override {
+        if (!Covers(celsius)) return kNaN;
+        const double r = SteinhartHartOhms(k_, celsius);
+        const double x = std::log(r);
+        const double kelvin = Kelvin(celsius);
+        return -r / (kelvin * kelvin * (k_.b + 3.0 * k_.c * x * x));
+    }
+    CurveInverse Temperature(double value) const override {
+        if (!Between(value, atLowest_, atHighest_)) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
+        const TemperatureRange r = range();
+        return {std::clamp(SteinhartHartCelsius(k_, value), r.lowest, r.highest), CurveFailure::None};
+    }
+
+private:
+    SteinhartHart k_;
+};
+
+class BetaCurve final : public CalibratedCurve {
+public:
+    BetaCurve(std::string name, const BetaModel& k, TemperatureRange range)
+        : CalibratedCurve(std::move(name), CurveKind::Beta, Quantity::Resistance, range), k_(k) {
+        KeepEnds();
+    }
+    double Value(double celsius) const override {
+        if (!Covers(celsius)) return kNaN;
+        return k_.r0 * std::exp(k_.beta * (1.0 / Kelvin(celsius) - 1.0 / Kelvin(k_.t0)));
+    }
+    double Slope(double celsius) const override {
+        if (!Covers(celsius)) return kNaN;
+        const double kelvin = Kelvin(celsius);
+        return -Value(celsius) * k_.beta / (kelvin * kelvin);
+    }
+    // 1/T = 1/T0 + ln(R/R0)/β.
+    CurveInverse Temperature(double value) const override {
+        if (!Between(value, atLowest_, atHighest_)) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
+        const double kelvin = 1.0 / (1.0 / Kelvin(k_.t0) + std::log(value / k_.r0) / k_.beta);
+        const TemperatureRange r = range();
+        return {std::clamp(kelvin - kZeroCelsiusInKelvin, r.lowest, r.highest), CurveFailure::None};
+    }
+
+private:
+    BetaModel k_;
+};
+
+std::string Degrees(double celsius) { return NumberToText(RoundHalfEven(celsius, 3).value_or(celsius)) + " \u00B0C"; }
+
+// Why `curve` is not strictly monotonic on [lo, hi] in `direction` (+1
+// rising, -1 falling, 0 either, as its ends say): sampled every 0.1 °C (at
+// most 200000 steps), each step's values and each sample's slope.
+std::optional<std::string> MonotonicProblem(const Curve& curve, double lo, double hi, int direction) {
+    const double atLo = curve.Value(lo);
+    const double atHi = curve.Value(hi);
+    if (!std::isfinite(atLo)) return "the curve has no finite value at " + Degrees(lo);
+    if (!std::isfinite(atHi)) return "the curve has no finite value at " + Degrees(hi);
+    if (direction == 0) {
+        if (atHi == atLo) return "the curve has the same value at " + Degrees(lo) + " and " + Degrees(hi);
+        direction = atHi > atLo ? 1 : -1;
+    }
+    const double steps = std::clamp(std::ceil((hi - lo) / 0.1), 1.0, 200000.0);
+    const auto n = static_cast<long>(steps);
+    double previous = atLo;
+    double previousT = lo;
+    for (long i = 0; i <= n; ++i) {
+        const double t = i == n ? hi : lo + (hi - lo) * static_cast<double>(i) / steps;
+        const double v = i == 0 ? atLo : curve.Value(t);
+        const double slope = curve.Slope(t);
+        if (!std::isfinite(v) || !std::isfinite(slope)) return "the curve has no finite value at " + Degrees(t);
+        // At the ends the slope may be 0 (the turn of type B), or a hair past it.
+        const bool inside = i > 0 && i < n;
+        const bool turns = (inside && slope * direction < 0.0) || (i > 0 && (v - previous) * direction <= 0.0);
+        if (turns) {
+            return "the curve is not monotonic over the range: it " + std::string(direction > 0 ? "falls" : "rises") +
+                   " near " + Degrees(i > 0 ? previousT : t);
+        }
+        previous = v;
+        previousT = t;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+CvdAbc ToAbc(const CvdAlphaDeltaBeta& f) {
+    return {f.alpha * (1.0 + f.delta / 100.0), -f.alpha * f.delta * 1e-4, -f.alpha * f.beta * 1e-8};
+}
+
+CvdAlphaDeltaBeta ToAlphaDeltaBeta(const CvdAbc& f) {
+    const double alpha = f.a + 100.0 * f.b;
+    return {alpha, -1e4 * f.b / alpha, -1e8 * f.c / alpha};
+}
+
+CvdAbc CvdCoefficients::abc() const {
+    if (const auto* f = std::get_if<CvdAlphaDeltaBeta>(&given)) return ToAbc(*f);
+    return std::get<CvdAbc>(given);
+}
+
+double CvdResistance(double r0, const CvdAbc& k, double t) {
+    if (t < 0.0) return r0 * (1.0 + k.a * t + k.b * t * t + k.c * (t - 100.0) * t * t * t);
+    return r0 * (1.0 + k.a * t + k.b * t * t);
+}
+
+double CvdSlope(double r0, const CvdAbc& k, double t) {
+    if (t < 0.0) return r0 * (k.a + 2.0 * k.b * t + k.c * (4.0 * t - 300.0) * t * t);
+    return r0 * (k.a + 2.0 * k.b * t);
+}
+
+double ReferenceRatio(double t90) {
+    if (!Contains(kReferenceFunctionRange, t90)) return kNaN;
+    return t90 < kTpwCelsius ? LowReferenceRatio(t90) : HighReferenceRatio(t90);
+}
+
+double ReferenceRatioSlope(double t90) {
+    if (!Contains(kReferenceFunctionRange, t90)) return kNaN;
+    return t90 < kTpwCelsius ? LowReferenceSlope(t90) : HighReferenceSlope(t90);
+}
+
+std::optional<double> ReferenceTemperature(double wr) {
+    const double lowest = kReferenceFunctionRange.lowest;
+    const double highest = kReferenceFunctionRange.highest;
+    const double atTpw = HighReferenceRatio(kTpwCelsius);
+    if (wr >= atTpw) {
+        return SolveInBracket([&](double t) { return HighReferenceRatio(t) - wr; }, HighReferenceSlope, kTpwCelsius,
+                              atTpw - wr, highest, HighReferenceRatio(highest) - wr, kTpwCelsius + (wr - 1.0) / 0.004,
+                              kTolerance);
+    }
+    // The two functions miss each other at 0.01 °C by 5e-9: what lies between
+    // is the triple point.
+    const double belowTpw = LowReferenceRatio(kTpwCelsius);
+    if (wr >= belowTpw) return kTpwCelsius;
+    return SolveInBracket([&](double t) { return LowReferenceRatio(t) - wr; }, LowReferenceSlope, lowest,
+                          LowReferenceRatio(lowest) - wr, kTpwCelsius, belowTpw - wr, (wr - 1.0) / 0.0043, kTolerance);
+}
+
+TemperatureRange SubrangeInterval(int number) {
+    switch (number) {
+        case 4: return {-189.3442, 0.01};
+        case 5: return {-38.8344, 29.7646};
+        case 6: return {0.0, 961.78};
+        case 7: return {0.0, 660.323};
+        case 8: return {0.0, 419.527};
+        case 9: return {0.0, 231.928};
+        case 10: return {0.0, 156.5985};
+        case 11: return {0.0, 29.7646};
+        default: break;
+    }
+    return {kNaN, kNaN};
+}
+
+std::string_view SubrangeCoefficients(int number) {
+    switch (number) {
+        case 6: return "abcd";
+        case 7: return "abc";
+        case 10:
+        case 11: return "a";
+        default: break;
+    }
+    return IsSubrangeNumber(number) ? "ab" : "";
+}
+
+std::array<double, 4> DeviationTerms(int number, double w, double wAluminium) {
+    const double x = w - 1.0;
+    switch (number) {
+        case 4: return {x, x * std::log(w), 0.0, 0.0};
+        case 6: {
+            const double above = w > wAluminium ? (w - wAluminium) * (w - wAluminium) : 0.0;
+            return {x, x * x, x * x * x, above};
+        }
+        case 7: return {x, x * x, x * x * x, 0.0};
+        case 10:
+        case 11: return {x, 0.0, 0.0, 0.0};
+        default: break;
+    }
+    return {x, x * x, 0.0, 0.0};
+}
+
+double Deviation(const Its90Subrange& s, double w, double wAluminium) {
+    const std::array<double, 4> terms = DeviationTerms(s.number, w, wAluminium);
+    return s.a * terms[0] + s.b * terms[1] + s.c * terms[2] + s.d * terms[3];
+}
+
+double DeviationSlope(const Its90Subrange& s, double w, double wAluminium) {
+    const double x = w - 1.0;
+    switch (s.number) {
+        case 4: return s.a + s.b * (std::log(w) + x / w);
+        case 6: {
+            const double above = w > wAluminium ? 2.0 * s.d * (w - wAluminium) : 0.0;
+            return s.a + 2.0 * s.b * x + 3.0 * s.c * x * x + above;
+        }
+        case 7: return s.a + 2.0 * s.b * x + 3.0 * s.c * x * x;
+        case 10:
+        case 11: return s.a;
+        default: break;
+    }
+    return s.a + 2.0 * s.b * x;
+}
+
+double AluminiumRatio(const Its90Subrange& s) {
+    Its90Subrange belowAluminium = s;
+    belowAluminium.d = 0.0;
+    return RatioFromReference(belowAluminium, ReferenceRatio(kAluminiumCelsius), 0.0);
+}
+
+TemperatureRange SubrangeUnion(std::span<const Its90Subrange> subranges) {
+    TemperatureRange u{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const Its90Subrange& s : subranges) {
+        const TemperatureRange r = SubrangeInterval(s.number);
+        u.lowest = std::min(u.lowest, r.lowest);
+        u.highest = std::max(u.highest, r.highest);
+    }
+    return u;
+}
+
+double DeviationEmf(std::span<const double> c, double t) {
+    double sum = 0.0;
+    double power = 1.0;
+    for (double ci : c) {
+        sum += ci * power;
+        power *= t;
+    }
+    return sum;
+}
+
+double SteinhartHartCelsius(const SteinhartHart& k, double ohms) {
+    const double x = std::log(ohms);
+    const double inverse = k.a + k.b * x + k.c * x * x * x;
+    if (!(inverse > 0.0)) return kNaN;
+    return 1.0 / inverse - kZeroCelsiusInKelvin;
+}
+
+double SteinhartHartOhms(const SteinhartHart& k, double celsius) {
+    const double y = 1.0 / Kelvin(celsius);
+    double x = kNaN;
+    if (k.c == 0.0) {
+        x = (y - k.a) / k.b;
+    } else {
+        // x³ + p·x + q = 0.
+        const double p = k.b / k.c;
+        const double q = (k.a - y) / k.c;
+        const double discriminant = q * q / 4.0 + p * p * p / 27.0;
+        if (discriminant >= 0.0) {
+            // Cardano's form, taking the cube root without cancellation.
+            const double s = std::sqrt(discriminant);
+            const double u = std::cbrt(q > 0.0 ? -q / 2.0 - s : -q / 2.0 + s);
+            x = u == 0.0 ? 0.0 : u - p / (3.0 * u);
+        } else {
+            // Three real roots: the middle one (where 1/T rises with ln R)
+            // when C < 0, else the largest.
+            const double r = std::sqrt(-p / 3.0);
+            const double cosine = std::clamp(3.0 * q / (2.0 * p) * std::sqrt(-3.0 / p), -1.0, 1.0);
+            const double k1 = k.c < 0.0 ? 1.0 : 0.0;
+            x = 2.0 * r * std::cos(std::acos(cosine) / 3.0 - 2.0 * std::numbers::pi * k1 / 3.0);
+        }
+        // One Newton step takes up what rounding left.
+        const double f = k.c * x * x * x + k.b * x + (k.a - y);
+        const double d = 3.0 * k.c * x * x + k.b;
+        if (d != 0.0 && std::isfinite(f / d)) x -= f / d;
+    }
+    return std::exp(x);
+}
+
+std::string_view KindName(CurveKind kind) {
+    switch (kind) {
+        case CurveKind::Cvd: return "cvd";
+        case CurveKind::Its90: return "its90";
+        case CurveKind::Thermocouple: return "thermocouple";
+        case CurveKind::SteinhartHart: return "steinhart-hart";
+        case CurveKind::Beta: return "beta";
+    }
+    return "";
+}
+
+std::optional<CurveKind> KindFromName(std::string_view name) {
+    for (CurveKind k : kCurveKinds) {
+        if (KindName(k) == name) return k;
+    }
+    return std::nullopt;
+}
+
+CurveKind KindOf(const Calibration& calibration) { return static_cast<CurveKind>(calibration.index()); }
+
+Calibration DefaultCalibration(CurveKind kind) {
+    switch (kind) {
+        case CurveKind::Cvd: break;
+        case CurveKind::Its90: return Its90Coefficients{25.0, {{4}, {7}}};
+        case CurveKind::Thermocouple: return ThermocoupleDeviation{SensorType::K, {0.0}};
+        case CurveKind::SteinhartHart: return SteinhartHart{1.129148e-3, 2.34125e-4, 8.76741e-8};
+        case CurveKind::Beta: return BetaModel{10000.0, kDefaultBetaT0, 3950.0};
+    }
+    return CvdCoefficients{100.0, kIecAbc};
+}
+
+Quantity NaturalQuantity(CurveKind kind) {
+    return kind == CurveKind::Thermocouple ? Quantity::Emf : Quantity::Resistance;
+}
+
+bool Offers(CurveKind kind, Quantity quantity) {
+    return quantity == NaturalQuantity(kind) || (kind == CurveKind::Its90 && quantity == Quantity::Ratio);
+}
+
+Resolution ResolutionOf(CurveKind kind, Quantity quantity) {
+    if (kind == CurveKind::Its90) return {4, quantity == Quantity::Ratio ? 8 : 5};
+    return {3, kind == CurveKind::Thermocouple ? 2 : 4};
+}
+
+TemperatureRange DefaultRange(const Calibration& calibration) {
+    switch (KindOf(calibration)) {
+        case CurveKind::SteinhartHart:
+        case CurveKind::Beta: return kThermistorRange;
+        default: break;
+    }
+    return WidestRange(calibration);
+}
+
+TemperatureRange WidestRange(const Calibration& calibration) {
+    switch (KindOf(calibration)) {
+        case CurveKind::Cvd: return kCvdRange;
+        case CurveKind::Its90: return SubrangeUnion(std::get<Its90Coefficients>(calibration).subranges);
+        case CurveKind::Thermocouple: return RangeOf(std::get<ThermocoupleDeviation>(calibration).type);
+        case CurveKind::SteinhartHart:
+        case CurveKind::Beta: break;
+    }
+    return {-kZeroCelsiusInKelvin, std::numeric_limits<double>::infinity()};
+}
+
+std::unique_ptr<Curve> MakeCalibratedCurve(std::string name, const Calibration& calibration, TemperatureRange range,
+                                           std::optional<Quantity> quantity) {
+    const CurveKind kind = KindOf(calibration);
+    const Quantity q = quantity.value_or(NaturalQuantity(kind));
+    if (!Offers(kind, q)) return nullptr;
+    switch (kind) {
+        case CurveKind::Cvd:
+            return std::make_unique<CvdCurve>(std::move(name), std::get<CvdCoefficients>(calibration), range);
+        case CurveKind::Its90:
+            return std::make_unique<Its90Curve>(std::move(name), std::get<Its90Coefficients>(calibration), range, q);
+        case CurveKind::Thermocouple:
+            return std::make_unique<DeviationThermocoupleCurve>(std::move(name),
+                                                                std::get<ThermocoupleDeviation>(calibration), range);
+        case CurveKind::SteinhartHart:
+            return std::make_unique<SteinhartHartCurve>(std::move(name), std::get<SteinhartHart>(calibration), range);
+        case CurveKind::Beta:
+            return std::make_unique<BetaCurve>(std::move(name), std::get<BetaModel>(calibration), range);
+    }
+    return nullptr;
+}
+
+std::optional<std::string> CurveProblem(const Calibration& calibration, TemperatureRange range) {
+    const auto curve = MakeCalibratedCurve("", calibration, range);
+    if (const auto* tc = dynamic_cast<const DeviationThermocoupleCurve*>(curve.get())) {
+        // Only the fall the type's own reference function has is allowed.
+        if (tc->turn() > range.lowest) {
+            if (!tc->referenceFalls()) return MonotonicProblem(*curve, range.lowest, range.highest, 1);
+            if (auto problem = MonotonicProblem(*curve, range.lowest, tc->turn(), -1)) return problem;
+            if (tc->turn() >= range.highest) return std::nullopt;
+            return MonotonicProblem(*curve, tc->turn(), range.highest, 1);
+        }
+        return MonotonicProblem(*curve, range.lowest, range.highest, 1);
+    }
+    return MonotonicProblem(*curve, range.lowest, range.highest, 0);
+}
+
+}  // namespace quelvarin

@@ -1,0 +1,176 @@
+#include "curves/curve_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "explain/why_error.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+
+namespace {
+
+// A temperature this close past a range's end (from converting units) is
+// taken as the end.
+constexpr double kEndSlack = 1e-9;
+
+bool InMillivolts(const Curve& curve, CurveUnits units) {
+    return curve.quantity() == Quantity::Emf && units.emf == EmfScale::Millivolt;
+}
+
+// A figure of a message: the resolution's decimals at most, no trailing zeros.
+std::string Figure(double x, int decimals) { return NumberToText(RoundHalfEven(x, decimals).value_or(x)); }
+
+std::string WithUnit(std::string_view figure, std::string_view unit) {
+    std::string s(figure);
+    if (!unit.empty()) {
+        s += ' ';
+        s += unit;
+    }
+    return s;
+}
+
+CurveResult Failed(std::string reason) { return {std::nullopt, "Error", std::move(reason)}; }
+
+std::string RangeInUnit(const Curve& curve, TemperatureUnit unit) {
+    const TemperatureRange r = curve.range();
+    const int decimals = curve.resolution().temperatureDecimals;
+    return Figure(FromCelsius(r.lowest, unit), decimals) + " to " +
+           WithUnit(Figure(FromCelsius(r.highest, unit), decimals), UnitSymbol(unit));
+}
+
+std::string JunctionOutside(const Curve& curve, CurveUnits units, double junctionCelsius) {
+    return "the reference junction " +
+           WithUnit(Figure(FromCelsius(junctionCelsius, units.temperature), curve.resolution().temperatureDecimals),
+                    UnitSymbol(units.temperature)) +
+           " lies outside " + curve.name() + "'s range, " + RangeInUnit(curve, units.temperature);
+}
+
+CurveResult ToTemperature(const Curve& curve, double reading, std::string_view shown, CurveUnits units,
+                          double junctionCelsius) {
+    const bool millivolts = InMillivolts(curve, units);
+    const double scale = millivolts ? 1000.0 : 1.0;
+    const CurveInverse r = TemperatureOfReading(curve, reading * scale, junctionCelsius);
+    if (r.celsius) {
+        const double t = FromCelsius(*r.celsius, units.temperature);
+        return {t, FixedText(t, curve.resolution().temperatureDecimals), ""};
+    }
+    const std::string_view unit = ValueUnit(curve, units);
+    const std::string value = WithUnit(shown, unit);
+    switch (r.failure) {
+        case CurveFailure::JunctionOutside: return Failed(JunctionOutside(curve, units, junctionCelsius));
+        case CurveFailure::DoubleValued:
+            return Failed(value + " lies where " + curve.name() +
+                          " has two temperatures for each value (its curve falls before it rises)");
+        case CurveFailure::BetweenSets:
+            return Failed(value + " falls between two parts of " + curve.name() +
+                          "'s curve that do not meet, where no temperature has that value");
+        default: break;
+    }
+    const TemperatureRange range = curve.range();
+    const double atLowest = Reading(curve, range.lowest, junctionCelsius) / scale;
+    const double atHighest = Reading(curve, range.highest, junctionCelsius) / scale;
+    const int decimals = ValueDecimals(curve, units);
+    const bool below = reading < std::min(atLowest, atHighest);
+    return Failed(value + " lies " + (below ? "below " : "above ") + curve.name() + "'s range, " +
+                  Figure(std::min(atLowest, atHighest), decimals) + " to " +
+                  WithUnit(Figure(std::max(atLowest, atHighest), decimals), unit));
+}
+
+CurveResult FromTemperature(const Curve& curve, double temperature, std::string_view shown, CurveUnits units,
+                            double junctionCelsius) {
+    const TemperatureRange range = curve.range();
+    double celsius = ToCelsius(temperature, units.temperature);
+    if (celsius < range.lowest - kEndSlack || celsius > range.highest + kEndSlack) {
+        return Failed(WithUnit(shown, UnitSymbol(units.temperature)) + " lies " +
+                      (celsius < range.lowest ? "below " : "above ") + curve.name() + "'s range, " +
+                      RangeInUnit(curve, units.temperature));
+    }
+    celsius = std::clamp(celsius, range.lowest, range.highest);
+    const double v = Reading(curve, celsius, junctionCelsius);
+    if (std::isnan(v)) return Failed(JunctionOutside(curve, units, junctionCelsius));
+    const double value = InMillivolts(curve, units) ? v / 1000.0 : v;
+    return {value, FixedText(value, ValueDecimals(curve, units)), ""};
+}
+
+// The entry as a number, or why it is none.
+std::optional<double> EntryNumber(std::string_view entry, std::string& reason) {
+    const std::string_view text = Trim(entry);
+    if (text.empty()) {
+        reason = "no value to convert";
+        return std::nullopt;
+    }
+    const auto x = TextToNumber(text);
+    if (!x) reason = QuoteValue(text) + " is not a number";
+    return x;
+}
+
+}  // namespace
+
+std::string_view ValueUnit(const Curve& curve, CurveUnits units) {
+    switch (curve.quantity()) {
+        case Quantity::Emf: return UnitSymbol(units.emf);
+        case Quantity::Resistance: return "\u03A9";
+        case Quantity::Ratio: break;
+    }
+    return "";
+}
+
+int ValueDecimals(const Curve& curve, CurveUnits units) {
+    return curve.resolution().valueDecimals + (InMillivolts(curve, units) ? 3 : 0);
+}
+
+std::string_view ValueCaption(const Curve& curve, CurveUnits units) {
+    switch (curve.quantity()) {
+        case Quantity::Emf: return units.emf == EmfScale::Millivolt ? "Millivolt" : "Microvolt";
+        case Quantity::Resistance: return "Ohms";
+        case Quantity::Ratio: break;
+    }
+    return "W";
+}
+
+std::string FixedText(double x, int decimals) {
+    decimals = std::clamp(decimals, 0, 15);
+    const double rounded = RoundHalfEven(x, decimals).value_or(x);
+    const int size = std::snprintf(nullptr, 0, "%.*f", decimals, rounded);
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, rounded);
+    text.pop_back();
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+CurveResult CurveTemperature(const Curve& curve, double reading, CurveUnits units, double junctionCelsius) {
+    return ToTemperature(curve, reading, NumberToText(reading), units, junctionCelsius);
+}
+
+CurveResult CurveValue(const Curve& curve, double temperature, CurveUnits units, double junctionCelsius) {
+    return FromTemperature(curve, temperature, NumberToText(temperature), units, junctionCelsius);
+}
+
+CurveResult CurveTemperature(const Curve& curve, std::string_view entry, CurveUnits units, double junctionCelsius) {
+    std::string reason;
+    const auto x = EntryNumber(entry, reason);
+    if (!x) return Failed(reason);
+    return ToTemperature(curve, *x, Trim(entry), units, junctionCelsius);
+}
+
+CurveResult CurveValue(const Curve& curve, std::string_view entry, CurveUnits units, double junctionCelsius) {
+    std::string reason;
+    const auto x = EntryNumber(entry, reason);
+    if (!x) return Failed(reason);
+    return FromTemperature(curve, *x, Trim(entry), units, junctionCelsius);
+}
+
+WholeDegreeSpan WholeDegreesOf(const Curve& curve, TemperatureUnit unit) {
+    const TemperatureRange r = curve.range();
+    const double lowest = FromCelsius(r.lowest, unit);
+    const double highest = FromCelsius(r.highest, unit);
+    // A thermistor's range may reach far: whole degrees stop where int does.
+    constexpr double kLimit = 2147483647.0;
+    return {static_cast<int>(std::clamp(std::ceil(lowest - kEndSlack), -kLimit, kLimit)),
+            static_cast<int>(std::clamp(std::floor(highest + kEndSlack), -kLimit, kLimit))};
+}
+
+}  // namespace quelvarin

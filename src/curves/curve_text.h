@@ -1,0 +1,59 @@
+// Conversions on one curve as a user sees them: entries and results in the
+// chosen units, figures at the curve's resolution, and the reason in words
+// when there is no figure. The command line, the window and Python share
+// these words.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "curves/curve.h"
+#include "values/units.h"
+
+namespace quelvarin {
+
+// Temperatures in `temperature`; EMFs in `emf` (the curve works in µV).
+struct CurveUnits {
+    TemperatureUnit temperature = TemperatureUnit::Celsius;
+    EmfScale emf = EmfScale::Microvolt;
+};
+
+// The unit of the curve's values: "µV" or "mV", "Ω", or "" for W.
+std::string_view ValueUnit(const Curve& curve, CurveUnits units);
+// The decimals its values are shown with in `units` (three more in mV).
+int ValueDecimals(const Curve& curve, CurveUnits units);
+// "Microvolt", "Millivolt", "Ohms" or "W": a table's column caption.
+std::string_view ValueCaption(const Curve& curve, CurveUnits units);
+
+// x with exactly `decimals` decimals (0 to 15), rounded half to even as
+// RoundHalfEven rounds, trailing zeros kept; no "-" before a figure that
+// rounds to 0.
+std::string FixedText(double x, int decimals);
+
+struct CurveResult {
+    std::optional<double> value;  // unrounded, in the result's unit
+    std::string text;             // the figure at the curve's resolution, or "Error"
+    std::string reason;           // why "Error"; empty otherwise
+};
+
+// A reading (µV or mV, Ω, or W) to a temperature. For a thermocouple the
+// reading is what a meter with its terminals at `junctionCelsius` shows.
+CurveResult CurveTemperature(const Curve& curve, double reading, CurveUnits units, double junctionCelsius = 0.0);
+// A temperature to the reading.
+CurveResult CurveValue(const Curve& curve, double temperature, CurveUnits units, double junctionCelsius = 0.0);
+
+// The same from an entry's text, which must read as a number (spaces around
+// it allowed): "'12a' is not a number", "no value to convert".
+CurveResult CurveTemperature(const Curve& curve, std::string_view entry, CurveUnits units,
+                             double junctionCelsius = 0.0);
+CurveResult CurveValue(const Curve& curve, std::string_view entry, CurveUnits units, double junctionCelsius = 0.0);
+
+// The whole degrees of `unit` inside the curve's range.
+struct WholeDegreeSpan {
+    int lowest;
+    int highest;
+};
+WholeDegreeSpan WholeDegreesOf(const Curve& curve, TemperatureUnit unit);
+
+}  // namespace quelvarin

@@ -1,0 +1,343 @@
+#include "profiles/profile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "thermocouple/coefficients.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+
+namespace {
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+std::string Figure(double x) { return NumberToText(x); }
+
+std::string RangeText(TemperatureRange r) { return Figure(r.lowest) + " to " + Figure(r.highest) + " \u00B0C"; }
+
+// Collects problems for one profile.
+class Checker {
+public:
+    void Add(std::string key, std::string message, int subrange = -1) {
+        problems_.push_back({std::move(key), subrange, std::move(message)});
+    }
+    void Finite(std::string_view key, double x, int subrange = -1) {
+        if (!std::isfinite(x)) Add(std::string(key), std::string(key) + " must be a finite number", subrange);
+    }
+    void Positive(std::string_view key, double x) {
+        if (!std::isfinite(x)) {
+            Finite(key, x);
+        } else if (!(x > 0.0)) {
+            Add(std::string(key), std::string(key) + " must be above 0");
+        }
+    }
+    bool empty() const { return problems_.empty(); }
+    std::vector<ProfileProblem> take() { return std::move(problems_); }
+
+private:
+    std::vector<ProfileProblem> problems_;
+};
+
+void CheckCoefficients(const CvdCoefficients& k, Checker& c) {
+    c.Positive("r0", k.r0);
+    if (const auto* f = std::get_if<CvdAbc>(&k.given)) {
+        c.Finite("A", f->a);
+        c.Finite("B", f->b);
+        c.Finite("C", f->c);
+    } else {
+        const auto& g = std::get<CvdAlphaDeltaBeta>(k.given);
+        c.Finite("alpha", g.alpha);
+        c.Finite("delta", g.delta);
+        c.Finite("beta", g.beta);
+        if (std::isfinite(g.alpha) && g.alpha == 0.0) c.Add("alpha", "alpha must not be 0");
+    }
+}
+
+void CheckCoefficients(const Its90Coefficients& k, Checker& c) {
+    c.Positive("rtpw", k.rtpw);
+    if (k.subranges.empty()) c.Add("subrange", "its90 needs at least one [[sensor.subrange]]");
+    std::set<int> seen;
+    for (std::size_t i = 0; i < k.subranges.size(); ++i) {
+        const Its90Subrange& s = k.subranges[i];
+        const int index = static_cast<int>(i);
+        if (!IsSubrangeNumber(s.number)) {
+            c.Add("number", "sub-range number " + std::to_string(s.number) + " is not one of 4 to 11", index);
+            continue;
+        }
+        if (!seen.insert(s.number).second) {
+            c.Add("number", "sub-range " + std::to_string(s.number) + " is given twice", index);
+        }
+        const double values[] = {s.a, s.b, s.c, s.d};
+        for (char name : SubrangeCoefficients(s.number)) {
+            c.Finite(std::string(1, name), values[name - 'a'], index);
+        }
+    }
+}
+
+void CheckCoefficients(const ThermocoupleDeviation& k, Checker& c) {
+    if (!IsThermocouple(k.type)) c.Add("type", "type must be a thermocouple type: K T J N E R S B C D A L");
+    if (k.deviation.empty() || k.deviation.size() > kMaxDeviationTerms) {
+        c.Add("deviation", "deviation needs 1 to 5 coefficients (c0 to c4, in \u00B5V)");
+    }
+    for (double x : k.deviation) {
+        if (!std::isfinite(x)) {
+            c.Add("deviation", "deviation must hold finite numbers");
+            break;
+        }
+    }
+}
+
+void CheckCoefficients(const SteinhartHart& k, Checker& c) {
+    c.Finite("A", k.a);
+    c.Finite("B", k.b);
+    c.Finite("C", k.c);
+}
+
+void CheckCoefficients(const BetaModel& k, Checker& c) {
+    c.Positive("r0", k.r0);
+    c.Finite("t0", k.t0);
+    if (std::isfinite(k.t0) && !(k.t0 > -kZeroCelsiusInKelvin)) c.Add("t0", "t0 must lie above -273.15 \u00B0C");
+    c.Finite("beta", k.beta);
+    if (std::isfinite(k.beta) && k.beta == 0.0) c.Add("beta", "beta must not be 0");
+}
+
+std::string WhereRangeMayLie(const Profile& p, TemperatureRange widest) {
+    switch (KindOf(p)) {
+        case CurveKind::Cvd: return RangeText(widest) + " for cvd";
+        case CurveKind::Its90: {
+            std::string numbers;
+            for (const Its90Subrange& s : std::get<Its90Coefficients>(p.calibration).subranges) {
+                numbers += (numbers.empty() ? "" : ", ") + std::to_string(s.number);
+            }
+            return RangeText(widest) + ", the sub-ranges given (" + numbers + ")";
+        }
+        case CurveKind::Thermocouple:
+            return RangeText(widest) + " for " + SensorName(std::get<ThermocoupleDeviation>(p.calibration).type);
+        case CurveKind::SteinhartHart:
+        case CurveKind::Beta: break;
+    }
+    return "";
+}
+
+void CheckRange(const Profile& p, Checker& c) {
+    if (!p.range) return;
+    const TemperatureRange r = *p.range;
+    if (!std::isfinite(r.lowest) || !std::isfinite(r.highest)) {
+        c.Add("range", "range must hold two finite temperatures");
+        return;
+    }
+    if (!(r.lowest < r.highest)) {
+        c.Add("range", "range must go from a lower to a higher temperature");
+        return;
+    }
+    const TemperatureRange widest = WidestRange(p.calibration);
+    const CurveKind kind = KindOf(p);
+    if (kind == CurveKind::SteinhartHart || kind == CurveKind::Beta) {
+        if (!(r.lowest > widest.lowest)) c.Add("range", "range must lie above -273.15 \u00B0C");
+        return;
+    }
+    if (r.lowest < widest.lowest || r.highest > widest.highest) {
+        c.Add("range", "range " + RangeText(r) + " must lie within " + WhereRangeMayLie(p, widest));
+    }
+}
+
+// Canonical spelling for comparing with the built-in names: upper case,
+// without spaces, hyphens, underscores or dots, and without "TYPE" before a
+// thermocouple letter.
+std::string Canonical(std::string_view name) {
+    std::string s;
+    for (char ch : name) {
+        if (ch != ' ' && ch != '-' && ch != '_' && ch != '.') s.push_back(Upper(ch));
+    }
+    if (s.size() > 4 && s.starts_with("TYPE")) {
+        std::string rest = s.substr(4);
+        const auto sensor = SensorFromName(rest);
+        if (sensor && IsThermocouple(*sensor)) return rest;
+    }
+    return s;
+}
+
+void AppendString(std::string& out, std::string_view s) {
+    out.push_back('"');
+    for (char ch : s) {
+        const auto u = static_cast<unsigned char>(ch);
+        switch (ch) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (u < 0x20 || u == 0x7F) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(u));
+                    out += escape;
+                } else {
+                    out.push_back(ch);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+}  // namespace
+
+bool Profile::operator==(const Profile& other) const {
+    const bool sameRange = range.has_value() == other.range.has_value() &&
+                           (!range || (range->lowest == other.range->lowest && range->highest == other.range->highest));
+    return name == other.name && certificate == other.certificate && sameRange && calibration == other.calibration;
+}
+
+CurveKind KindOf(const Profile& profile) { return KindOf(profile.calibration); }
+
+TemperatureRange EffectiveRange(const Profile& profile) {
+    return profile.range.value_or(DefaultRange(profile.calibration));
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    }
+    return true;
+}
+
+std::optional<std::size_t> FindProfile(std::span<const Profile> profiles, std::string_view name) {
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        if (SameName(profiles[i].name, name)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> NameProblem(std::string_view name) {
+    if (name.empty()) return "name must not be empty";
+    for (char ch : name) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u < 0x20 || u == 0x7F) return "name must not hold control characters (tabs, line breaks)";
+    }
+    if (name.front() == ' ' || name.back() == ' ') return "name must not begin or end with a space";
+    if (const auto sensor = SensorFromName(Canonical(name))) {
+        return "name \"" + std::string(name) + "\" is the built-in sensor " + SensorName(*sensor) + "; choose another";
+    }
+    return std::nullopt;
+}
+
+std::vector<ProfileProblem> CheckProfile(const Profile& p) {
+    Checker c;
+    if (const auto problem = NameProblem(p.name)) c.Add("name", *problem);
+    std::visit([&c](const auto& k) { CheckCoefficients(k, c); }, p.calibration);
+    // The range depends on valid sub-ranges and type.
+    if (!c.empty()) return c.take();
+    CheckRange(p, c);
+    if (!c.empty()) return c.take();
+    if (auto problem = CurveProblem(p.calibration, EffectiveRange(p)))
+        c.Add(p.range ? "range" : "", std::move(*problem));
+    return c.take();
+}
+
+std::unique_ptr<Curve> MakeCurve(const Profile& profile, std::optional<Quantity> quantity) {
+    return MakeCalibratedCurve(profile.name, profile.calibration, EffectiveRange(profile), quantity);
+}
+
+std::string TomlNumber(double x, int significantDigits) {
+    char buffer[64];
+    const auto result = significantDigits == kRoundTripDigits
+                            ? std::to_chars(buffer, buffer + sizeof buffer, x)
+                            : std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general,
+                                            std::clamp(significantDigits, 1, 17));
+    std::string text(buffer, result.ptr);
+    // TOML reads "100" as an integer: floats get their point.
+    if (text.find_first_of(".eEni") == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string ProfileText(const Profile& p, int digits, std::string_view newline) {
+    std::string out;
+    auto line = [&](std::string_view key, const std::string& value) {
+        out += key;
+        out += " = ";
+        out += value;
+        out += newline;
+    };
+    auto number = [&](std::string_view key, double x) { line(key, TomlNumber(x, digits)); };
+    auto string = [](std::string_view s) {
+        std::string quoted;
+        AppendString(quoted, s);
+        return quoted;
+    };
+    out += "[[sensor]]";
+    out += newline;
+    line("name", string(p.name));
+    line("kind", string(KindName(KindOf(p))));
+    if (!p.certificate.empty()) line("certificate", string(p.certificate));
+    if (p.range) {
+        std::string ends = "[";
+        ends += TomlNumber(p.range->lowest, digits);
+        ends += ", ";
+        ends += TomlNumber(p.range->highest, digits);
+        line("range", ends + "]");
+    }
+    switch (KindOf(p)) {
+        case CurveKind::Cvd: {
+            const auto& k = std::get<CvdCoefficients>(p.calibration);
+            number("r0", k.r0);
+            if (const auto* f = std::get_if<CvdAbc>(&k.given)) {
+                number("A", f->a);
+                number("B", f->b);
+                number("C", f->c);
+            } else {
+                const auto& g = std::get<CvdAlphaDeltaBeta>(k.given);
+                number("alpha", g.alpha);
+                number("delta", g.delta);
+                number("beta", g.beta);
+            }
+            break;
+        }
+        case CurveKind::Its90: {
+            const auto& k = std::get<Its90Coefficients>(p.calibration);
+            number("rtpw", k.rtpw);
+            for (const Its90Subrange& s : k.subranges) {
+                out += "[[sensor.subrange]]";
+                out += newline;
+                line("number", std::to_string(s.number));
+                const double values[] = {s.a, s.b, s.c, s.d};
+                for (char name : SubrangeCoefficients(s.number)) number(std::string(1, name), values[name - 'a']);
+            }
+            break;
+        }
+        case CurveKind::Thermocouple: {
+            const auto& k = std::get<ThermocoupleDeviation>(p.calibration);
+            line("type", string(SensorCode(k.type)));
+            std::string list = "[";
+            for (std::size_t i = 0; i < k.deviation.size(); ++i) {
+                list += (i ? ", " : "") + TomlNumber(k.deviation[i], digits);
+            }
+            line("deviation", list + "]");
+            break;
+        }
+        case CurveKind::SteinhartHart: {
+            const auto& k = std::get<SteinhartHart>(p.calibration);
+            number("A", k.a);
+            number("B", k.b);
+            number("C", k.c);
+            break;
+        }
+        case CurveKind::Beta: {
+            const auto& k = std::get<BetaModel>(p.calibration);
+            number("r0", k.r0);
+            number("t0", k.t0);
+            number("beta", k.beta);
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace quelvarin

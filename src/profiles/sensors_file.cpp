@@ -1,0 +1,554 @@
+#include "profiles/sensors_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include <toml++/toml.h>
+
+#include "files/user_file.h"
+#include "thermocouple/coefficients.h"
+
+namespace quelvarin {
+
+namespace {
+
+// A sensors file is a page of text: anything larger is not one.
+constexpr std::size_t kLargestFile = std::size_t{16} * 1024 * 1024;
+
+constexpr std::string_view kKinds = "cvd, its90, thermocouple, steinhart-hart or beta";
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string List(std::initializer_list<std::string_view> keys) {
+    std::string s;
+    std::size_t i = 0;
+    for (std::string_view k : keys) {
+        if (i > 0) s += i + 1 == keys.size() ? " and " : ", ";
+        s += k;
+        ++i;
+    }
+    return s;
+}
+
+// Where each part of one [[sensor]] table stands, to place its problems.
+struct Places {
+    toml::source_region table;
+    std::map<std::string, toml::source_region, std::less<>> values;
+    struct Subrange {
+        toml::source_region table;
+        std::map<std::string, toml::source_region, std::less<>> values;
+    };
+    std::vector<Subrange> subranges;
+};
+
+class Reader {
+public:
+    Reader(const std::string& path, std::vector<FileProblem>& problems) : path_(path), problems_(problems) {}
+
+    void Problem(const toml::source_region& where, std::string message) {
+        problems_.push_back(
+            {path_, static_cast<int>(where.begin.line), static_cast<int>(where.begin.column), std::move(message)});
+        ok_ = false;
+    }
+
+    // Reads one [[sensor]] table; none when it has a problem.
+    std::optional<Profile> Sensor(const toml::table& t, Places& places) {
+        ok_ = true;
+        places.table = t.source();
+        for (auto&& [key, node] : t) places.values[std::string(key.str())] = node.source();
+
+        Profile p;
+        if (const auto name = String(t, "name", true)) p.name = *name;
+        if (const auto certificate = String(t, "certificate", false)) p.certificate = *certificate;
+        Range(t, p);
+        const toml::node* kindNode = t.get("kind");
+        std::optional<CurveKind> kind;
+        if (!kindNode) {
+            Problem(t.source(), "missing kind: " + std::string(kKinds));
+        } else if (const auto* s = kindNode->as_string()) {
+            kind = KindFromName(s->get());
+            if (!kind)
+                Problem(kindNode->source(), "unknown kind " + Quote(s->get()) + "; kind is " + std::string(kKinds));
+        } else {
+            Problem(kindNode->source(), "kind must be a string: " + std::string(kKinds));
+        }
+        if (!kind) {
+            UnknownKeys(t, {"name", "kind", "certificate", "range"}, "");
+            return std::nullopt;
+        }
+        switch (*kind) {
+            case CurveKind::Cvd: p.calibration = Cvd(t); break;
+            case CurveKind::Its90: p.calibration = Its90(t, places); break;
+            case CurveKind::Thermocouple: p.calibration = Thermocouple(t); break;
+            case CurveKind::SteinhartHart: p.calibration = SteinhartHartOf(t); break;
+            case CurveKind::Beta: p.calibration = Beta(t); break;
+        }
+        if (!ok_) return std::nullopt;
+        return p;
+    }
+
+private:
+    const toml::node* Required(const toml::table& t, std::string_view key, std::string_view why) {
+        const toml::node* n = t.get(key);
+        if (!n) Problem(t.source(), "missing " + std::string(key) + (why.empty() ? "" : ": " + std::string(why)));
+        return n;
+    }
+
+    std::optional<std::string> String(const toml::table& t, std::string_view key, bool required) {
+        const toml::node* n = required ? Required(t, key, "") : t.get(key);
+        if (!n) return std::nullopt;
+        if (const auto* s = n->as_string()) return s->get();
+        Problem(n->source(), std::string(key) + " must be a string");
+        return std::nullopt;
+    }
+
+    static std::optional<double> AsNumber(const toml::node& n) {
+        if (const auto* f = n.as_floating_point()) return f->get();
+        if (const auto* i = n.as_integer()) return static_cast<double>(i->get());
+        return std::nullopt;
+    }
+
+    double Number(const toml::table& t, std::string_view key, std::string_view why = "") {
+        const toml::node* n = Required(t, key, why);
+        if (!n) return 0.0;
+        if (const auto x = AsNumber(*n)) return *x;
+        Problem(n->source(), std::string(key) + " must be a number");
+        return 0.0;
+    }
+
+    void Range(const toml::table& t, Profile& p) {
+        const toml::node* n = t.get("range");
+        if (!n) return;
+        const auto* a = n->as_array();
+        std::optional<double> lo, hi;
+        if (a && a->size() == 2) {
+            lo = AsNumber(*a->get(0));
+            hi = AsNumber(*a->get(1));
+        }
+        if (!lo || !hi) {
+            Problem(n->source(), "range must be [lowest, highest] in \u00B0C");
+            return;
+        }
+        p.range = TemperatureRange{*lo, *hi};
+    }
+
+    // Every key outside `allowed` is a problem.
+    void UnknownKeys(const toml::table& t, std::initializer_list<std::string_view> allowed, std::string_view what) {
+        for (auto&& [key, node] : t) {
+            if (std::find(allowed.begin(), allowed.end(), key.str()) != allowed.end()) continue;
+            std::string message = "unknown key " + Quote(key.str());
+            if (!what.empty()) message += "; " + std::string(what) + " takes " + List(allowed);
+            Problem(key.source(), message);
+        }
+    }
+
+    CvdCoefficients Cvd(const toml::table& t) {
+        UnknownKeys(t, {"name", "kind", "certificate", "range", "r0", "A", "B", "C", "alpha", "delta", "beta"}, "cvd");
+        CvdCoefficients k{Number(t, "r0", "cvd needs r0, the resistance at 0 \u00B0C"), kIecAbc};
+        const bool abc = t.contains("A") || t.contains("B") || t.contains("C");
+        const bool adb = t.contains("alpha") || t.contains("delta") || t.contains("beta");
+        constexpr std::string_view kForms = "cvd needs A, B and C, or alpha, delta and beta";
+        if (abc && adb) {
+            for (std::string_view key : {"alpha", "delta", "beta"}) {
+                if (const toml::node* n = t.get(key)) {
+                    Problem(n->source(), "cvd takes A, B and C or alpha, delta and beta, not both");
+                    break;
+                }
+            }
+        } else if (adb) {
+            k.given =
+                CvdAlphaDeltaBeta{Number(t, "alpha", kForms), Number(t, "delta", kForms), Number(t, "beta", kForms)};
+        } else if (abc) {
+            k.given = CvdAbc{Number(t, "A", kForms), Number(t, "B", kForms), Number(t, "C", kForms)};
+        } else {
+            Problem(t.source(), "missing coefficients: " + std::string(kForms));
+        }
+        return k;
+    }
+
+    Its90Coefficients Its90(const toml::table& t, Places& places) {
+        UnknownKeys(t, {"name", "kind", "certificate", "range", "rtpw", "subrange"}, "its90");
+        Its90Coefficients k{Number(t, "rtpw", "its90 needs rtpw, the resistance at the triple point of water"), {}};
+        const toml::node* n =
+            Required(t, "subrange", "its90 needs one [[sensor.subrange]] table per sub-range of the certificate");
+        if (!n) return k;
+        const auto* list = n->as_array();
+        if (!list || !list->is_array_of_tables()) {
+            Problem(n->source(), "subrange must be [[sensor.subrange]] tables");
+            return k;
+        }
+        for (const toml::node& element : *list) {
+            const toml::table& s = *element.as_table();
+            Places::Subrange& where = places.subranges.emplace_back();
+            where.table = s.source();
+            for (auto&& [key, node] : s) where.values[std::string(key.str())] = node.source();
+            const toml::node* number = Required(s, "number", "a sub-range needs its number, 4 to 11");
+            if (!number) continue;
+            const auto* whole = number->as_integer();
+            if (!whole || !IsSubrangeNumber(static_cast<int>(std::clamp<std::int64_t>(whole->get(), -1, 99)))) {
+                Problem(number->source(), "number must be a sub-range number from 4 to 11");
+                continue;
+            }
+            Its90Subrange sub{static_cast<int>(whole->get())};
+            const std::string_view uses = SubrangeCoefficients(sub.number);
+            const std::string what = "sub-range " + std::to_string(sub.number);
+            std::vector<std::string_view> allowed = {"number"};
+            for (const char& c : uses) allowed.emplace_back(&c, 1);
+            for (auto&& [key, node] : s) {
+                if (std::find(allowed.begin(), allowed.end(), key.str()) != allowed.end()) continue;
+                std::string keys;
+                for (std::size_t i = 0; i < uses.size(); ++i) {
+                    keys += (i == 0 ? "" : i + 1 == uses.size() ? " and " : ", ") + std::string(1, uses[i]);
+                }
+                std::string message = "unknown key " + Quote(key.str());
+                message += "; ";
+                message += what;
+                message += " takes number and ";
+                message += keys;
+                Problem(key.source(), std::move(message));
+            }
+            double* coefficients[] = {&sub.a, &sub.b, &sub.c, &sub.d};
+            for (char c : uses) {
+                *coefficients[c - 'a'] = Number(s, std::string_view(&c, 1), what + " needs " + std::string(uses));
+            }
+            k.subranges.push_back(sub);
+        }
+        return k;
+    }
+
+    ThermocoupleDeviation Thermocouple(const toml::table& t) {
+        UnknownKeys(t, {"name", "kind", "certificate", "range", "type", "deviation"}, "thermocouple");
+        ThermocoupleDeviation k{SensorType::K, {}};
+        constexpr std::string_view kTypes = "K, T, J, N, E, R, S, B, C, D, A or L";
+        if (const toml::node* n = Required(t, "type", "one of " + std::string(kTypes))) {
+            const auto* s = n->as_string();
+            const auto type = s ? SensorFromName(s->get()) : std::nullopt;
+            if (type && IsThermocouple(*type)) {
+                k.type = *type;
+            } else {
+                Problem(n->source(), "type must be a thermocouple type: " + std::string(kTypes));
+            }
+        }
+        if (const toml::node* n =
+                Required(t, "deviation", "the deviation polynomial's coefficients c0, c1, ... in \u00B5V")) {
+            const auto* list = n->as_array();
+            bool numbers = list != nullptr;
+            if (list) {
+                for (const toml::node& element : *list) {
+                    const auto x = AsNumber(element);
+                    numbers = numbers && x;
+                    if (x) k.deviation.push_back(*x);
+                }
+            }
+            if (!numbers) Problem(n->source(), "deviation must be a list of numbers: [c0, c1, ...] in \u00B5V");
+        }
+        return k;
+    }
+
+    SteinhartHart SteinhartHartOf(const toml::table& t) {
+        UnknownKeys(t, {"name", "kind", "certificate", "range", "A", "B", "C"}, "steinhart-hart");
+        constexpr std::string_view kNeeds = "steinhart-hart needs A, B and C";
+        return {Number(t, "A", kNeeds), Number(t, "B", kNeeds), Number(t, "C", kNeeds)};
+    }
+
+    BetaModel Beta(const toml::table& t) {
+        UnknownKeys(t, {"name", "kind", "certificate", "range", "r0", "t0", "beta"}, "beta");
+        constexpr std::string_view kNeeds = "beta needs r0 and beta (and t0 when it is not 25 \u00B0C)";
+        BetaModel k{Number(t, "r0", kNeeds), kDefaultBetaT0, Number(t, "beta", kNeeds)};
+        if (t.contains("t0")) k.t0 = Number(t, "t0");
+        return k;
+    }
+
+    const std::string& path_;
+    std::vector<FileProblem>& problems_;
+    bool ok_ = true;
+};
+
+// Where a profile's problem is placed: at the value of its key, else at
+// its table's header.
+toml::source_region PlaceOf(const ProfileProblem& problem, const Places& places) {
+    const Places::Subrange* sub = nullptr;
+    if (problem.subrange >= 0 && static_cast<std::size_t>(problem.subrange) < places.subranges.size()) {
+        sub = &places.subranges[static_cast<std::size_t>(problem.subrange)];
+    }
+    if (sub) {
+        if (problem.key == "subrange") return sub->table;
+        const auto it = sub->values.find(problem.key);
+        return it != sub->values.end() ? it->second : sub->table;
+    }
+    const auto it = places.values.find(problem.key);
+    return it != places.values.end() ? it->second : places.table;
+}
+
+// The last line (from 1) of anything inside a table.
+std::size_t LastLine(const toml::node& node) {
+    std::size_t last = node.source().end.line;
+    if (const auto* t = node.as_table()) {
+        for (auto&& [key, value] : *t)
+            last = std::max({last, static_cast<std::size_t>(key.source().end.line), LastLine(value)});
+    } else if (const auto* a = node.as_array()) {
+        for (const toml::node& element : *a) last = std::max(last, LastLine(element));
+    }
+    return last;
+}
+
+// The offset each line starts at, and one past the end.
+std::vector<std::size_t> LineStarts(std::string_view text) {
+    std::vector<std::size_t> starts = {0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && i + 1 < text.size()) starts.push_back(i + 1);
+    }
+    if (text.empty()) starts.clear();
+    starts.push_back(text.size());
+    return starts;
+}
+
+std::string_view NewlineOf(std::string_view text) {
+    const std::size_t end = text.find('\n');
+    return end != std::string_view::npos && end > 0 && text[end - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// Reads the whole file at `path` into `text`: 0, or the errno that stopped
+// it (EFBIG past kLargestFile).
+int ReadBytes(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    char block[65536];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        if (n == 0) break;
+        text.append(block, static_cast<std::size_t>(n));
+        if (text.size() > kLargestFile) {
+            error = EFBIG;
+            break;
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
+std::string DefaultSensorsPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string folder;
+    if (config && config[0] == '/') {
+        folder = config;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
+        folder = std::string(home) + "/.config";
+    } else {
+        return "";
+    }
+    return folder + "/quelvarin/sensors.toml";
+}
+
+std::string FileProblem::text() const {
+    if (line <= 0) return path + ": " + message;
+    return path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+}
+
+SensorsRead ParseSensorsText(std::string text, const std::string& path) {
+    SensorsRead result;
+    toml::table root;
+    try {
+        root = toml::parse(std::string_view(text), std::string_view(path));
+    } catch (const toml::parse_error& e) {
+        const toml::source_region& where = e.source();
+        result.problems.push_back({path, static_cast<int>(where.begin.line), static_cast<int>(where.begin.column),
+                                   std::string(e.description())});
+        return result;
+    }
+    Reader reader(path, result.problems);
+    SensorsFile file{path, {}, {}, {}};
+    std::vector<Places> places;
+    for (auto&& [key, node] : root) {
+        if (key.str() != "sensor") {
+            reader.Problem(key.source(), "unknown key " + Quote(key.str()) + "; the file holds [[sensor]] tables only");
+            continue;
+        }
+        const auto* list = node.as_array();
+        if (!list || !list->is_array_of_tables()) {
+            reader.Problem(node.source(), "sensor must be [[sensor]] tables");
+            continue;
+        }
+        for (const toml::node& element : *list) {
+            const toml::table& t = *element.as_table();
+            if (t.is_inline()) {
+                reader.Problem(t.source(), "write each sensor as a [[sensor]] table, not inline");
+                continue;
+            }
+            Places where;
+            const auto profile = reader.Sensor(t, where);
+            if (!profile) continue;
+            for (const ProfileProblem& problem : CheckProfile(*profile))
+                reader.Problem(PlaceOf(problem, where), problem.message);
+            const std::size_t first = t.source().begin.line - 1;
+            file.spans.push_back({first, std::max(first, LastLine(t) - 1)});
+            file.profiles.push_back(*profile);
+            places.push_back(std::move(where));
+        }
+    }
+    for (std::size_t j = 0; j < file.profiles.size(); ++j) {
+        for (std::size_t i = 0; i < j; ++i) {
+            if (!SameName(file.profiles[i].name, file.profiles[j].name)) continue;
+            reader.Problem(places[j].values.at("name"),
+                           "name " + Quote(file.profiles[j].name) + " is already the name of the sensor on line " +
+                               std::to_string(file.spans[i].first + 1) + " (names are the same in any case)");
+            break;
+        }
+    }
+    std::stable_sort(result.problems.begin(), result.problems.end(), [](const FileProblem& a, const FileProblem& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    if (!result.problems.empty()) return result;
+    file.text = std::move(text);
+    result.file = std::move(file);
+    return result;
+}
+
+SensorsRead ReadSensorsFile(const std::string& path, bool missingIsEmpty) {
+    SensorsRead result;
+    std::string text;
+    const int error = ReadBytes(path, text);
+    if (error == ENOENT && missingIsEmpty) {
+        result.file = SensorsFile{path, {}, {}, {}};
+    } else if (error == EFBIG) {
+        result.problems.push_back({path, 0, 0, "cannot read: larger than 16 MiB, which no sensors file is"});
+    } else if (error != 0) {
+        result.problems.push_back({path, 0, 0, std::string("cannot read: ") + std::strerror(error)});
+    } else {
+        result = ParseSensorsText(std::move(text), path);
+    }
+    return result;
+}
+
+std::vector<ProfileSlot> SlotsOf(const SensorsFile& file) {
+    std::vector<ProfileSlot> slots;
+    for (std::size_t i = 0; i < file.profiles.size(); ++i) slots.push_back({file.profiles[i], i});
+    return slots;
+}
+
+std::string SensorsFileText(const SensorsFile& file, std::span<const ProfileSlot> slots) {
+    const std::string_view text = file.text;
+    const std::string_view newline = NewlineOf(text);
+    const std::vector<std::size_t> starts = LineStarts(text);
+    const std::size_t lineCount = starts.size() - 1;
+    // Which slot keeps each profile of the file: the first that names it.
+    std::vector<const ProfileSlot*> keeper(file.profiles.size(), nullptr);
+    std::vector<const ProfileSlot*> added;
+    for (const ProfileSlot& slot : slots) {
+        if (slot.origin && *slot.origin < keeper.size() && !keeper[*slot.origin]) {
+            keeper[*slot.origin] = &slot;
+        } else {
+            added.push_back(&slot);
+        }
+    }
+    std::map<std::size_t, std::size_t> spanAt;  // first line -> profile
+    for (std::size_t i = 0; i < file.spans.size(); ++i) spanAt[file.spans[i].first] = i;
+
+    std::string out;
+    out.reserve(text.size() + 256 * added.size());
+    auto lines = [&](std::size_t first, std::size_t last) {
+        return text.substr(starts[first], starts[last + 1] - starts[first]);
+    };
+    for (std::size_t line = 0; line < lineCount;) {
+        const auto span = spanAt.find(line);
+        if (span == spanAt.end()) {
+            out += lines(line, line);
+            ++line;
+            continue;
+        }
+        const std::size_t index = span->second;
+        const LineSpan s = file.spans[index];
+        if (const ProfileSlot* slot = keeper[index]) {
+            if (slot->profile == file.profiles[index]) {
+                out += lines(s.first, s.last);
+            } else {
+                out += ProfileText(slot->profile, kRoundTripDigits, newline);
+            }
+        }
+        line = s.last + 1;
+    }
+    for (const ProfileSlot* slot : added) {
+        if (!out.empty() && out.back() != '\n') out += newline;
+        const bool blankBefore = out.empty() || out.ends_with("\n\n") || out.ends_with("\r\n\r\n");
+        if (!blankBefore) out += newline;
+        out += ProfileText(slot->profile, kRoundTripDigits, newline);
+    }
+    return out;
+}
+
+std::string TextWithProfileReplaced(const SensorsFile& file, std::size_t index, const Profile& profile) {
+    std::vector<ProfileSlot> slots = SlotsOf(file);
+    if (index < slots.size()) slots[index].profile = profile;
+    return SensorsFileText(file, slots);
+}
+
+std::string TextWithProfileAdded(const SensorsFile& file, const Profile& profile) {
+    std::vector<ProfileSlot> slots = SlotsOf(file);
+    slots.push_back({profile, std::nullopt});
+    return SensorsFileText(file, slots);
+}
+
+std::string TextWithProfileRemoved(const SensorsFile& file, std::size_t index) {
+    std::vector<ProfileSlot> slots = SlotsOf(file);
+    if (index < slots.size()) slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(index));
+    return SensorsFileText(file, slots);
+}
+
+SensorsFile SaveSensorsFile(const SensorsFile& file, std::span<const ProfileSlot> slots) {
+    if (file.path.empty()) throw SaveError{"there is no sensors file to save to: set XDG_CONFIG_HOME or HOME"};
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const Profile& p = slots[i].profile;
+        const std::vector<ProfileProblem> problems = CheckProfile(p);
+        if (!problems.empty()) throw SaveError{"sensor " + Quote(p.name) + ": " + problems.front().message};
+        for (std::size_t j = 0; j < i; ++j) {
+            if (SameName(slots[j].profile.name, p.name)) {
+                throw SaveError{"two sensors are named " + Quote(p.name) + " (names are the same in any case)"};
+            }
+        }
+    }
+    const std::string text = SensorsFileText(file, slots);
+    // What is written must read back as what was edited.
+    SensorsRead back = ParseSensorsText(text, file.path);
+    if (!back.file) throw SaveError{"the saved file would not read back: " + back.problems.front().text()};
+    bool same = back.file->profiles.size() == slots.size();
+    for (const ProfileSlot& slot : slots) {
+        const auto found = FindProfile(back.file->profiles, slot.profile.name);
+        same = same && found && back.file->profiles[*found] == slot.profile;
+    }
+    if (!same) throw SaveError{"the saved file would not read back as the sensors edited"};
+    // Never over edits made elsewhere since the file was read.
+    std::string onDisk;
+    const int error = ReadBytes(file.path, onDisk);
+    if (error != 0 && error != ENOENT) {
+        throw SaveError{file.path + ": cannot read it again before saving: " + std::strerror(error)};
+    }
+    if (onDisk != file.text) throw SaveError{file.path + " changed since it was read; open it again"};
+    if (error == ENOENT) {
+        const std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
+        std::error_code failed;
+        if (!folder.empty()) std::filesystem::create_directories(folder, failed);
+        if (failed) throw SaveError{folder.string() + ": cannot create the folder: " + failed.message()};
+    }
+    try {
+        WriteUserFile(file.path, text);
+    } catch (const UserFileError& e) {
+        throw SaveError{e.message};
+    }
+    return std::move(*back.file);
+}
+
+}  // namespace quelvarin

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "curves/calibrated.h"
+#include "thermocouple/coefficients.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+namespace {
+
+std::string Fixed(double x, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, *RoundHalfEven(x, decimals));
+    return text;
+}
+
+// A certificate's sub-range 7 (published with its check below) and a
+// sub-range 4 of the size SPRTs show.
+const Its90Subrange kSubrange7{7, -2.982376094e-4, -2.347216137e-5, 5.058518333e-6, 0.0};
+const Its90Subrange kSubrange4{4, -1.5e-4, -1.2e-5, 0.0, 0.0};
+const Its90Coefficients kSprt{25.54321, {kSubrange4, kSubrange7}};
+
+std::unique_ptr<Curve> Make(const Calibration& c, std::optional<Quantity> q = std::nullopt) {
+    return MakeCalibratedCurve("test", c, DefaultRange(c), q);
+}
+
+const CvdCoefficients kIecPt100{100.0, kIecAbc};
+
+TEST(CalibratedCurves, CallendarVanDusenWithIecCoefficientsGivesThePublishedResistances) {
+    const auto pt = Make(kIecPt100);
+    EXPECT_EQ(Fixed(pt->Value(100.0), 4), "138.5055");
+    EXPECT_EQ(Fixed(pt->Value(-100.0), 4), "60.2558");
+    EXPECT_EQ(Fixed(*pt->Temperature(138.5055).celsius, 3), "100.000");
+    EXPECT_EQ(Fixed(*pt->Temperature(60.2558).celsius, 3), "-100.000");
+    EXPECT_EQ(pt->resolution().temperatureDecimals, 3);
+    EXPECT_EQ(pt->resolution().valueDecimals, 4);
+}
+
+struct FormCase {
+    CvdAbc abc;
+    CvdAlphaDeltaBeta published;  // to the decimals given
+    int alphaDecimals, deltaDecimals, betaDecimals;
+};
+
+TEST(CalibratedCurves, AlphaDeltaBetaAndAbcConvertBothWays) {
+    const FormCase cases[] = {
+        {kIecAbc, {0.00385055, 1.49979, 0.10863}, 8, 5, 5},
+        // α = 0.003926, δ = 1.4985, β = 0.1102 (an SPRT-grade wire).
+        {{0.003926 * (1 + 1.4985 / 100), -0.003926 * 1.4985e-4, -0.003926 * 0.1102e-8},
+         {0.003926, 1.4985, 0.1102},
+         6,
+         4,
+         4},
+    };
+    for (const FormCase& c : cases) {
+        const CvdAlphaDeltaBeta f = ToAlphaDeltaBeta(c.abc);
+        EXPECT_EQ(Fixed(f.alpha, c.alphaDecimals), Fixed(c.published.alpha, c.alphaDecimals));
+        EXPECT_EQ(Fixed(f.delta, c.deltaDecimals), Fixed(c.published.delta, c.deltaDecimals));
+        EXPECT_EQ(Fixed(f.beta, c.betaDecimals), Fixed(c.published.beta, c.betaDecimals));
+        const CvdAbc back = ToAbc(f);
+        EXPECT_NEAR(back.a, c.abc.a, 1e-15 * std::fabs(c.abc.a));
+        EXPECT_NEAR(back.b, c.abc.b, 1e-14 * std::fabs(c.abc.b));
+        EXPECT_NEAR(back.c, c.abc.c, 1e-14 * std::fabs(c.abc.c));
+    }
+}
+
+struct FixedPoint {
+    double t90;
+    const char* wr;  // ITS-90 Table 1
+};
+
+TEST(CalibratedCurves, ReferenceFunctionGivesTable1AtEveryFixedPoint) {
+    const FixedPoint points[] = {
+        {-189.3442, "0.21585975"}, {-38.8344, "0.84414211"}, {0.01, "1.00000000"},
+        {29.7646, "1.11813889"},   {156.5985, "1.60980185"}, {231.928, "1.89279768"},
+        {419.527, "2.56891730"},   {660.323, "3.37600860"},  {961.78, "4.28642053"},
+    };
+    for (const FixedPoint& p : points) {
+        EXPECT_EQ(Fixed(ReferenceRatio(p.t90), 8), p.wr) << p.t90;
+        // The inverse solves the function itself, not its approximation.
+        EXPECT_NEAR(*ReferenceTemperature(ReferenceRatio(p.t90)), p.t90, 1e-9) << p.t90;
+        EXPECT_NEAR(*ReferenceTemperature(*TextToNumber(p.wr)), p.t90, 2e-6) << p.t90;
+    }
+}
+
+TEST(CalibratedCurves, SprtCertificateGivesItsPublishedTemperature) {
+    const Its90Coefficients only7{25.0, {kSubrange7}};
+    const auto w = Make(only7, Quantity::Ratio);
+    EXPECT_EQ(Fixed(*w->Temperature(1.8925127).celsius, 4), "231.9270");
+    EXPECT_EQ(w->resolution().temperatureDecimals, 4);
+    EXPECT_EQ(w->resolution().valueDecimals, 8);
+    const auto ohms = Make(only7);
+    EXPECT_EQ(ohms->resolution().valueDecimals, 5);
+    EXPECT_NEAR(ohms->Value(231.927), 25.0 * w->Value(231.927), 1e-12);
+    EXPECT_EQ(Fixed(*ohms->Temperature(1.8925127 * 25.0).celsius, 4), "231.9270");
+    // At the triple point every deviation function vanishes.
+    EXPECT_EQ(Fixed(w->Value(0.01), 8), "1.00000000");
+}
+
+TEST(CalibratedCurves, ThermocoupleDeviationShiftsTheTemperature) {
+    const ThermocoupleDeviation k{SensorType::K, {0.0, 0.04}};
+    const auto tc = Make(k);
+    const double reference = ReferenceEmf(SensorType::K, 500.0).value();
+    EXPECT_EQ(Fixed(tc->Value(500.0) - reference, 2), "20.00");
+    EXPECT_EQ(Fixed(*tc->Temperature(reference).celsius, 3), "499.531");
+    EXPECT_EQ(tc->resolution().valueDecimals, 2);
+    // c0 cancels against the reference junction.
+    const ThermocoupleDeviation shifted{SensorType::K, {7.5, 0.04}};
+    const auto tc0 = Make(shifted);
+    EXPECT_NEAR(Reading(*tc0, 300.0, 23.0), Reading(*tc, 300.0, 23.0), 1e-9);
+    EXPECT_EQ(Reading(*tc0, 23.0, 23.0), 0.0);
+    EXPECT_NEAR(*TemperatureOfReading(*tc0, Reading(*tc, 300.0, 23.0), 23.0).celsius, 300.0, 1e-9);
+}
+
+TEST(CalibratedCurves, SteinhartHartAndBetaHaveClosedForms) {
+    const SteinhartHart sh{1.129148e-3, 2.34125e-4, 8.76741e-8};
+    EXPECT_EQ(Fixed(SteinhartHartCelsius(sh, 10000.0), 2), "25.00");
+    const auto curve = Make(sh);
+    EXPECT_EQ(Fixed(*curve->Temperature(10000.0).celsius, 2), "25.00");
+    EXPECT_NEAR(curve->Value(*curve->Temperature(10000.0).celsius), 10000.0, 1e-9);
+    const BetaModel beta{10000.0, 25.0, 3950.0};
+    const auto b = Make(beta);
+    EXPECT_EQ(Fixed(b->Value(25.0), 4), "10000.0000");
+    EXPECT_EQ(Fixed(*b->Temperature(10000.0).celsius, 3), "25.000");
+    // R falls as T rises: a larger resistance lies below the range.
+    EXPECT_EQ(b->Temperature(1e9).failure, CurveFailure::Below);
+    EXPECT_EQ(b->Temperature(1.0).failure, CurveFailure::Above);
+}
+
+struct KindCase {
+    const char* what;
+    Calibration calibration;
+    std::optional<Quantity> quantity;
+};
+
+const KindCase kKinds[] = {
+    {"cvd", kIecPt100, {}},
+    {"cvd alpha form", CvdCoefficients{1000.0, CvdAlphaDeltaBeta{0.003926, 1.4985, 0.1102}}, {}},
+    {"its90 ohms", kSprt, {}},
+    {"its90 W", kSprt, Quantity::Ratio},
+    {"its90 sub-ranges 4, 5, 6, 11",
+     Its90Coefficients{100.0, {{6, -1.2e-4, -2.1e-5, 4.8e-6, 1.1e-6}, kSubrange4, {5, -1.4e-4, 1.3e-5}, {11, -1.3e-4}}},
+     {}},
+    {"type K", ThermocoupleDeviation{SensorType::K, {1.0, 0.04, -2e-5}}, {}},
+    {"type B", ThermocoupleDeviation{SensorType::B, {0.0, 0.01}}, {}},
+    {"type D", ThermocoupleDeviation{SensorType::D, {0.0, -0.02}}, {}},
+    {"type T", ThermocoupleDeviation{SensorType::T, {0.0, 0.0, 1e-5}}, {}},
+    {"steinhart-hart", SteinhartHart{1.129148e-3, 2.34125e-4, 8.76741e-8}, {}},
+    {"beta", BetaModel{10000.0, 25.0, 3950.0}, {}},
+};
+
+// Every whole degree of each kind's range converts back to itself, far
+// within the resolution, except where two temperatures share a value.
+TEST(CalibratedCurves, EveryWholeDegreeConvertsBack) {
+    for (const KindCase& k : kKinds) {
+        const TemperatureRange r = DefaultRange(k.calibration);
+        EXPECT_FALSE(CurveProblem(k.calibration, r)) << k.what << ": " << CurveProblem(k.calibration, r).value_or("");
+        const auto curve = Make(k.calibration, k.quantity);
+        const double half = 0.5 * std::pow(10.0, -curve->resolution().temperatureDecimals);
+        const bool thermocouple = curve->quantity() == Quantity::Emf;
+        for (double t = std::ceil(r.lowest); t <= r.highest; t += 1.0) {
+            const CurveInverse back = curve->Temperature(curve->Value(t));
+            if (back.failure == CurveFailure::DoubleValued) continue;  // type B at its cold end
+            ASSERT_TRUE(back.celsius) << k.what << " at " << t << " failure " << static_cast<int>(back.failure);
+            // The reference polynomials' own rounding, where a thermocouple
+            // is flattest, is worth a few 1e-9 °C (as for the built-ins).
+            EXPECT_NEAR(*back.celsius, t, thermocouple ? 5e-8 : 1e-9) << k.what;
+            EXPECT_LT(std::fabs(*back.celsius - t), half);
+        }
+    }
+}
+
+// The ends of each range convert both ways; past them, values have no
+// temperature and say on which side.
+TEST(CalibratedCurves, RangeEnds) {
+    for (const KindCase& k : kKinds) {
+        const auto curve = Make(k.calibration, k.quantity);
+        const TemperatureRange r = curve->range();
+        for (double end : {r.lowest, r.highest}) {
+            const double v = curve->Value(end);
+            ASSERT_TRUE(std::isfinite(v)) << k.what << " at " << end;
+            const CurveInverse back = curve->Temperature(v);
+            if (back.failure == CurveFailure::DoubleValued) continue;
+            ASSERT_TRUE(back.celsius) << k.what << " at " << end;
+            EXPECT_NEAR(*back.celsius, end, 1e-9) << k.what;
+        }
+        EXPECT_TRUE(std::isnan(curve->Value(r.lowest - 0.001))) << k.what;
+        EXPECT_TRUE(std::isnan(curve->Value(r.highest + 0.001))) << k.what;
+        const double lo = curve->Value(r.lowest);
+        const double hi = curve->Value(r.highest);
+        const double past = std::fabs(hi - lo) * 1e-3;
+        const double beyondHigh = hi + (hi > lo ? past : -past);
+        EXPECT_EQ(curve->Temperature(beyondHigh).failure, CurveFailure::Above) << k.what;
+        if (k.what != std::string("type B")) {
+            const double beyondLow = lo - (hi > lo ? past : -past);
+            EXPECT_EQ(curve->Temperature(beyondLow).failure, CurveFailure::Below) << k.what;
+        }
+    }
+}
+
+// Type B falls at its cold end: values there have two temperatures; type
+// D's sets leave a gap whose values have none.
+TEST(CalibratedCurves, ThermocouplesKeepTheirTypesPeculiarities) {
+    const auto b = Make(ThermocoupleDeviation{SensorType::B, {0.0}});
+    EXPECT_EQ(b->Temperature(-1.0).failure, CurveFailure::DoubleValued);
+    EXPECT_EQ(b->Temperature(-10.0).failure, CurveFailure::Below);
+    EXPECT_NEAR(*b->Temperature(b->Value(100.0)).celsius, 100.0, 1e-9);
+    // Restricted to the fall alone, B converts one way again.
+    const auto cold = MakeCalibratedCurve("cold", ThermocoupleDeviation{SensorType::B, {0.0}}, {0.0, 15.0});
+    EXPECT_NEAR(*cold->Temperature(cold->Value(10.0)).celsius, 10.0, 1e-9);
+    const auto d = Make(ThermocoupleDeviation{SensorType::D, {0.0}});
+    EXPECT_EQ(d->Temperature(13818.0).failure, CurveFailure::BetweenSets);
+}
+
+TEST(CalibratedCurves, NarrowestSubrangeServesAndSixUsesDAboveAluminium) {
+    const Its90Subrange six{6, -1.2e-4, -2.1e-5, 4.8e-6, 1.1e-6};
+    const Its90Subrange eleven{11, -1.3e-4};
+    const auto both = Make(Its90Coefficients{1.0, {six, eleven}}, Quantity::Ratio);
+    const auto only11 = Make(Its90Coefficients{1.0, {eleven}}, Quantity::Ratio);
+    const auto only6 = Make(Its90Coefficients{1.0, {six}}, Quantity::Ratio);
+    EXPECT_EQ(both->Value(20.0), only11->Value(20.0));
+    EXPECT_EQ(both->Value(30.0), only6->Value(30.0));
+    // W(660.323 °C) solves the deviation without d; d acts only above it.
+    const double wAl = AluminiumRatio(six);
+    EXPECT_NEAR(only6->Value(660.323), wAl, 1e-15);
+    Its90Subrange withoutD = six;
+    withoutD.d = 0.0;
+    const auto noD = Make(Its90Coefficients{1.0, {withoutD}}, Quantity::Ratio);
+    EXPECT_EQ(only6->Value(600.0), noD->Value(600.0));
+    const double w = only6->Value(900.0);
+    EXPECT_GT(std::fabs(w - noD->Value(900.0)), 1e-7);
+    EXPECT_NEAR(w - ReferenceRatio(900.0), Deviation(six, w, wAl), 1e-15);
+}
+
+TEST(CalibratedCurves, NotMonotonicCurvesAreFound) {
+    // A K deviation that makes the curve fall at its cold end.
+    EXPECT_TRUE(CurveProblem(ThermocoupleDeviation{SensorType::K, {0.0, -5.0}}, {-270.0, 0.0}));
+    // R0 = 100 with A = 0.01, B = −1e-4 turns at 50 °C.
+    const auto problem = CurveProblem(CvdCoefficients{100.0, CvdAbc{0.01, -1e-4, 0.0}}, {0.0, 60.0});
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("not monotonic"), std::string::npos) << *problem;
+    EXPECT_NE(problem->find("50"), std::string::npos) << *problem;
+    EXPECT_FALSE(CurveProblem(CvdCoefficients{100.0, CvdAbc{0.01, -1e-4, 0.0}}, {0.0, 45.0}));
+}
+
+}  // namespace
+}  // namespace quelvarin

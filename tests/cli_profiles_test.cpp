@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "thermocouple/coefficients.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+namespace {
+
+const std::string kPublished = std::string(QUELVARIN_TEST_DATA) + "/published.toml";
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun Cli(std::vector<std::string_view> args, const std::string& input = "") {
+    StringInput in(input);
+    StringOutput out, err;
+    const int status = RunCli(args, in, out, err);
+    return {status, out.text(), err.text()};
+}
+
+// convert with the published profiles: args after "convert --sensors FILE".
+CliRun Convert(std::vector<std::string_view> args, const std::string& input = "") {
+    std::vector<std::string_view> all = {"convert", "--sensors", kPublished};
+    all.insert(all.end(), args.begin(), args.end());
+    return Cli(all, input);
+}
+
+struct ConvertCase {
+    std::vector<std::string_view> args;
+    const char* out;
+};
+
+// The published checks, each kind both ways, at each profile's resolution.
+TEST(CliProfiles, ConvertsWithTheProfilesResolution) {
+    const std::string kReference = NumberToText(ReferenceEmf(SensorType::K, 500.0).value());
+    const ConvertCase cases[] = {
+        {{"temp-to-ohms", "iec pt-100", "100", "-100", "0"}, "138.5055\n60.2558\n100.0000\n"},
+        {{"ohms-to-temp", "IEC PT-100", "138.5055", "60.2558", "18.52008", "390.481"},
+         "100.000\n-100.000\n-200.000\n850.000\n"},
+        {{"w-to-temp", "sprt", "1.8925127"}, "231.9270\n"},
+        {{"temp-to-w", "sprt", "231.927"}, "1.89251269\n"},
+        {{"temp-to-ohms", "sprt", "231.927"}, "47.31282\n"},
+        {{"ohms-to-temp", "sprt", "47.31282"}, "231.9270\n"},
+        {{"mv-to-temp", "K cal", kReference}, "499.531\n"},
+        {{"temp-to-mv", "K cal", "500", "0"}, "20664.29\n0.00\n"},
+        {{"ohms-to-temp", "NTC", "10000"}, "25.000\n"},
+        {{"temp-to-ohms", "ntc beta", "25", "-40", "125"}, "10000.0000\n401859.7246\n358.8339\n"},
+        // Units: temperatures in °F or K, EMF in mV to 0.00001 mV.
+        {{"--unit", "F", "ohms-to-temp", "IEC PT-100", "138.5055"}, "212.000\n"},
+        {{"--unit", "K", "temp-to-ohms", "IEC PT-100", "373.15"}, "138.5055\n"},
+        {{"--emf-unit", "mV", "temp-to-mv", "K cal", "500"}, "20.66429\n"},
+        // The same wire at both junctions: t = Tr reads 0.
+        {{"--ref-junction", "23", "temp-to-mv", "K cal", "23"}, "0.00\n"},
+        {{"--ref-junction", "73.4", "--unit", "F", "mv-to-temp", "K cal", "0"}, "73.400\n"},
+    };
+    for (const ConvertCase& c : cases) {
+        const CliRun r = Convert(c.args);
+        EXPECT_EQ(r.out, c.out) << c.args[0] << " " << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.status, kExitOk) << r.err;
+    }
+}
+
+TEST(CliProfiles, ValuesWithoutAFigureSayWhy) {
+    const CliRun r = Convert({"temp-to-ohms", "NTC beta", "-41", "x", "126"});
+    EXPECT_EQ(r.status, kExitError);
+    EXPECT_EQ(r.out, "Error\nError\nError\n");
+    EXPECT_EQ(r.err,
+              "quelvarin-cli: value 1: -41 \u00B0C lies below NTC beta's range, -40 to 125 \u00B0C\n"
+              "quelvarin-cli: value 2: 'x' is not a number\n"
+              "quelvarin-cli: value 3: 126 \u00B0C lies above NTC beta's range, -40 to 125 \u00B0C\n");
+    const CliRun w = Convert({"w-to-temp", "SPRT", "0.9", "4"});
+    EXPECT_NE(w.err.find("value 1: 0.9 lies below SPRT's range, 0.99996012 to 3.37523558"), std::string::npos) << w.err;
+    const CliRun j = Convert({"--ref-junction", "2000", "mv-to-temp", "K cal", "100"});
+    EXPECT_NE(j.err.find("the reference junction 2000 \u00B0C lies outside K cal's range"), std::string::npos) << j.err;
+    EXPECT_EQ(Convert({"--quiet", "temp-to-ohms", "NTC beta", "-41"}).err, "");
+}
+
+TEST(CliProfiles, ReadsStandardInput) {
+    const CliRun r = Convert({"ohms-to-temp", "IEC PT-100"}, "138.5055\r\n\n100\n");
+    EXPECT_EQ(r.out, "100.000\nError\n0.000\n");
+    EXPECT_EQ(r.err, "quelvarin-cli: line 2: no value to convert\n");
+}
+
+TEST(CliProfiles, UsageErrors) {
+    struct Case {
+        std::vector<std::string_view> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--method", "exact", "ohms-to-temp", "NTC", "1"}, "always solves its equation exactly"},
+        {{"--emf-unit", "mV", "ohms-to-temp", "NTC", "1"}, "--emf-unit applies to thermocouples only, not 'NTC'"},
+        {{"--ref-junction", "20", "ohms-to-temp", "NTC", "1"}, "--ref-junction applies to thermocouples only"},
+        {{"mv-to-temp", "NTC", "1"}, "choose one of: ohms-to-temp temp-to-ohms"},
+        {{"w-to-temp", "IEC PT-100", "1"}, "choose one of: ohms-to-temp temp-to-ohms"},
+        {{"ohms-to-temp", "SPRT", "25"}, ""},
+        {{"ohms-to-temp", "K cal", "1"}, "choose one of: mv-to-temp temp-to-mv"},
+        {{"volts", "NTC", "1"}, "choose one of: mv-to-temp temp-to-mv ohms-to-temp temp-to-ohms w-to-temp temp-to-w"},
+        {{"ohms-to-temp", "PRT-9", "1"}, "unknown sensor 'PRT-9'"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Convert(c.args);
+        if (std::string_view(c.mentions).empty()) {
+            EXPECT_EQ(r.status, kExitOk) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, kExitUsage) << c.mentions;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    }
+}
+
+TEST(CliProfiles, ListsAndChecksTheSensorsFile) {
+    const CliRun r = Cli({"sensors", "--sensors", kPublished});
+    EXPECT_EQ(r.status, kExitOk);
+    EXPECT_EQ(r.out,
+              "IEC PT-100\tcvd\t-200 to 850 \u00B0C\t\n"
+              "SPRT\tits90\t0 to 660.323 \u00B0C\tsub-range 7 of a published certificate\n"
+              "K cal\tthermocouple\t-270 to 1372 \u00B0C\t\n"
+              "NTC\tsteinhart-hart\t-55 to 150 \u00B0C\t\n"
+              "NTC beta\tbeta\t-40 to 125 \u00B0C\t\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// A folder of its own for files the tests write.
+class CliProfileFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "quelvarin-cli-profiles-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::string path = folder_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string folder_;
+};
+
+TEST_F(CliProfileFiles, ABrokenSensorsFileIsStatus2WithEveryProblem) {
+    const std::string path = Write("bad.toml",
+                                   "[[sensor]]\nname = \"bath\"\nkind = \"cvd\"\nr0 = 0\nA = 3.9e-3\nB = 0\nC = 0\n\n"
+                                   "[[sensor]]\nname = \"K\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n");
+    for (const std::vector<std::string_view>& args :
+         {std::vector<std::string_view>{"sensors", "--sensors", path},
+          std::vector<std::string_view>{"convert", "--sensors", path, "ohms-to-temp", "bath", "100"},
+          std::vector<std::string_view>{"table", "--sensors", path, "bath"}}) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, kExitUsage) << args[0];
+        EXPECT_EQ(r.out, "");
+        std::string expected = "quelvarin-cli: " + path + ":4:6: r0 must be above 0\n";
+        expected += "quelvarin-cli: " + path + ":10:8: name \"K\" is the built-in sensor type K; choose another\n";
+        EXPECT_EQ(r.err, expected);
+    }
+    const CliRun missing = Cli({"sensors", "--sensors", folder_ + "/none.toml"});
+    EXPECT_EQ(missing.status, kExitUsage);
+    EXPECT_EQ(missing.err, "quelvarin-cli: " + folder_ + "/none.toml: cannot read: No such file or directory\n");
+    // A built-in sensor does not read the file.
+    EXPECT_EQ(Cli({"convert", "--sensors", path, "temp-to-ohms", "PT100", "0"}).out, "100\n");
+}
+
+TEST_F(CliProfileFiles, TheDefaultFileIsInTheConfigFolder) {
+    const std::string config = folder_ + "/config";
+    std::filesystem::create_directories(config + "/quelvarin");
+    std::filesystem::copy_file(kPublished, config + "/quelvarin/sensors.toml");
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const CliRun r = Cli({"convert", "ohms-to-temp", "ntc", "10000"});
+    ::setenv("XDG_CONFIG_HOME", (folder_ + "/empty").c_str(), 1);
+    const CliRun none = Cli({"sensors"});
+    if (before) {
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+    EXPECT_EQ(r.out, "25.000\n");
+    EXPECT_EQ(none.status, kExitOk);  // no file: no profiles
+    EXPECT_EQ(none.out, "");
+}
+
+TEST_F(CliProfileFiles, TablesAtTheProfilesResolution) {
+    const CliRun degrees = Cli({"table", "--sensors", kPublished, "IEC PT-100", "--from", "-1", "--to", "1"});
+    EXPECT_EQ(degrees.status, kExitOk);
+    EXPECT_EQ(degrees.out, "Centigrade\tOhms\n-1\t99.6091\n0\t100.0000\n1\t100.3908\n");
+    const CliRun csv = Cli({"table", "--sensors", kPublished, "K cal", "--emf-unit", "mV", "--unit", "K", "--format",
+                            "csv", "--from", "273", "--to", "274"});
+    EXPECT_EQ(csv.out, "Kelvin,Millivolt\n273,-0.00592\n274,0.03358\n");
+    const std::string path = folder_ + "/table.txt";
+    const CliRun rows =
+        Cli({"table", "--sensors", kPublished, "SPRT", "--layout", "rows", "--to", "3", "--output", path});
+    EXPECT_EQ(rows.status, kExitOk) << rows.err;
+    EXPECT_EQ(rows.out, "");
+    EXPECT_EQ(Read(path),
+              "SPRT: calibrated ITS-90 SPRT\n"
+              "Certificate: sub-range 7 of a published certificate\n"
+              "Range: 0 to 660.323 \u00B0C; shown: 0 to 3 \u00B0C\n"
+              "Resistance in ohms against temperature in \u00B0C\n"
+              "\n"
+              "   \u00B0C        0        1        2        3        4        5        6        7        8        9\n"
+              "     0 24.99900 25.09867 25.19831 25.29792" +
+                  std::string(54, ' ') + "\n");
+    const CliRun junction = Cli({"table", "--sensors", kPublished, "K cal", "--ref-junction", "1400", "--to", "-269"});
+    EXPECT_EQ(junction.status, kExitError);
+    EXPECT_NE(junction.err.find("the reference junction 1400 \u00B0C lies outside"), std::string::npos);
+    const CliRun bound = Cli({"table", "--sensors", kPublished, "NTC beta", "--from", "-41"});
+    EXPECT_EQ(bound.status, kExitUsage);
+    EXPECT_NE(bound.err.find("--from must be a whole degree from -40 to 125 \u00B0C for 'NTC beta'"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelvarin

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "profiles/profile.h"
+#include "profiles/sensors_file.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+namespace {
+
+std::string ReadData(const std::string& name) {
+    std::ifstream in(std::string(QUELVARIN_TEST_DATA) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    return lines;
+}
+
+SensorsFile Sample() {
+    SensorsRead read = ParseSensorsText(ReadData("sensors.toml"), "sensors.toml");
+    for (const FileProblem& p : read.problems) ADD_FAILURE() << p.text();
+    return *read.file;
+}
+
+TEST(Profiles, TheSampleFileReadsEveryKind) {
+    const SensorsFile file = Sample();
+    ASSERT_EQ(file.profiles.size(), 6u);
+    const Profile& prt = file.profiles[0];
+    EXPECT_EQ(prt.name, "PRT-4411");
+    EXPECT_EQ(prt.certificate, "Cal lab 17, cert. 2024-0311, 11 March 2024");
+    EXPECT_EQ(prt.range->lowest, -80.0);
+    EXPECT_EQ(std::get<CvdCoefficients>(prt.calibration).abc().b, -5.8019e-7);
+    EXPECT_TRUE(
+        std::holds_alternative<CvdAlphaDeltaBeta>(std::get<CvdCoefficients>(file.profiles[1].calibration).given));
+    const auto& sprt = std::get<Its90Coefficients>(file.profiles[2].calibration);
+    ASSERT_EQ(sprt.subranges.size(), 2u);
+    EXPECT_EQ(sprt.subranges[1].c, 5.058518333e-6);
+    EXPECT_EQ(EffectiveRange(file.profiles[2]).lowest, -189.3442);
+    EXPECT_EQ(EffectiveRange(file.profiles[2]).highest, 660.323);
+    EXPECT_EQ(std::get<ThermocoupleDeviation>(file.profiles[3].calibration).deviation,
+              (std::vector<double>{0.0, 0.04}));
+    EXPECT_EQ(EffectiveRange(file.profiles[4]).lowest, -55.0);
+    EXPECT_EQ(std::get<BetaModel>(file.profiles[5].calibration).t0, 25.0);
+    // From [[sensor]] to the last value, comments above and below left out.
+    EXPECT_EQ(file.spans[0].first, 4u);
+    EXPECT_EQ(file.spans[0].last, 12u);
+    EXPECT_EQ(file.spans[2].first, 23u);
+    EXPECT_EQ(file.spans[2].last, 38u);
+    EXPECT_EQ(file.spans[5].last, 58u);
+}
+
+struct Refusal {
+    const char* what;
+    const char* text;
+    int line;
+    int column;
+    const char* message;  // a part of it
+};
+
+// clang-format off
+const Refusal kRefusals[] = {
+    {"syntax", "[[sensor]]\nname = \"x\nkind = \"cvd\"\n", 2, 10, ""},
+    {"key outside a sensor", "colour = \"red\"\n", 1, 1, "unknown key \"colour\""},
+    {"inline sensor", "sensor = [{name = \"x\"}]\n", 1, 11, "not inline"},
+    {"missing kind", "[[sensor]]\nname = \"x\"\n", 1, 1, "missing kind"},
+    {"unknown kind", "[[sensor]]\nname = \"x\"\nkind = \"rtd\"\n", 3, 8, "unknown kind \"rtd\""},
+    {"unknown key", "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\nR0 = 1\n", 6, 1,
+     "unknown key \"R0\"; beta takes"},
+    {"missing name", "[[sensor]]\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n", 1, 1, "missing name"},
+    {"missing coefficient", "\n[[sensor]]\nname = \"x\"\nkind = \"cvd\"\nr0 = 100\nA = 3.9e-3\nB = -5.8e-7\n", 2, 1,
+     "missing C"},
+    {"both CVD forms", "[[sensor]]\nname = \"x\"\nkind = \"cvd\"\nr0 = 100\nA = 1\nB = 0\nC = 0\nalpha = 1\n", 8, 9,
+     "not both"},
+    {"not a number", "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = \"10k\"\nbeta = 3950\n", 4, 6,
+     "r0 must be a number"},
+    {"not finite", "[[sensor]]\nname = \"x\"\nkind = \"steinhart-hart\"\nA = 1e-3\nB = nan\nC = 1e-7\n", 5, 5,
+     "B must be a finite number"},
+    {"infinite", "[[sensor]]\nname = \"x\"\nkind = \"cvd\"\nr0 = inf\nA = 3.9e-3\nB = -5.8e-7\nC = 0\n", 4, 6,
+     "r0 must be a finite number"},
+    {"r0 not above 0", "[[sensor]]\nname = \"x\"\nkind = \"cvd\"\nr0 = 0\nA = 3.9e-3\nB = -5.8e-7\nC = 0\n", 4, 6,
+     "r0 must be above 0"},
+    {"rtpw below 0", "[[sensor]]\nname = \"x\"\nkind = \"its90\"\nrtpw = -25\n[[sensor.subrange]]\nnumber = 11\na = 0\n",
+     4, 8, "rtpw must be above 0"},
+    {"sub-range number", "[[sensor]]\nname = \"x\"\nkind = \"its90\"\nrtpw = 25\n[[sensor.subrange]]\nnumber = 12\n", 6,
+     10, "from 4 to 11"},
+    {"sub-range twice",
+     "[[sensor]]\nname = \"x\"\nkind = \"its90\"\nrtpw = 25\n[[sensor.subrange]]\nnumber = 11\na = 0\n"
+     "[[sensor.subrange]]\nnumber = 11\na = 1e-5\n", 9, 10, "sub-range 11 is given twice"},
+    {"sub-range coefficient missing",
+     "[[sensor]]\nname = \"x\"\nkind = \"its90\"\nrtpw = 25\n[[sensor.subrange]]\nnumber = 7\na = 0\nb = 0\n", 5, 1,
+     "missing c"},
+    {"sub-range coefficient it does not use",
+     "[[sensor]]\nname = \"x\"\nkind = \"its90\"\nrtpw = 25\n[[sensor.subrange]]\nnumber = 10\na = 0\nb = 0\n", 8, 1,
+     "sub-range 10 takes number and a"},
+    {"no sub-range", "[[sensor]]\nname = \"x\"\nkind = \"its90\"\nrtpw = 25\n", 1, 1, "missing subrange"},
+    {"same name in another case",
+     "[[sensor]]\nname = \"Bath\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n\n"
+     "[[sensor]]\nname = \"BATH\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n", 8, 8, "already the name of the sensor on line 1"},
+    {"built-in name", "[[sensor]]\nname = \"pt-100\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n", 2, 8, "built-in sensor PT-100"},
+    {"built-in name spelled out", "[[sensor]]\nname = \"Type K\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n", 2, 8,
+     "built-in sensor type K"},
+    {"CVD range too wide", "[[sensor]]\nname = \"x\"\nkind = \"cvd\"\nrange = [-250, 100]\nr0 = 100\nA = 3.9083e-3\n"
+     "B = -5.775e-7\nC = -4.183e-12\n", 4, 9, "within -200 to 850 \u00B0C for cvd"},
+    {"thermocouple range beyond its type",
+     "[[sensor]]\nname = \"x\"\nkind = \"thermocouple\"\ntype = \"K\"\nrange = [0, 1400]\ndeviation = [0]\n", 5, 9,
+     "within -270 to 1372 \u00B0C for type K"},
+    {"SPRT range beyond its sub-ranges",
+     "[[sensor]]\nname = \"x\"\nkind = \"its90\"\nrtpw = 25\nrange = [0, 200]\n[[sensor.subrange]]\nnumber = 10\na = 0\n",
+     5, 9, "the sub-ranges given (10)"},
+    {"range upside down", "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\nrange = [50, 0]\n", 6, 9,
+     "from a lower to a higher"},
+    {"range not two numbers", "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\nrange = [0]\n", 6, 9,
+     "[lowest, highest]"},
+    {"not monotonic over its range",
+     "[[sensor]]\nname = \"x\"\nkind = \"cvd\"\nrange = [0, 60]\nr0 = 100\nA = 0.01\nB = -1e-4\nC = 0\n", 4, 9,
+     "not monotonic over the range: it falls near 50"},
+    {"not monotonic over the kind's range",
+     "[[sensor]]\nname = \"x\"\nkind = \"thermocouple\"\ntype = \"K\"\ndeviation = [0, -5]\n", 1, 1, "not monotonic"},
+    {"deviation of degree 5",
+     "[[sensor]]\nname = \"x\"\nkind = \"thermocouple\"\ntype = \"K\"\ndeviation = [0, 0, 0, 0, 0, 1e-15]\n", 5, 13,
+     "1 to 5 coefficients"},
+    {"not a thermocouple type",
+     "[[sensor]]\nname = \"x\"\nkind = \"thermocouple\"\ntype = \"PT100\"\ndeviation = [0]\n", 4, 8, "thermocouple type"},
+    {"beta of 0", "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 0\n", 5, 8, "beta must not be 0"},
+};
+// clang-format on
+
+TEST(Profiles, EveryRefusalSaysWhereAndWhy) {
+    for (const Refusal& r : kRefusals) {
+        const SensorsRead read = ParseSensorsText(r.text, "lab.toml");
+        EXPECT_FALSE(read.file) << r.what;
+        ASSERT_FALSE(read.problems.empty()) << r.what;
+        const FileProblem& p = read.problems.front();
+        EXPECT_EQ(p.path, "lab.toml") << r.what;
+        EXPECT_EQ(p.line, r.line) << r.what << ": " << p.text();
+        EXPECT_EQ(p.column, r.column) << r.what << ": " << p.text();
+        EXPECT_NE(p.message.find(r.message), std::string::npos) << r.what << ": " << p.text();
+        EXPECT_EQ(p.text().rfind("lab.toml:" + std::to_string(r.line) + ":" + std::to_string(r.column) + ": ", 0), 0u)
+            << p.text();
+    }
+}
+
+TEST(Profiles, EveryProblemOfAFileIsReported) {
+    const SensorsRead read = ParseSensorsText(
+        "[[sensor]]\nname = \"bath\"\nkind = \"beta\"\nr0 = -1\nbeta = 3950\n\n"
+        "[[sensor]]\nname = \"oven\"\nkind = \"cvd\"\nr0 = 100\n",
+        "f");
+    ASSERT_EQ(read.problems.size(), 2u);
+    EXPECT_EQ(read.problems[0].line, 4);
+    EXPECT_EQ(read.problems[1].line, 7);
+}
+
+TEST(Profiles, EveryKindStartsFromCoefficientsThatServe) {
+    for (CurveKind kind : kCurveKinds) {
+        const Profile p{"new", "", std::nullopt, DefaultCalibration(kind)};
+        EXPECT_EQ(KindOf(p), kind);
+        const auto problems = CheckProfile(p);
+        EXPECT_TRUE(problems.empty()) << KindName(kind) << ": " << problems.front().message;
+        const SensorsRead back = ParseSensorsText(ProfileText(p), "f");
+        ASSERT_TRUE(back.file) << KindName(kind);
+        EXPECT_EQ(back.file->profiles[0], p);
+    }
+}
+
+TEST(Profiles, NamesOfBuiltInSensorsAreTakenInAnySpelling) {
+    for (const char* name : {"K", "k", "type K", "Type-k", "PT100", "pt-1000", "PT 500", "pt_200"}) {
+        EXPECT_TRUE(NameProblem(name)) << name;
+    }
+    for (const char* name : {"K1", "PT-100 bath", "Kiln", "Type KX"}) EXPECT_FALSE(NameProblem(name)) << name;
+    EXPECT_TRUE(NameProblem(""));
+    EXPECT_TRUE(NameProblem(" bath"));
+    EXPECT_TRUE(NameProblem("bath\tone"));
+}
+
+// Lines before and after the edited block stay byte for byte; the block is
+// replaced where it stands.
+TEST(Profiles, SavingAnEditChangesOnlyTheProfilesLines) {
+    const SensorsFile file = Sample();
+    const std::vector<std::string> before = Lines(file.text);
+    Profile edited = file.profiles[2];
+    std::get<Its90Coefficients>(edited.calibration).rtpw = 25.55481;
+    edited.certificate = "NMI, 2025 \"recal\"";
+    const std::string text = TextWithProfileReplaced(file, 2, edited);
+    const std::vector<std::string> after = Lines(text);
+    const LineSpan span = file.spans[2];
+    const std::size_t kept = before.size() - span.last - 1;
+    ASSERT_GE(after.size(), span.first + kept);
+    for (std::size_t i = 0; i < span.first; ++i) EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
+    for (std::size_t i = 0; i < kept; ++i) {
+        EXPECT_EQ(after[after.size() - kept + i], before[span.last + 1 + i]) << "line " << span.last + 2 + i;
+    }
+    const SensorsRead back = ParseSensorsText(text, "sensors.toml");
+    ASSERT_TRUE(back.file);
+    ASSERT_EQ(back.file->profiles.size(), 6u);
+    EXPECT_EQ(back.file->profiles[2], edited);
+    for (std::size_t i : {0u, 1u, 3u, 4u, 5u}) EXPECT_EQ(back.file->profiles[i], file.profiles[i]);
+}
+
+TEST(Profiles, SavingWithoutChangesKeepsEveryByte) {
+    const SensorsFile file = Sample();
+    EXPECT_EQ(SensorsFileText(file, SlotsOf(file)), file.text);
+}
+
+TEST(Profiles, RemovingAProfileRemovesExactlyItsLines) {
+    const SensorsFile file = Sample();
+    std::vector<std::string> expected = Lines(file.text);
+    const LineSpan span = file.spans[1];
+    expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(span.first),
+                   expected.begin() + static_cast<std::ptrdiff_t>(span.last + 1));
+    EXPECT_EQ(Lines(TextWithProfileRemoved(file, 1)), expected);
+}
+
+TEST(Profiles, AddedProfilesGoAtTheEnd) {
+    const SensorsFile file = Sample();
+    Profile added{"Bath 2", "", TemperatureRange{-40.0, 120.0},
+                  CvdCoefficients{100.0, CvdAlphaDeltaBeta{0.00385, 1.5, 0.1}}};
+    const std::string text = TextWithProfileAdded(file, added);
+    ASSERT_EQ(text.substr(0, file.text.size()), file.text);
+    EXPECT_EQ(text.substr(file.text.size()),
+              "\n[[sensor]]\nname = \"Bath 2\"\nkind = \"cvd\"\nrange = [-40.0, 120.0]\nr0 = 100.0\n"
+              "alpha = 0.00385\ndelta = 1.5\nbeta = 0.1\n");
+    const SensorsRead back = ParseSensorsText(text, "f");
+    ASSERT_TRUE(back.file);
+    EXPECT_EQ(back.file->profiles.back(), added);
+    // A duplicate of a profile (same origin twice) is added, not lost.
+    std::vector<ProfileSlot> slots = SlotsOf(file);
+    slots.push_back(slots[0]);
+    slots.back().profile.name = "PRT-4411 copy";
+    const SensorsRead twice = ParseSensorsText(SensorsFileText(file, slots), "f");
+    ASSERT_TRUE(twice.file);
+    EXPECT_EQ(twice.file->profiles.size(), 7u);
+}
+
+TEST(Profiles, NewLinesFollowTheFilesLineEndings) {
+    const std::string crlf = "# lab\r\n[[sensor]]\r\nname = \"bath\"\r\nkind = \"beta\"\r\nr0 = 1e4\r\nbeta = 3950\r\n";
+    const SensorsRead read = ParseSensorsText(crlf, "f");
+    ASSERT_TRUE(read.file);
+    Profile p = read.file->profiles[0];
+    std::get<BetaModel>(p.calibration).beta = 3977.0;
+    const std::string text = TextWithProfileReplaced(*read.file, 0, p);
+    EXPECT_EQ(
+        text,
+        "# lab\r\n[[sensor]]\r\nname = \"bath\"\r\nkind = \"beta\"\r\nr0 = 10000.0\r\nt0 = 25.0\r\nbeta = 3977.0\r\n");
+}
+
+// Coefficients are written so they read back as the same doubles, and
+// with fewer digits when asked; TOML always sees a float.
+TEST(Profiles, CoefficientsReadBackExactly) {
+    const double awkward[] = {0.1,
+                              1.0 / 3.0,
+                              -4.183e-12,
+                              2.2250738585072014e-308,
+                              5e-324,
+                              1.7976931348623157e308,
+                              123456789012345678.0,
+                              1e22,
+                              100.0,
+                              9007199254740993.0};
+    for (double x : awkward) {
+        const std::string text = TomlNumber(x);
+        EXPECT_EQ(TextToNumber(text), x) << text;
+        EXPECT_NE(text.find_first_of(".e"), std::string::npos) << text;
+    }
+    EXPECT_EQ(TomlNumber(100.0), "100.0");
+    EXPECT_EQ(TomlNumber(3.90802e-3), "0.00390802");
+    EXPECT_EQ(TomlNumber(1.0 / 3.0, 10), "0.3333333333");
+    EXPECT_EQ(TomlNumber(-4.183e-12, 10), "-4.183e-12");
+    EXPECT_EQ(TomlNumber(1234567.0, 3), "1.23e+06");
+    // Through the file, strings with quotes and line breaks included.
+    const Profile p{"Bath \"1\"", "line one\nline two\t\\ \u00B5", TemperatureRange{-50.0 + 1e-13, 100.0 / 3.0},
+                    CvdCoefficients{100.0 + 1e-12, CvdAbc{3.9083e-3 * (1 + 1e-15), -5.775e-7 / 3.0, -4.183e-12}}};
+    const SensorsRead back = ParseSensorsText(ProfileText(p), "f");
+    ASSERT_TRUE(back.file) << back.problems.front().text();
+    EXPECT_EQ(back.file->profiles[0], p);
+}
+
+// A folder of its own under the test's temporary folder.
+class SavedFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "quelvarin-profiles-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        path_ = folder_ + "/sensors.toml";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    static void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string folder_;
+    std::string path_;
+};
+
+TEST_F(SavedFile, SavingWritesTheEditAndKeepsTheFilesMode) {
+    Write(path_, ReadData("sensors.toml"));
+    ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+    const SensorsRead read = ReadSensorsFile(path_);
+    ASSERT_TRUE(read.file);
+    std::vector<ProfileSlot> slots = SlotsOf(*read.file);
+    std::get<SteinhartHart>(slots[4].profile.calibration).c = 8.8e-8;
+    const SensorsFile saved = SaveSensorsFile(*read.file, slots);
+    EXPECT_EQ(Read(path_), SensorsFileText(*read.file, slots));
+    EXPECT_EQ(saved.text, Read(path_));
+    EXPECT_EQ(saved.profiles[4], slots[4].profile);
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(SavedFile, ANewFileAndItsFolderAreCreated) {
+    const std::string path = folder_ + "/config/quelvarin/sensors.toml";
+    const SensorsRead read = ReadSensorsFile(path, true);
+    ASSERT_TRUE(read.file);
+    EXPECT_TRUE(read.file->profiles.empty());
+    const Profile p{"Bath", "", std::nullopt, BetaModel{10000.0, 25.0, 3950.0}};
+    SaveSensorsFile(*read.file, std::vector<ProfileSlot>{{p, std::nullopt}});
+    const SensorsRead back = ReadSensorsFile(path);
+    ASSERT_TRUE(back.file);
+    EXPECT_EQ(back.file->profiles.at(0), p);
+    EXPECT_FALSE(ReadSensorsFile(folder_ + "/none.toml").file);  // unless it is the default file
+}
+
+TEST_F(SavedFile, RefusedSavesLeaveTheFileAsItWas) {
+    const std::string original = ReadData("sensors.toml");
+    Write(path_, original);
+    const SensorsRead read = ReadSensorsFile(path_);
+    ASSERT_TRUE(read.file);
+    std::vector<ProfileSlot> slots = SlotsOf(*read.file);
+    auto refusal = [&](const std::vector<ProfileSlot>& s) {
+        try {
+            SaveSensorsFile(*read.file, s);
+        } catch (const SaveError& e) {
+            return e.message;
+        }
+        return std::string();
+    };
+    std::vector<ProfileSlot> bad = slots;
+    std::get<CvdCoefficients>(bad[0].profile.calibration).r0 = -1.0;
+    EXPECT_EQ(refusal(bad), "sensor \"PRT-4411\": r0 must be above 0");
+    std::vector<ProfileSlot> twice = slots;
+    twice[1].profile.name = "prt-4411";
+    EXPECT_NE(refusal(twice).find("two sensors are named"), std::string::npos);
+    EXPECT_EQ(Read(path_), original);
+    // Edited elsewhere since it was read: not overwritten.
+    Write(path_, original + "# a note\n");
+    EXPECT_NE(refusal(slots).find("changed since it was read"), std::string::npos);
+    EXPECT_EQ(Read(path_), original + "# a note\n");
+}
+
+}  // namespace
+}  // namespace quelvarin
