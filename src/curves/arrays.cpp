@@ -1,7 +1,6 @@
 #include "curves/arrays.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -23,37 +22,53 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // no array as large as the input is ever made.
 constexpr std::size_t kBlock = 4096;
 
-// A value as the caller gave it: the shortest text that reads back as it.
-std::string Exact(double x) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, x).ptr;
-    return {text, end};
-}
+// The words of curves/curve_text.h, for what only the tables decide: a
+// value as its text, a range's ends at the curve's resolution.
+std::string Figure(double x, int decimals) { return NumberToText(RoundHalfEven(x, decimals).value_or(x)); }
 
-// A range's end: ten significant digits, so no binary residue shows.
-std::string End(double x) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", x);
-    return text;
+// A value as the messages show it; NumberToText takes finite numbers only.
+std::string ValueText(double x) {
+    if (std::isfinite(x)) return NumberToText(x);
+    return std::isnan(x) ? "nan" : x > 0.0 ? "inf" : "-inf";
 }
 
 std::string Outside(double value, std::string_view unit, bool below, double lowest, double highest,
-                    const std::string& whose) {
+                    const std::string& whose, int decimals) {
     const std::string u(unit);
-    return Exact(value) + " " + u + " lies " + (below ? "below " : "above ") + whose + "'s range, " + End(lowest) +
-           " to " + End(highest) + " " + u;
+    return ValueText(value) + " " + u + " lies " + (below ? "below " : "above ") + whose + "'s range, " +
+           Figure(lowest, decimals) + " to " + Figure(highest, decimals) + " " + u;
+}
+
+// Why temperature t has no figure: curve_text's words, which take finite
+// numbers; an infinite one lies beyond an end.
+std::string NoValue(const Curve& curve, double t, const CurveUnits& units, double junction) {
+    if (std::isfinite(t)) return CurveValue(curve, t, units, junction).reason;
+    const TemperatureRange r = curve.range();
+    return Outside(t, UnitSymbol(units.temperature), t < 0.0, FromCelsius(r.lowest, units.temperature),
+                   FromCelsius(r.highest, units.temperature), curve.name(), curve.resolution().temperatureDecimals);
+}
+
+// Why reading x has no temperature by the exact inverse; the same.
+std::string NoTemperature(const Curve& curve, double x, const CurveUnits& units, double junction) {
+    if (std::isfinite(x)) return CurveTemperature(curve, x, units, junction).reason;
+    const TemperatureRange r = curve.range();
+    const double scale = curve.quantity() == Quantity::Emf && units.emf == EmfScale::Millivolt ? 1000.0 : 1.0;
+    const double atLowest = Reading(curve, r.lowest, junction) / scale;
+    const double atHighest = Reading(curve, r.highest, junction) / scale;
+    return Outside(x, ValueUnit(curve, units), x < 0.0, std::min(atLowest, atHighest), std::max(atLowest, atHighest),
+                   curve.name(), ValueDecimals(curve, units));
 }
 
 bool IsEmf(const Curve& curve) { return curve.quantity() == Quantity::Emf; }
 
-// The unit a curve's values are read in.
-std::string_view ValueUnit(const Curve& curve, const ArrayUnits& units) {
-    switch (curve.quantity()) {
-        case Quantity::Emf: return UnitSymbol(units.emf);
-        case Quantity::Resistance: return "\u03A9";
-        case Quantity::Ratio: break;
-    }
-    return "(W)";
+// A temperature this close past an end of the range, as converting units
+// leaves one, is that end: as the command line takes it for a profile.
+constexpr double kEndSlack = 1e-9;
+
+double OnRange(double celsius, const TemperatureRange& r) {
+    if (celsius < r.lowest && celsius >= r.lowest - kEndSlack) return r.lowest;
+    if (celsius > r.highest && celsius <= r.highest + kEndSlack) return r.highest;
+    return celsius;
 }
 
 // How a reading relates to the curve's own value: value = reading * scale + offset.
@@ -63,7 +78,7 @@ struct ReadingScale {
     bool compensated = false;
 };
 
-ReadingScale ScaleOf(const Curve& curve, const ArrayUnits& units, double junction) {
+ReadingScale ScaleOf(const Curve& curve, const CurveUnits& units, double junction) {
     ReadingScale s;
     if (!IsEmf(curve)) return s;
     if (units.emf == EmfScale::Millivolt) s.scale = 1000.0;
@@ -105,13 +120,6 @@ std::optional<std::size_t> InBlocks(std::span<const double> in, std::span<double
     return failed;
 }
 
-std::string TemperatureOutside(double value, const TemperatureRange& r, TemperatureUnit unit,
-                               const std::string& whose) {
-    const double celsius = ToCelsius(value, unit);
-    return Outside(value, UnitSymbol(unit), celsius < r.lowest, FromCelsius(r.lowest, unit),
-                   FromCelsius(r.highest, unit), whose);
-}
-
 // The table method's temperature as the conversion holds it: it passes
 // through its text (15 significant digits) before anything rounds it.
 double AsHeld(double celsius) {
@@ -121,29 +129,12 @@ double AsHeld(double celsius) {
     return readsAs;
 }
 
-// Why the exact inverse gives no temperature for reading x.
-std::string NoExactTemperature(const Curve& curve, double x, const ArrayUnits& units, const ReadingScale& s) {
-    const std::string unit(ValueUnit(curve, units));
-    const std::string whose = curve.name();
-    const TemperatureRange r = curve.range();
-    switch (curve.Temperature(ValueOfReading(x, s)).failure) {
-        case CurveFailure::DoubleValued:
-            return Exact(x) + " " + unit + " lies where " + whose + " has two temperatures for each EMF (" +
-                   End(ReadingOfValue(0.0, s)) + " " + unit + " and below, up to about 42 \u00B0C)";
-        case CurveFailure::BetweenSets:
-            return Exact(x) + " " + unit + " falls between " + whose + "'s two sets, where no temperature has that EMF";
-        default: break;
-    }
-    const double lowest = ReadingOfValue(curve.Value(r.lowest), s);
-    const double highest = ReadingOfValue(curve.Value(r.highest), s);
-    return Outside(x, unit, !(x >= lowest), lowest, highest, whose);
-}
-
 // Why the whole-degree tables give no temperature for reading x.
-std::string NoTabulatedTemperature(SensorType sensor, double x, const ArrayUnits& units, const ReadingScale& s) {
+std::string NoTabulatedTemperature(SensorType sensor, double x, const CurveUnits& units, const ReadingScale& s) {
     const Curve& curve = BuiltInCurve(sensor);
     const std::string unit(ValueUnit(curve, units));
     const std::string whose = curve.name();
+    const int decimals = ValueDecimals(curve, units);
     double lowest = 0.0;
     double highest = 0.0;
     if (IsThermocouple(sensor)) {
@@ -152,17 +143,17 @@ std::string NoTabulatedTemperature(SensorType sensor, double x, const ArrayUnits
         highest = ReadingOfValue(span.highest, s);
         const double v = ValueOfReading(x, s);
         if (const auto gap = EmfGapOf(sensor); gap && v >= gap->from && v < gap->below) {
-            return Exact(x) + " " + unit + " falls between " + whose + "'s two sets, which leave " +
-                   End(ReadingOfValue(gap->from, s)) + " to " + End(ReadingOfValue(gap->below, s)) + " " + unit +
-                   " without a temperature";
+            return ValueText(x) + " " + unit + " falls between " + whose + "'s two sets, which leave " +
+                   Figure(ReadingOfValue(gap->from, s), decimals) + " to " +
+                   Figure(ReadingOfValue(gap->below, s), decimals) + " " + unit + " without a temperature";
         }
     } else {
         const ResistanceSpan span = ResistanceSpanOf(sensor);
         lowest = span.lowest;
         highest = span.highest;
     }
-    if (x < lowest || x > highest) return Outside(x, unit, x < lowest, lowest, highest, whose);
-    return "no temperature for " + Exact(x) + " " + unit + " on " + whose;
+    if (x < lowest || x > highest) return Outside(x, unit, x < lowest, lowest, highest, whose, decimals);
+    return "no temperature for " + ValueText(x) + " " + unit + " on " + whose;
 }
 
 }  // namespace
@@ -171,19 +162,22 @@ std::optional<std::string> JunctionProblem(const Curve& curve, double junction, 
     if (!IsEmf(curve) || junction == 0.0) return std::nullopt;
     const TemperatureRange r = curve.range();
     if (junction >= r.lowest && junction <= r.highest && !std::isnan(curve.Value(junction))) return std::nullopt;
-    return "the reference junction " + Exact(FromCelsius(junction, unit)) + " " + std::string(UnitSymbol(unit)) +
-           " lies outside " + curve.name() + "'s range, " + End(FromCelsius(r.lowest, unit)) + " to " +
-           End(FromCelsius(r.highest, unit)) + " " + std::string(UnitSymbol(unit));
+    const int decimals = curve.resolution().temperatureDecimals;
+    const std::string symbol(UnitSymbol(unit));
+    return "the reference junction " + ValueText(FromCelsius(junction, unit)) + " " + symbol + " lies outside " +
+           curve.name() + "'s range, " + Figure(FromCelsius(r.lowest, unit), decimals) + " to " +
+           Figure(FromCelsius(r.highest, unit), decimals) + " " + symbol;
 }
 
 std::optional<ArrayFailure> ReadingsAt(const Curve& curve, std::span<const double> t, std::span<double> out,
-                                       ArrayUnits units, double junction) {
+                                       CurveUnits units, double junction) {
     const ReadingScale s = ScaleOf(curve, units, junction);
     const TemperatureUnit unit = units.temperature;
+    const TemperatureRange r = curve.range();
     const auto failed = InBlocks(
         t, out,
         [&](std::span<const double> in, std::span<double> celsius, std::span<double> values) {
-            for (std::size_t i = 0; i < in.size(); ++i) celsius[i] = ToCelsius(in[i], unit);
+            for (std::size_t i = 0; i < in.size(); ++i) celsius[i] = OnRange(ToCelsius(in[i], unit), r);
             curve.Values(celsius, values);
         },
         [&](double x, double& v) {
@@ -192,11 +186,11 @@ std::optional<ArrayFailure> ReadingsAt(const Curve& curve, std::span<const doubl
             return true;
         });
     if (!failed) return std::nullopt;
-    return ArrayFailure{*failed, TemperatureOutside(t[*failed], curve.range(), unit, curve.name())};
+    return ArrayFailure{*failed, NoValue(curve, t[*failed], units, junction)};
 }
 
 std::optional<ArrayFailure> TemperaturesOfReadings(const Curve& curve, std::span<const double> x, std::span<double> out,
-                                                   ArrayUnits units, double junction) {
+                                                   CurveUnits units, double junction) {
     const ReadingScale s = ScaleOf(curve, units, junction);
     const TemperatureUnit unit = units.temperature;
     const auto failed = InBlocks(
@@ -211,11 +205,11 @@ std::optional<ArrayFailure> TemperaturesOfReadings(const Curve& curve, std::span
             return true;
         });
     if (!failed) return std::nullopt;
-    return ArrayFailure{*failed, NoExactTemperature(curve, x[*failed], units, s)};
+    return ArrayFailure{*failed, NoTemperature(curve, x[*failed], units, junction)};
 }
 
 std::optional<ArrayFailure> TabulatedTemperaturesOf(SensorType sensor, std::span<const double> x, std::span<double> out,
-                                                    ArrayUnits units, double junction) {
+                                                    CurveUnits units, double junction) {
     const Curve& curve = BuiltInCurve(sensor);
     const ReadingScale s = ScaleOf(curve, units, junction);
     const TemperatureUnit unit = units.temperature;
@@ -241,7 +235,7 @@ std::optional<ArrayFailure> TabulatedTemperaturesOf(SensorType sensor, std::span
 }
 
 std::optional<ArrayFailure> SlopesAt(const Curve& curve, std::span<const double> t, std::span<double> out,
-                                     ArrayUnits units) {
+                                     CurveUnits units) {
     const TemperatureUnit unit = units.temperature;
     const TemperatureRange r = curve.range();
     // Per degree of the unit: a Fahrenheit degree is 1/1.8 of a Celsius one.
@@ -251,13 +245,13 @@ std::optional<ArrayFailure> SlopesAt(const Curve& curve, std::span<const double>
         t, out,
         [&](std::span<const double> in, std::span<double>, std::span<double> slopes) {
             for (std::size_t i = 0; i < in.size(); ++i) {
-                const double c = ToCelsius(in[i], unit);
+                const double c = OnRange(ToCelsius(in[i], unit), r);
                 slopes[i] = c >= r.lowest && c <= r.highest ? curve.Slope(c) / scale / perDegree : kNaN;
             }
         },
         [&](double x, double v) { return !std::isnan(v) || std::isnan(x); });
     if (!failed) return std::nullopt;
-    return ArrayFailure{*failed, TemperatureOutside(t[*failed], r, unit, curve.name())};
+    return ArrayFailure{*failed, NoValue(curve, t[*failed], units, 0.0)};
 }
 
 std::optional<ArrayFailure> TolerancesAt(SensorType sensor, std::string_view className, std::span<const double> t,
@@ -267,7 +261,7 @@ std::optional<ArrayFailure> TolerancesAt(SensorType sensor, std::string_view cla
     const double scale = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
     std::optional<std::size_t> failed;
     for (std::size_t i = 0; i < t.size(); ++i) {
-        const double c = ToCelsius(t[i], unit);
+        const double c = OnRange(ToCelsius(t[i], unit), r);
         if (!(c >= r.lowest && c <= r.highest)) {
             out[i] = kNaN;
             if (!std::isnan(c) && !failed) failed = i;
@@ -277,7 +271,8 @@ std::optional<ArrayFailure> TolerancesAt(SensorType sensor, std::string_view cla
         out[i] = limit ? *limit * scale : kNaN;
     }
     if (!failed) return std::nullopt;
-    return ArrayFailure{*failed, TemperatureOutside(t[*failed], r, unit, SensorName(sensor))};
+    return ArrayFailure{*failed,
+                        CurveValue(BuiltInCurve(sensor), t[*failed], CurveUnits{unit, EmfScale::Microvolt}).reason};
 }
 
 }  // namespace quelvarin

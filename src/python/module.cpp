@@ -6,15 +6,20 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "curves/arrays.h"
+#include "curves/calibrated.h"
 #include "curves/curve.h"
+#include "profiles/profile.h"
+#include "profiles/sensors_file.h"
 #include "tolerance/tolerance.h"
 #include "values/sensor.h"
+#include "values/text_number.h"
 #include "values/units.h"
 #include "version.h"
 
@@ -152,7 +157,7 @@ double JunctionArg(const Curve& curve, std::optional<double> junction, Temperatu
 py::object TempToEmf(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view emfUnit,
                      std::optional<double> refJunction, std::string_view errors) {
     const Curve& curve = BuiltInCurve(SensorArg(sensor, true, "temp_to_emf"));
-    const ArrayUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
+    const CurveUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
     const bool raise = RaiseArg(errors);
     const double junction = JunctionArg(curve, refJunction, units.temperature);
     return Run(InputArg(t, "t"), raise, [&](auto x, auto y) { return ReadingsAt(curve, x, y, units, junction); });
@@ -163,7 +168,7 @@ py::object EmfToTemp(std::string_view sensor, const py::object& e, std::string_v
     const SensorType s = SensorArg(sensor, true, "emf_to_temp");
     const Curve& curve = BuiltInCurve(s);
     const InverseMethod m = MethodArg(method);
-    const ArrayUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
+    const CurveUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
     const bool raise = RaiseArg(errors);
     const double junction = JunctionArg(curve, refJunction, units.temperature);
     return Run(InputArg(e, "e"), raise, [&](auto x, auto y) {
@@ -174,7 +179,7 @@ py::object EmfToTemp(std::string_view sensor, const py::object& e, std::string_v
 
 py::object TempToOhms(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view errors) {
     const Curve& curve = BuiltInCurve(SensorArg(sensor, false, "temp_to_ohms"));
-    const ArrayUnits units{UnitArg(unit), EmfScale::Microvolt};
+    const CurveUnits units{UnitArg(unit), EmfScale::Microvolt};
     const bool raise = RaiseArg(errors);
     return Run(InputArg(t, "t"), raise, [&](auto x, auto y) { return ReadingsAt(curve, x, y, units, 0.0); });
 }
@@ -184,7 +189,7 @@ py::object OhmsToTemp(std::string_view sensor, const py::object& r, std::string_
     const SensorType s = SensorArg(sensor, false, "ohms_to_temp");
     const Curve& curve = BuiltInCurve(s);
     const InverseMethod m = MethodArg(method);
-    const ArrayUnits units{UnitArg(unit), EmfScale::Microvolt};
+    const CurveUnits units{UnitArg(unit), EmfScale::Microvolt};
     const bool raise = RaiseArg(errors);
     return Run(InputArg(r, "r"), raise, [&](auto x, auto y) {
         return m == InverseMethod::Exact ? TemperaturesOfReadings(curve, x, y, units, 0.0)
@@ -195,7 +200,7 @@ py::object OhmsToTemp(std::string_view sensor, const py::object& r, std::string_
 py::object SensitivityOf(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view emfUnit,
                          std::string_view errors) {
     const Curve& curve = BuiltInCurve(SensorArg(sensor));
-    const ArrayUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
+    const CurveUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
     const bool raise = RaiseArg(errors);
     return Run(InputArg(t, "t"), raise, [&](auto x, auto y) { return SlopesAt(curve, x, y, units); });
 }
@@ -210,6 +215,68 @@ py::dict ToleranceOf(std::string_view sensor, const py::object& t, std::string_v
         classes[py::str(std::string(c))] = Run(in, raise, [&](auto x, auto y) { return TolerancesAt(s, c, x, y, u); });
     }
     return classes;
+}
+
+// A calibrated sensor of the sensors file and its curve.
+struct ProfileCurve {
+    Profile profile;
+    std::unique_ptr<Curve> curve;
+};
+
+std::string_view QuantityName(Quantity q) {
+    switch (q) {
+        case Quantity::Emf: return "emf";
+        case Quantity::Resistance: return "resistance";
+        case Quantity::Ratio: break;
+    }
+    return "ratio";
+}
+
+py::object ProfileToTemperature(const ProfileCurve& p, const py::object& x, std::string_view unit,
+                                std::string_view emfUnit, std::optional<double> refJunction, std::string_view errors) {
+    const CurveUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
+    const bool raise = RaiseArg(errors);
+    const double junction = JunctionArg(*p.curve, refJunction, units.temperature);
+    return Run(InputArg(x, "x"), raise,
+               [&](auto in, auto out) { return TemperaturesOfReadings(*p.curve, in, out, units, junction); });
+}
+
+py::object ProfileFromTemperature(const ProfileCurve& p, const py::object& t, std::string_view unit,
+                                  std::string_view emfUnit, std::optional<double> refJunction,
+                                  std::string_view errors) {
+    const CurveUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
+    const bool raise = RaiseArg(errors);
+    const double junction = JunctionArg(*p.curve, refJunction, units.temperature);
+    return Run(InputArg(t, "t"), raise,
+               [&](auto in, auto out) { return ReadingsAt(*p.curve, in, out, units, junction); });
+}
+
+// The profiles of a sensors file by name; the default file may be missing.
+py::dict LoadProfiles(const std::optional<std::string>& path) {
+    const std::string file = path ? *path : DefaultSensorsPath();
+    py::dict profiles;
+    if (file.empty()) return profiles;  // neither XDG_CONFIG_HOME nor HOME is set
+    SensorsRead read = ReadSensorsFile(file, !path);
+    if (!read.problems.empty()) {
+        std::string text;
+        bool unreadable = false;
+        for (const FileProblem& problem : read.problems) {
+            text += (text.empty() ? "" : "\n") + problem.text();
+            unreadable |= problem.line == 0;
+        }
+        if (unreadable) {
+            PyErr_SetString(PyExc_OSError, text.c_str());
+            throw py::error_already_set();
+        }
+        throw py::value_error(text);
+    }
+    for (Profile& profile : read.file->profiles) {
+        auto p = std::make_shared<ProfileCurve>();
+        p->curve = MakeCurve(profile);
+        p->profile = std::move(profile);
+        profiles[py::str(p->profile.name)] = p;
+    }
+    return profiles;
 }
 
 py::list Sensors() {
@@ -311,6 +378,64 @@ NaN where the class does not cover the temperature: IEC 60584-1 for K J T E
 N R S B, IEC 60751 for the platinum sensors, ASTM E230 for C; an empty dict
 for D, A and L, which have none.
 errors: "nan" or "raise" for a temperature outside the sensor's range.)");
+
+    py::class_<ProfileCurve, std::shared_ptr<ProfileCurve>>(m, "Profile", R"(A calibrated sensor of the sensors file.
+
+Its curve is the certificate's equation over the profile's range: cvd
+(Callendar-Van Dusen), its90 (an SPRT's deviation functions, in ohms),
+thermocouple (a type's reference function plus a deviation polynomial, in
+uV), steinhart-hart and beta (thermistors, in ohms). Figures are unrounded;
+the command line shows them at the certificate's resolution.)")
+        .def_property_readonly(
+            "name", [](const ProfileCurve& p) { return p.profile.name; }, "The profile's name, as the file writes it.")
+        .def_property_readonly(
+            "kind", [](const ProfileCurve& p) { return std::string(KindName(KindOf(p.profile))); },
+            "\"cvd\", \"its90\", \"thermocouple\", \"steinhart-hart\" or \"beta\".")
+        .def_property_readonly(
+            "certificate", [](const ProfileCurve& p) { return p.profile.certificate; },
+            "The certificate's text, or \"\".")
+        .def_property_readonly(
+            "range",
+            [](const ProfileCurve& p) {
+                const TemperatureRange r = p.curve->range();
+                return py::make_tuple(r.lowest, r.highest);
+            },
+            "The range the curve covers, (lowest, highest) in degC.")
+        .def_property_readonly(
+            "quantity", [](const ProfileCurve& p) { return std::string(QuantityName(p.curve->quantity())); },
+            "What the curve gives: \"emf\" (uV) or \"resistance\" (ohms).")
+        .def("to_temperature", &ProfileToTemperature, arg("x"), py::kw_only(), arg("unit") = "C",
+             arg("emf_unit") = "uV", arg("ref_junction") = py::none(), arg("errors") = "nan",
+             R"(Temperature at which the sensor reads x (ohms, or EMF in `emf_unit`), in `unit`.
+
+The curve's exact inverse, to within 1e-9 degC. A number gives a float, an
+array a float64 array of its shape. emf_unit ("uV" or "mV") and ref_junction
+(None, or the reference junction's temperature in `unit`) apply to
+thermocouple profiles only. errors: "nan" (a value outside the range gives
+NaN) or "raise" (ValueError naming the first such index, its value and the
+range).)")
+        .def("from_temperature", &ProfileFromTemperature, arg("t"), py::kw_only(), arg("unit") = "C",
+             arg("emf_unit") = "uV", arg("ref_junction") = py::none(), arg("errors") = "nan",
+             R"(What the sensor reads at temperature t (in `unit`): ohms, or EMF in `emf_unit`.
+
+For a thermocouple profile with ref_junction, what a meter with its
+terminals there reads. errors: "nan" or "raise", as for to_temperature.)")
+        .def("__repr__", [](const ProfileCurve& p) {
+            const TemperatureRange r = p.curve->range();
+            return "<quelvarin.Profile " + std::string(py::repr(py::str(p.profile.name))) + " " +
+                   std::string(KindName(KindOf(p.profile))) + ", " + NumberToText(r.lowest) + " to " +
+                   NumberToText(r.highest) + " degC>";
+        });
+
+    m.def("load_profiles", &LoadProfiles, arg("path") = py::none(),
+          R"(The calibrated sensors of a sensors file, as a dict from name to Profile.
+
+path: the file; None reads the calculator's own,
+    $XDG_CONFIG_HOME/quelvarin/sensors.toml (~/.config/quelvarin/sensors.toml
+    without XDG_CONFIG_HOME), which may be missing: then no profiles.
+A file that cannot be read raises OSError; one with problems raises
+ValueError naming each at its line and column. See quelvarin-cli(1) for the
+file's form.)");
 
     m.def("sensors", &Sensors, R"(The sixteen sensors' names, in the calculator's order:
 K T J N E R S B C D A L PT100 PT200 PT500 PT1000. Any case, and "PT-100"

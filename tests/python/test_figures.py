@@ -173,3 +173,14 @@ def test_sensitivity_is_the_slope_in_the_units_asked_for():
     np.testing.assert_allclose(quelvarin.sensitivity("K", t * 1.8 + 32, unit="F", emf_unit="mV"),
                                numeric / 1000 / 1.8, rtol=1e-7)
     assert quelvarin.sensitivity("PT100", 0.0) == pytest.approx(0.39083)
+
+
+@pytest.mark.parametrize("convert,end,kelvin", [
+    (lambda t, u: quelvarin.temp_to_emf("E", t, unit=u), 1000.0, 1273.15),
+    (lambda t, u: quelvarin.temp_to_ohms("PT100", t, unit=u), 850.0, 1123.15),
+    (lambda t, u: quelvarin.sensitivity("L", t, unit=u), 900.0, 1173.15),
+])
+def test_a_range_end_in_another_unit_is_that_end(convert, end, kelvin):
+    # 1273.15 K is 1000.0000000000001 degC once converted, past the end by
+    # what the conversion leaves: the end all the same.
+    assert convert(kelvin, "K") == convert(end, "C")

@@ -5,7 +5,9 @@ temperature for types K, T, J, N, E, R, S and B (ITS-90 reference functions,
 IEC 60584-1), the refractory types C, D and A, and type L; platinum RTD
 resistance to and from temperature for PT100, PT200, PT500 and PT1000
 (Callendar-Van Dusen with the IEC 60751 constants); sensitivities and the
-standards' tolerance classes.
+standards' tolerance classes; and calibrated sensors from the calculator's
+sensors file (Callendar-Van Dusen, ITS-90 SPRTs, thermocouples with a
+deviation polynomial, thermistors).
 
 Every function takes a number or any array-like of numbers (int or float of
 any width, any shape, contiguous or not) and gives a float for a number, or a
@@ -52,11 +54,15 @@ Functions:
   sensitivity(sensor, t, *, unit="C", emf_unit="uV", errors="nan")
   tolerance(sensor, t, *, unit="C", errors="nan")  -> {class name: deviations}
   sensors()  -> the sixteen sensors' names
+  load_profiles(path=None)  -> {name: Profile}, the calibrated sensors of a
+      sensors file, each with to_temperature(x) and from_temperature(t)
 """
 
 from ._quelvarin import (
+    Profile,
     __version__,
     emf_to_temp,
+    load_profiles,
     ohms_to_temp,
     sensitivity,
     sensors,
@@ -73,4 +79,6 @@ __all__ = [
     "sensitivity",
     "tolerance",
     "sensors",
+    "load_profiles",
+    "Profile",
 ]
