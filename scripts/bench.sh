@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Measures Convert per mode and sensor, the worst cases, the command line's
-# batch speed against the least possible work, its peak memory, and the
-# window's start-up time and peak memory.
+# batch speed against the least possible work, its peak memory, the Python
+# module against numpy, and the window's start-up time and peak memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh test bench
 cmake --preset default >/dev/null
 cmake --build build --target convert_bench batch_floor accuracy_report quelvarin quelvarin-cli >/dev/null
+python_module=0
+if grep -q '^QUELVARIN_PYTHON:BOOL=ON' build/CMakeCache.txt; then
+  cmake --build build --target _quelvarin >/dev/null
+  python_module=1
+fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -70,6 +75,13 @@ for n in 100000 10000000; do
   printf '  %8d lines: %s KiB\n' "$n" \
     "$(values "$n" 0 20600 3 | /usr/bin/time -f %M build/bin/quelvarin-cli convert mv-to-temp K 2>&1 >/dev/null | tail -1)"
 done
+
+if [ "$python_module" = 1 ]; then
+  echo
+  echo "the Python module against numpy (bench/python_bench.py):"
+  python="$(sed -n 's/^Python3_EXECUTABLE:FILEPATH=//p' build/CMakeCache.txt)"
+  PYTHONPATH=build/python "$python" bench/python_bench.py
+fi
 
 echo
 echo "window start-up to first frame (offscreen), and peak memory:"

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what building Quelvarin needs and this
 # machine lacks. Groups: build (always: the compiler, CMake, the TOML and
-# linear-algebra libraries), gui, test, bench, fuzz, package.
+# linear-algebra libraries, and pybind11 and numpy for Debian's python3, so
+# the default build has the Python module), gui, test, bench, fuzz, package.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build libtomlplusplus-dev libeigen3-dev)
+packages=(g++ cmake ninja-build libtomlplusplus-dev libeigen3-dev python3 python3-dev pybind11-dev python3-pybind11
+          python3-numpy)
 for group in "$@"; do
   case "$group" in
     gui)   packages+=(qt6-base-dev) ;;
     test)  packages+=(libgtest-dev libbenchmark-dev qt6-base-dev xvfb xauth x11-utils openbox xdotool xclip
-                      desktop-file-utils dpkg-dev appstream lintian man-db clang-format clang-tidy poppler-utils) ;;
+                      desktop-file-utils dpkg-dev appstream lintian man-db clang-format clang-tidy poppler-utils
+                      python3-pytest) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(libbenchmark-dev time) ;;
     fuzz)  packages+=(clang libclang-rt-14-dev) ;;

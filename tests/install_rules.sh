@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# cmake --install puts the program, a valid desktop entry and the icon in place.
+# cmake --install puts the program, a valid desktop entry and the icon in
+# place, and the Python package where python3 finds it under the prefix
+# (given the interpreter, for a build with the module).
 set -eu
 build="$1"
+python="${2:-}"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -14,5 +17,12 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop"
 else
   echo "desktop-file-validate missing"; exit 77
+fi
+if [ -n "$python" ]; then
+  package="$prefix/lib/python3/dist-packages/quelvarin"
+  test -f "$package/__init__.py"
+  ls "$package"/_quelvarin.*.so >/dev/null
+  test "$(PYTHONPATH="$prefix/lib/python3/dist-packages" "$python" -c \
+    'import quelvarin; print(round(quelvarin.emf_to_temp("K", 1001, method="table"), 2))')" = "25.02"
 fi
 echo "installed under $prefix"

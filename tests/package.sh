@@ -6,6 +6,7 @@
 set -eu
 build="$1"
 version="$2"
+python="${3:-}"  # for a build with the Python module: the interpreter it is for
 for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian man; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
@@ -45,6 +46,16 @@ done
 
 test "$("$root/usr/bin/quelvarin-cli" --version)" = "quelvarin-cli $version"
 test "$("$root/usr/bin/quelvarin-cli" convert mv-to-temp K 1001)" = "25.02"
+
+# The Python package where Debian's python3 looks, the same figure from it.
+if [ -n "$python" ]; then
+  package="$root/usr/lib/python3/dist-packages/quelvarin"
+  test -f "$package/__init__.py" || { echo "missing the Python package in $package"; exit 1; }
+  ls "$package"/_quelvarin.cpython-*.so >/dev/null || { echo "missing the Python module in $package"; exit 1; }
+  figure="$(PYTHONPATH="$root/usr/lib/python3/dist-packages" "$python" -c \
+    'import quelvarin; print(quelvarin.__version__, round(quelvarin.emf_to_temp("K", 1001, method="table"), 2))')"
+  test "$figure" = "$version 25.02" || { echo "the packaged module gave '$figure'"; exit 1; }
+fi
 
 completion="$(bash -c 'source "$1"; COMP_WORDS=(quelvarin-cli convert mv-to-temp P); COMP_CWORD=3; _quelvarin_cli; echo "${COMPREPLY[*]}"' _ \
   "$root/usr/share/bash-completion/completions/quelvarin-cli")"

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -35,6 +37,58 @@ public:
         const CoefficientSet* set = SelectSet(type_, celsius);
         if (!set) return kNaN;
         return EvaluateSlope(*set, celsius) * (set->unit == EmfUnit::Millivolt ? 1000.0 : 1.0);
+    }
+
+    // Each block's temperatures grouped by the set that holds them, and each
+    // group evaluated at once. The grouping decides as SelectSet does (the
+    // first set whose interval holds t), without a branch per temperature.
+    void Values(std::span<const double> celsius, std::span<double> out) const override {
+        constexpr std::size_t kBlock = 256;
+        const auto sets = SetsOf(type_);
+        // A set's index as a double, so that the grouping runs in the
+        // vector registers of the temperatures; sets.size() for none.
+        const auto none = static_cast<double>(sets.size());
+        // Each element is written before it is read.
+        std::array<double, kBlock> setOf;
+        std::array<std::size_t, kBlock> at;
+        std::array<double, kBlock> t;
+        std::array<double, kBlock> e;
+        for (std::size_t b = 0; b < celsius.size(); b += kBlock) {
+            const std::size_t n = std::min(kBlock, celsius.size() - b);
+            const double* x = celsius.data() + b;
+            for (std::size_t j = 0; j < n; ++j) setOf[j] = none;
+            for (std::size_t k = sets.size(); k-- > 0;) {
+                const CoefficientSet& set = GetSet(sets[k]);
+                const double lower = set.lower;
+                const double upper = set.upper;
+                const auto index = static_cast<double>(k);
+                if (set.lowerIncluded) {
+                    for (std::size_t j = 0; j < n; ++j) setOf[j] = (x[j] >= lower) & (x[j] <= upper) ? index : setOf[j];
+                } else {
+                    for (std::size_t j = 0; j < n; ++j) setOf[j] = (x[j] > lower) & (x[j] <= upper) ? index : setOf[j];
+                }
+            }
+            for (std::size_t j = 0; j < n; ++j) {
+                if (setOf[j] == none) out[b + j] = kNaN;
+            }
+            for (std::size_t k = 0; k < sets.size(); ++k) {
+                const auto index = static_cast<double>(k);
+                std::size_t m = 0;
+                for (std::size_t j = 0; j < n; ++j) {
+                    at[m] = b + j;
+                    t[m] = x[j];
+                    m += setOf[j] == index ? 1 : 0;
+                }
+                if (m == 0) continue;
+                const CoefficientSet& set = GetSet(sets[k]);
+                EvaluateSet(set, std::span(t).first(m), std::span(e).first(m));
+                for (std::size_t i = 0; i < m; ++i) out[at[i]] = set.unit == EmfUnit::Millivolt ? e[i] * 1000.0 : e[i];
+            }
+        }
+    }
+
+    void Temperatures(std::span<const double> values, std::span<double> out) const override {
+        ExactTemperatures(type_, values, out);
     }
 
     CurveInverse Temperature(double value) const override {
@@ -84,6 +138,20 @@ private:
 };
 
 }  // namespace
+
+void Curve::Values(std::span<const double> celsius, std::span<double> out) const {
+    const TemperatureRange r = range();
+    for (std::size_t i = 0; i < celsius.size(); ++i) {
+        const double t = celsius[i];
+        out[i] = t >= r.lowest && t <= r.highest ? Value(t) : kNaN;
+    }
+}
+
+void Curve::Temperatures(std::span<const double> values, std::span<double> out) const {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out[i] = std::isnan(values[i]) ? kNaN : Temperature(values[i]).celsius.value_or(kNaN);
+    }
+}
 
 const Curve& BuiltInCurve(SensorType sensor) {
     using S = SensorType;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "values/sensor.h"
@@ -66,6 +67,12 @@ public:
     // its EMF there, wherever the wire's type allows t (a calibrated one's
     // constant term included, so that it cancels). NaN where it cannot.
     virtual double JunctionValue(double celsius) const { return Value(celsius); }
+
+    // Value and Temperature of many at once, bit for bit, NaN where they give
+    // none (outside the range, or for NaN); `out` has the input's size. A
+    // curve that knows a faster way for a whole array overrides them.
+    virtual void Values(std::span<const double> celsius, std::span<double> out) const;
+    virtual void Temperatures(std::span<const double> values, std::span<double> out) const;
 };
 
 // The sixteen built-in sensors: the thermocouple reference functions (µV)

@@ -291,31 +291,61 @@ void ConvertOhmsToTempExact(ConversionFields& f, const ConversionSelection& sel)
     Assign(f.txtMicrovolt, x);
 }
 
-void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
-    f.txtMV.clear();
-    f.txtResult.clear();
-    const std::string entry = f.txtMicrovolt.text();
-    // An entry that is not a number finds nothing and stays as it was.
-    const Num x = Read(entry) * 1000.0;
-    if (!x.ok() || !(sel.optCent && !IsThermocouple(sel.sensor))) return;
-    const Num scaled = Read(NumberToText(x.value()));  // the milliohms as their text reads
-    const int k = SensorFactor(sel.sensor);
+namespace {
+
+// What the whole-degree tables give for a resistance: the degree it matches
+// exactly, or the temperature interpolated between its brackets (before it
+// passes through any text); none when it has no brackets.
+struct TableAnswer {
+    std::optional<int> degree;
+    Num interpolated;
+};
+
+std::optional<TableAnswer> LookUp(SensorType sensor, double ohms) {
+    // The milliohms as their text reads.
+    const Num x = Num(ohms) * 1000.0;
+    if (!x.ok()) return std::nullopt;
+    const Num scaled = Read(NumberToText(x.value()));
+    const int k = SensorFactor(sensor);
     const bool belowZero = (k * kMilliohmsAtLowest <= scaled && scaled < k * kMilliohmsAtZero).value();
-    const DegreeTable& table = TableOf(sel.sensor, belowZero);
+    const DegreeTable& table = TableOf(sensor, belowZero);
 
     // Table texts and the scaled entry's text are both as NumberToText writes
     // them, so they are equal exactly when their numbers are.
     const DegreeSearch found = Search(table, scaled.value(), kBracketMilliohms);
-    if (const auto end = TabulatedRtdEnd(sel.sensor, Read(entry).value(), scaled.value())) {
-        f.txtMV.set(WholeToText(*end));
-    } else if (found.match) {
-        f.txtMV.set(WholeToText(table.degree(*found.match)));
-    } else if (found.above && found.below) {
-        const Num m1 = static_cast<double>(table.degree(*found.above));
-        const Num m2 = static_cast<double>(table.degree(*found.below));
-        const Num va = table.values[*found.above];
-        const Num vb = table.values[*found.below];
-        Assign(f.txtMV, Interpolate(scaled, m1, va, m2, vb));
+    // Beyond a table's end but within half a unit of the figure shown there.
+    if (const auto end = TabulatedRtdEnd(sensor, ohms, scaled.value())) return TableAnswer{*end, {}};
+    if (found.match) return TableAnswer{table.degree(*found.match), {}};
+    if (!found.above || !found.below) return std::nullopt;
+    const Num m1 = static_cast<double>(table.degree(*found.above));
+    const Num m2 = static_cast<double>(table.degree(*found.below));
+    const Num va = table.values[*found.above];
+    const Num vb = table.values[*found.below];
+    return TableAnswer{std::nullopt, Interpolate(scaled, m1, va, m2, vb)};
+}
+
+}  // namespace
+
+std::optional<double> TabulatedRtdTemperature(SensorType sensor, double ohms) {
+    const auto answer = LookUp(sensor, ohms);
+    if (!answer) return std::nullopt;
+    return answer->degree ? std::optional<double>(*answer->degree) : answer->interpolated.get();
+}
+
+void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
+    f.txtMV.clear();
+    f.txtResult.clear();
+    const std::string entry = f.txtMicrovolt.text();
+    // An entry that is not a number (nor is in milliohms) finds nothing and
+    // stays as it was.
+    const Num x = Read(entry);
+    if (!(x * 1000.0).ok() || !(sel.optCent && !IsThermocouple(sel.sensor))) return;
+    if (const auto answer = LookUp(sel.sensor, x.value())) {
+        if (answer->degree) {
+            f.txtMV.set(WholeToText(*answer->degree));
+        } else {
+            Assign(f.txtMV, answer->interpolated);
+        }
     }
     if (!f.txtMV.empty()) {
         const Num t = Read(f.txtMV);  // read once: the figure and the unit conversions share it

@@ -59,6 +59,11 @@ void ConvertOhmsToTempExact(ConversionFields& f, const ConversionSelection& sel)
 // Temperature in txtResult to resistance in txtMicrovolt.
 void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel);
 
+// The temperature the whole-degree tables give for a resistance in ohms,
+// unrounded: the resistance to temperature conversion's figure before it
+// passes through its text. None where the tables have no brackets for it.
+std::optional<double> TabulatedRtdTemperature(SensorType sensor, double ohms);
+
 // Resistance in txtMicrovolt to temperature in txtResult, by a whole-degree
 // table and linear interpolation. The tables are computed once, on first use,
 // and searched.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "values/power_sum.h"
 #include "values/text_number.h"
 
 namespace quelvarin {
@@ -450,6 +451,9 @@ constexpr std::array<SetRun, kThermocoupleCount> kRuns = [] {
     return runs;
 }();
 
+// K2's term, one function for both evaluations so that both compile alike.
+double ExponentialTerm(const FormedSet& f, double t) { return f.a0 * std::exp(f.a1 * std::pow(t - f.a2, 2)); }
+
 }  // namespace
 
 const CoefficientSet& GetSet(SetLabel label) { return kSets[static_cast<std::size_t>(label)]; }
@@ -461,8 +465,16 @@ double EvaluateSet(const CoefficientSet& set, double t) {
         const double power = i == 1 ? t : std::pow(t, i);
         sum += power * f.c[static_cast<std::size_t>(i)];
     }
-    if (f.hasExponential) sum += f.a0 * std::exp(f.a1 * std::pow(t - f.a2, 2));
+    if (f.hasExponential) sum += ExponentialTerm(f, t);
     return sum;
+}
+
+void EvaluateSet(const CoefficientSet& set, std::span<const double> t, std::span<double> e) {
+    const FormedSet& f = Formed()[static_cast<std::size_t>(set.label)];
+    PowerSums(t, f.c, f.firstPower, f.lastPower, e);
+    if (f.hasExponential) {
+        for (std::size_t j = 0; j < t.size(); ++j) e[j] += ExponentialTerm(f, t[j]);
+    }
 }
 
 double EvaluateSlope(const CoefficientSet& set, double t) {

@@ -54,6 +54,8 @@ const CoefficientSet& GetSet(SetLabel label);
 // t^i by the general power operation, and K2's exponential term last.
 double EvaluateSet(const CoefficientSet& set, double t);
 Num EvaluateSet(const CoefficientSet& set, Num t);
+// The same for every t at once, bit for bit (see PowerSums); e has t's size.
+void EvaluateSet(const CoefficientSet& set, std::span<const double> t, std::span<double> e);
 
 // dE/dt in the set's unit per °C: it only steers the exact inverse's search.
 double EvaluateSlope(const CoefficientSet& set, double t);

@@ -1,8 +1,11 @@
 #include "thermocouple/exact_inverse.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <mutex>
+#include <vector>
 
 #include "thermocouple/coefficients.h"
 #include "thermocouple/emf_to_temp.h"
@@ -40,32 +43,114 @@ const std::array<SetEnds, kSetCount>& Ends() {
 
 }  // namespace
 
-InverseResult ExactTemperature(SensorType type, double x) {
+namespace {
+
+// What ExactTemperature decides before it solves: the answer, or the set to
+// solve on with its bracket and first guess.
+struct Prepared {
+    InverseResult answer;
+    const CoefficientSet* set = nullptr;  // solve on this set when not null
+    double lo = 0.0, flo = 0.0, hi = 0.0, fhi = 0.0, guess = 0.0;
+};
+
+Prepared Prepare(SensorType type, double x) {
     const auto sets = SetsOf(type);
     // Type B falls from 0 µV at 0 °C and rises through 0 µV again near 42 °C.
-    if (type == SensorType::B && x <= 0.0) return {std::nullopt, InverseFailure::DoubleValued};
+    if (type == SensorType::B && x <= 0.0) return {{std::nullopt, InverseFailure::DoubleValued}};
     const auto& ends = Ends();
     const SetEnds& first = ends[static_cast<std::size_t>(sets.front())];
     const SetEnds& last = ends[static_cast<std::size_t>(sets.back())];
-    if (x < first.low || x > last.high) return {std::nullopt, InverseFailure::Outside};
-    const std::optional<double> guess = TabulatedTemperature(type, x);
+    // Not a number lies in no range either.
+    if (!(x >= first.low && x <= last.high)) return {{std::nullopt, InverseFailure::Outside}};
     for (std::size_t i = 0; i < sets.size(); ++i) {
         const CoefficientSet& set = GetSet(sets[i]);
         const SetEnds& e = ends[static_cast<std::size_t>(sets[i])];
+        // The solve finds a root whenever x lies between the set's ends.
         if (x >= e.low && x <= e.high) {
-            const double scale = set.unit == EmfUnit::Millivolt ? 1000.0 : 1.0;
-            const auto t = SolveInBracket(
-                [&](double t) { return SetEmf(set, t) - x; }, [&](double t) { return EvaluateSlope(set, t) * scale; },
-                set.lower, e.low - x, set.upper, e.high - x, guess.value_or(0.5 * (set.lower + set.upper)), kTolerance);
-            if (t) return {*t, InverseFailure::None};
+            const std::optional<double> guess = TabulatedTemperature(type, x);
+            return {
+                {}, &set, set.lower, e.low - x, set.upper, e.high - x, guess.value_or(0.5 * (set.lower + set.upper))};
         }
         // Between this set's end and the next one's start.
         if (i + 1 < sets.size() && x > e.high && x < ends[static_cast<std::size_t>(sets[i + 1])].low) {
-            if (ends[static_cast<std::size_t>(sets[i + 1])].low - e.high < kJoinSlack) return {set.upper, {}};
-            return {std::nullopt, InverseFailure::BetweenSets};
+            if (ends[static_cast<std::size_t>(sets[i + 1])].low - e.high < kJoinSlack) return {{set.upper, {}}};
+            return {{std::nullopt, InverseFailure::BetweenSets}};
         }
     }
-    return {std::nullopt, InverseFailure::Outside};
+    return {{std::nullopt, InverseFailure::Outside}};
+}
+
+double Scale(const CoefficientSet& set) { return set.unit == EmfUnit::Millivolt ? 1000.0 : 1.0; }
+
+}  // namespace
+
+InverseResult ExactTemperature(SensorType type, double x) {
+    const Prepared p = Prepare(type, x);
+    if (!p.set) return p.answer;
+    const CoefficientSet& set = *p.set;
+    const double scale = Scale(set);
+    const auto t = SolveInBracket([&](double t) { return SetEmf(set, t) - x; },
+                                  [&](double t) { return EvaluateSlope(set, t) * scale; }, p.lo, p.flo, p.hi, p.fhi,
+                                  p.guess, kTolerance);
+    return {*t, InverseFailure::None};
+}
+
+void ExactTemperatures(SensorType type, std::span<const double> microvolts, std::span<double> celsius) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr std::size_t kBlock = 256;
+    const auto sets = SetsOf(type);
+    // One search per value of the block still to solve, grouped by set.
+    struct Search {
+        std::size_t index;
+        double x;
+        BracketedNewton newton;
+    };
+    std::array<std::vector<Search>, 3> searches;  // no type has more sets
+    std::array<std::size_t, kBlock> open{};       // the searches of a set still going
+    std::array<double, kBlock> t{};
+    std::array<double, kBlock> e{};
+    for (std::size_t b = 0; b < microvolts.size(); b += kBlock) {
+        const std::size_t n = std::min(kBlock, microvolts.size() - b);
+        for (auto& s : searches) s.clear();
+        for (std::size_t j = b; j < b + n; ++j) {
+            const double x = microvolts[j];
+            const Prepared p = Prepare(type, x);
+            celsius[j] = p.answer.celsius.value_or(kNaN);
+            if (!p.set) continue;
+            const BracketedNewton newton(p.lo, p.flo, p.hi, p.fhi, p.guess, kTolerance);
+            if (newton.done()) {  // at an end of the set's interval
+                celsius[j] = newton.root().value_or(kNaN);
+                continue;
+            }
+            const std::size_t k = static_cast<std::size_t>(p.set->label) - static_cast<std::size_t>(sets.front());
+            searches.at(k).push_back({j, x, newton});
+        }
+        // Every search of a set takes its next step together: one evaluation
+        // of the set for all of them, then each step as it would go alone.
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            const CoefficientSet& set = GetSet(sets[k]);
+            const double scale = Scale(set);
+            std::vector<Search>& all = searches.at(k);
+            std::size_t going = all.size();
+            for (std::size_t i = 0; i < going; ++i) open[i] = i;
+            while (going > 0) {
+                for (std::size_t i = 0; i < going; ++i) t[i] = all[open[i]].newton.point();
+                EvaluateSet(set, std::span(t).first(going), std::span(e).first(going));
+                std::size_t kept = 0;
+                for (std::size_t i = 0; i < going; ++i) {
+                    Search& s = all[open[i]];
+                    const double ft = e[i] * scale - s.x;
+                    s.newton.Step(ft, ft == 0.0 ? 0.0 : EvaluateSlope(set, t[i]) * scale);
+                    if (s.newton.done()) {
+                        celsius[s.index] = *s.newton.root();
+                    } else {
+                        open[kept++] = open[i];
+                    }
+                }
+                going = kept;
+            }
+        }
+    }
 }
 
 void ConvertMVToTempExact(ConversionFields& f, const ConversionSelection& sel) {

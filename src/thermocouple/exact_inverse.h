@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "values/conversion_fields.h"
 
@@ -23,6 +24,11 @@ struct InverseResult {
 
 // The temperature whose reference EMF is `microvolts`.
 InverseResult ExactTemperature(SensorType type, double microvolts);
+
+// ExactTemperature of every EMF at once, bit for bit, NaN where it gives no
+// temperature: the searches of a block take their steps side by side, so
+// each step evaluates a set for all of them together.
+void ExactTemperatures(SensorType type, std::span<const double> microvolts, std::span<double> celsius);
 
 // As ConvertMVToTemp, with the exact inverse in place of the tables: the
 // entry plus E(Tr) is solved for, and the temperature rounded half to even to

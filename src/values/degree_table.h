@@ -15,9 +15,22 @@ struct DegreeTable {
     int first = 0;               // the degree of values[0]
     std::vector<double> values;  // one per whole degree, upward
     bool nonDecreasing = true;
+    // Where a search of a non-decreasing table starts and ends: the values
+    // split into equal spans by Bucket(), and the first index of each span.
+    std::vector<std::size_t> bucketStart;
+    double bucketScale = 0.0;
 
     int degree(std::size_t i) const { return first + static_cast<int>(i); }
+    // Never falls as x rises (a difference, a product by a positive number
+    // and a truncation each keep the order), for values.front() <= x.
+    std::size_t Bucket(double x) const {
+        const auto k = static_cast<std::size_t>((x - values.front()) * bucketScale);
+        return k < bucketStart.size() - 1 ? k : bucketStart.size() - 2;
+    }
 };
+
+// Sets the table's buckets: called once its values are in place.
+void IndexBuckets(DegreeTable& table);
 
 // Builds the table of `value(t)` for t = first .. last.
 template <typename Value>
@@ -29,6 +42,7 @@ DegreeTable Tabulate(int first, int last, Value value) {
     for (std::size_t i = 1; i < table.values.size(); ++i) {
         if (table.values[i] < table.values[i - 1]) table.nonDecreasing = false;
     }
+    IndexBuckets(table);
     return table;
 }
 

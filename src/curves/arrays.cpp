@@ -1,0 +1,278 @@
+#include "curves/arrays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "rtd/platinum.h"
+#include "thermocouple/coefficients.h"
+#include "thermocouple/emf_to_temp.h"
+#include "tolerance/tolerance.h"
+#include "values/text_number.h"
+
+namespace quelvarin {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Values are converted a block at a time through a buffer of this many, so
+// no array as large as the input is ever made.
+constexpr std::size_t kBlock = 4096;
+
+// The words of curves/curve_text.h, for what only the tables decide: a
+// value as its text, a range's ends at the curve's resolution.
+std::string Figure(double x, int decimals) { return NumberToText(RoundHalfEven(x, decimals).value_or(x)); }
+
+// A value as the messages show it; NumberToText takes finite numbers only.
+std::string ValueText(double x) {
+    if (std::isfinite(x)) return NumberToText(x);
+    return std::isnan(x) ? "nan" : x > 0.0 ? "inf" : "-inf";
+}
+
+std::string Outside(double value, std::string_view unit, bool below, double lowest, double highest,
+                    const std::string& whose, int decimals) {
+    const std::string u(unit);
+    return ValueText(value) + " " + u + " lies " + (below ? "below " : "above ") + whose + "'s range, " +
+           Figure(lowest, decimals) + " to " + Figure(highest, decimals) + " " + u;
+}
+
+// Why temperature t has no figure: curve_text's words, which take finite
+// numbers; an infinite one lies beyond an end.
+std::string NoValue(const Curve& curve, double t, const CurveUnits& units, double junction) {
+    if (std::isfinite(t)) return CurveValue(curve, t, units, junction).reason;
+    const TemperatureRange r = curve.range();
+    return Outside(t, UnitSymbol(units.temperature), t < 0.0, FromCelsius(r.lowest, units.temperature),
+                   FromCelsius(r.highest, units.temperature), curve.name(), curve.resolution().temperatureDecimals);
+}
+
+// Why reading x has no temperature by the exact inverse; the same.
+std::string NoTemperature(const Curve& curve, double x, const CurveUnits& units, double junction) {
+    if (std::isfinite(x)) return CurveTemperature(curve, x, units, junction).reason;
+    const TemperatureRange r = curve.range();
+    const double scale = curve.quantity() == Quantity::Emf && units.emf == EmfScale::Millivolt ? 1000.0 : 1.0;
+    const double atLowest = Reading(curve, r.lowest, junction) / scale;
+    const double atHighest = Reading(curve, r.highest, junction) / scale;
+    return Outside(x, ValueUnit(curve, units), x < 0.0, std::min(atLowest, atHighest), std::max(atLowest, atHighest),
+                   curve.name(), ValueDecimals(curve, units));
+}
+
+bool IsEmf(const Curve& curve) { return curve.quantity() == Quantity::Emf; }
+
+// A temperature this close past an end of the range, as converting units
+// leaves one, is that end: as the command line takes it for a profile.
+constexpr double kEndSlack = 1e-9;
+
+double OnRange(double celsius, const TemperatureRange& r) {
+    if (celsius < r.lowest && celsius >= r.lowest - kEndSlack) return r.lowest;
+    if (celsius > r.highest && celsius <= r.highest + kEndSlack) return r.highest;
+    return celsius;
+}
+
+// How a reading relates to the curve's own value: value = reading * scale + offset.
+struct ReadingScale {
+    double scale = 1.0;   // 1000 for mV
+    double offset = 0.0;  // E(junction)
+    bool compensated = false;
+};
+
+ReadingScale ScaleOf(const Curve& curve, const CurveUnits& units, double junction) {
+    ReadingScale s;
+    if (!IsEmf(curve)) return s;
+    if (units.emf == EmfScale::Millivolt) s.scale = 1000.0;
+    if (junction != 0.0) {
+        s.compensated = true;
+        s.offset = curve.Value(junction);
+    }
+    return s;
+}
+
+// The value a reading stands for, as the window forms it: an entry in mV
+// times 1000, then E(junction) added.
+double ValueOfReading(double x, const ReadingScale& s) {
+    double v = s.scale == 1.0 ? x : x * s.scale;
+    if (s.compensated) v = v + s.offset;
+    return v;
+}
+
+// And back: a value less E(junction), in mV divided by 1000.
+double ReadingOfValue(double v, const ReadingScale& s) {
+    if (s.compensated) v = v - s.offset;
+    return s.scale == 1.0 ? v : v / s.scale;
+}
+
+// Runs `convert` over blocks of the input with a buffer for the values it
+// transforms, then `finish` on each output with its index; `finish` gives
+// false for a failure.
+template <typename Convert, typename Finish>
+std::optional<std::size_t> InBlocks(std::span<const double> in, std::span<double> out, Convert convert, Finish finish) {
+    std::vector<double> buffer(std::min(kBlock, in.size()));
+    std::optional<std::size_t> failed;
+    for (std::size_t b = 0; b < in.size(); b += kBlock) {
+        const std::size_t n = std::min(kBlock, in.size() - b);
+        convert(in.subspan(b, n), std::span(buffer).first(n), out.subspan(b, n));
+        for (std::size_t j = b; j < b + n; ++j) {
+            if (!finish(in[j], out[j]) && !failed) failed = j;
+        }
+    }
+    return failed;
+}
+
+// The table method's temperature as the conversion holds it: it passes
+// through its text (15 significant digits) before anything rounds it.
+double AsHeld(double celsius) {
+    NumberText text;
+    double readsAs = celsius;
+    NumberToText(celsius, text, readsAs);
+    return readsAs;
+}
+
+// Why the whole-degree tables give no temperature for reading x.
+std::string NoTabulatedTemperature(SensorType sensor, double x, const CurveUnits& units, const ReadingScale& s) {
+    const Curve& curve = BuiltInCurve(sensor);
+    const std::string unit(ValueUnit(curve, units));
+    const std::string whose = curve.name();
+    const int decimals = ValueDecimals(curve, units);
+    double lowest = 0.0;
+    double highest = 0.0;
+    if (IsThermocouple(sensor)) {
+        const EmfSpan span = EmfSpanOf(sensor);
+        lowest = ReadingOfValue(span.lowest, s);
+        highest = ReadingOfValue(span.highest, s);
+        const double v = ValueOfReading(x, s);
+        if (const auto gap = EmfGapOf(sensor); gap && v >= gap->from && v < gap->below) {
+            return ValueText(x) + " " + unit + " falls between " + whose + "'s two sets, which leave " +
+                   Figure(ReadingOfValue(gap->from, s), decimals) + " to " +
+                   Figure(ReadingOfValue(gap->below, s), decimals) + " " + unit + " without a temperature";
+        }
+    } else {
+        const ResistanceSpan span = ResistanceSpanOf(sensor);
+        lowest = span.lowest;
+        highest = span.highest;
+    }
+    if (x < lowest || x > highest) return Outside(x, unit, x < lowest, lowest, highest, whose, decimals);
+    return "no temperature for " + ValueText(x) + " " + unit + " on " + whose;
+}
+
+}  // namespace
+
+std::optional<std::string> JunctionProblem(const Curve& curve, double junction, TemperatureUnit unit) {
+    if (!IsEmf(curve) || junction == 0.0) return std::nullopt;
+    const TemperatureRange r = curve.range();
+    if (junction >= r.lowest && junction <= r.highest && !std::isnan(curve.Value(junction))) return std::nullopt;
+    const int decimals = curve.resolution().temperatureDecimals;
+    const std::string symbol(UnitSymbol(unit));
+    return "the reference junction " + ValueText(FromCelsius(junction, unit)) + " " + symbol + " lies outside " +
+           curve.name() + "'s range, " + Figure(FromCelsius(r.lowest, unit), decimals) + " to " +
+           Figure(FromCelsius(r.highest, unit), decimals) + " " + symbol;
+}
+
+std::optional<ArrayFailure> ReadingsAt(const Curve& curve, std::span<const double> t, std::span<double> out,
+                                       CurveUnits units, double junction) {
+    const ReadingScale s = ScaleOf(curve, units, junction);
+    const TemperatureUnit unit = units.temperature;
+    const TemperatureRange r = curve.range();
+    const auto failed = InBlocks(
+        t, out,
+        [&](std::span<const double> in, std::span<double> celsius, std::span<double> values) {
+            for (std::size_t i = 0; i < in.size(); ++i) celsius[i] = OnRange(ToCelsius(in[i], unit), r);
+            curve.Values(celsius, values);
+        },
+        [&](double x, double& v) {
+            if (std::isnan(v)) return std::isnan(x);
+            v = ReadingOfValue(v, s);
+            return true;
+        });
+    if (!failed) return std::nullopt;
+    return ArrayFailure{*failed, NoValue(curve, t[*failed], units, junction)};
+}
+
+std::optional<ArrayFailure> TemperaturesOfReadings(const Curve& curve, std::span<const double> x, std::span<double> out,
+                                                   CurveUnits units, double junction) {
+    const ReadingScale s = ScaleOf(curve, units, junction);
+    const TemperatureUnit unit = units.temperature;
+    const auto failed = InBlocks(
+        x, out,
+        [&](std::span<const double> in, std::span<double> values, std::span<double> celsius) {
+            for (std::size_t i = 0; i < in.size(); ++i) values[i] = ValueOfReading(in[i], s);
+            curve.Temperatures(values, celsius);
+        },
+        [&](double reading, double& t) {
+            if (std::isnan(t)) return std::isnan(reading);
+            t = FromCelsius(t, unit);
+            return true;
+        });
+    if (!failed) return std::nullopt;
+    return ArrayFailure{*failed, NoTemperature(curve, x[*failed], units, junction)};
+}
+
+std::optional<ArrayFailure> TabulatedTemperaturesOf(SensorType sensor, std::span<const double> x, std::span<double> out,
+                                                    CurveUnits units, double junction) {
+    const Curve& curve = BuiltInCurve(sensor);
+    const ReadingScale s = ScaleOf(curve, units, junction);
+    const TemperatureUnit unit = units.temperature;
+    const bool thermocouple = IsThermocouple(sensor);
+    const auto failed = InBlocks(
+        x, out,
+        [&](std::span<const double> in, std::span<double>, std::span<double> celsius) {
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                const double v = ValueOfReading(in[i], s);
+                std::optional<double> t;
+                if (std::isfinite(v))
+                    t = thermocouple ? TabulatedTemperature(sensor, v) : TabulatedRtdTemperature(sensor, v);
+                celsius[i] = t ? AsHeld(*t) : kNaN;
+            }
+        },
+        [&](double reading, double& t) {
+            if (std::isnan(t)) return std::isnan(reading);
+            t = FromCelsius(t, unit);
+            return true;
+        });
+    if (!failed) return std::nullopt;
+    return ArrayFailure{*failed, NoTabulatedTemperature(sensor, x[*failed], units, s)};
+}
+
+std::optional<ArrayFailure> SlopesAt(const Curve& curve, std::span<const double> t, std::span<double> out,
+                                     CurveUnits units) {
+    const TemperatureUnit unit = units.temperature;
+    const TemperatureRange r = curve.range();
+    // Per degree of the unit: a Fahrenheit degree is 1/1.8 of a Celsius one.
+    const double perDegree = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
+    const double scale = IsEmf(curve) && units.emf == EmfScale::Millivolt ? 1000.0 : 1.0;
+    const auto failed = InBlocks(
+        t, out,
+        [&](std::span<const double> in, std::span<double>, std::span<double> slopes) {
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                const double c = OnRange(ToCelsius(in[i], unit), r);
+                slopes[i] = c >= r.lowest && c <= r.highest ? curve.Slope(c) / scale / perDegree : kNaN;
+            }
+        },
+        [&](double x, double v) { return !std::isnan(v) || std::isnan(x); });
+    if (!failed) return std::nullopt;
+    return ArrayFailure{*failed, NoValue(curve, t[*failed], units, 0.0)};
+}
+
+std::optional<ArrayFailure> TolerancesAt(SensorType sensor, std::string_view className, std::span<const double> t,
+                                         std::span<double> out, TemperatureUnit unit) {
+    const TemperatureRange r = RangeOf(sensor);
+    // A deviation in °F is 1.8 times the one in °C; in K the same.
+    const double scale = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
+    std::optional<std::size_t> failed;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const double c = OnRange(ToCelsius(t[i], unit), r);
+        if (!(c >= r.lowest && c <= r.highest)) {
+            out[i] = kNaN;
+            if (!std::isnan(c) && !failed) failed = i;
+            continue;
+        }
+        const std::optional<double> limit = Tolerance(sensor, className, c);
+        out[i] = limit ? *limit * scale : kNaN;
+    }
+    if (!failed) return std::nullopt;
+    return ArrayFailure{*failed,
+                        CurveValue(BuiltInCurve(sensor), t[*failed], CurveUnits{unit, EmfScale::Microvolt}).reason};
+}
+
+}  // namespace quelvarin

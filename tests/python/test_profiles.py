@@ -1,0 +1,98 @@
+"""Calibrated sensors from a sensors file: the command line's figures
+before their rounding, both ways, and every refusal."""
+import math
+import os
+
+import numpy as np
+import pytest
+
+import quelvarin
+from test_figures import assert_as_cli_shows
+
+SENSORS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data", "sensors.toml")
+
+
+@pytest.fixture(scope="module")
+def profiles():
+    return quelvarin.load_profiles(SENSORS)
+
+
+def test_the_file_gives_each_profile_by_name(profiles):
+    assert list(profiles) == ["PRT-4411", "Pt1000 oven", "SPRT 5187", "K furnace", "NTC 10k", "NTC beta"]
+    prt = profiles["PRT-4411"]
+    assert (prt.name, prt.kind, prt.range, prt.quantity) == ("PRT-4411", "cvd", (-80.0, 300.0), "resistance")
+    assert prt.certificate.startswith("Cal lab 17")
+    assert profiles["K furnace"].quantity == "emf"
+    assert [p.kind for p in profiles.values()] == ["cvd", "cvd", "its90", "thermocouple", "steinhart-hart", "beta"]
+
+
+# (profile, temperatures across its range and one past each end, options)
+CASES = [
+    ("PRT-4411", [-81, -80, -12.5, 0, 0.01, 99.99, 300, 301], {}),
+    ("Pt1000 oven", [-200, -100.25, 0, 420.5, 850], {"unit": "F"}),
+    ("SPRT 5187", [-189.3442, -50, 0.01, 231.928, 660.323, 661], {}),
+    ("K furnace", [-270, -100, 0, 25, 500.5, 1372], {}),
+    ("K furnace", [-100, 25, 500.5], {"emf_unit": "mV", "ref_junction": 23.5}),
+    ("NTC 10k", [-56, -55, 0, 25, 149.9, 150], {}),
+    ("NTC beta", [-40, 25, 100], {"unit": "K"}),
+]
+
+
+def cli_options(options):
+    args = []
+    for key, flag in (("unit", "--unit"), ("emf_unit", "--emf-unit"), ("ref_junction", "--ref-junction")):
+        if key in options:
+            args += [flag, options[key]]
+    return args
+
+
+@pytest.mark.parametrize("name,celsius,options", CASES)
+def test_profile_figures_are_the_command_lines(cli, profiles, name, celsius, options):
+    p = profiles[name]
+    unit = options.get("unit", "C")
+    t = [{"C": c, "F": c * 1.8 + 32, "K": c + 273.15}[unit] for c in celsius]
+    forward_mode, inverse_mode = ("temp-to-mv", "mv-to-temp") if p.quantity == "emf" else ("temp-to-ohms",
+                                                                                          "ohms-to-temp")
+    base = ["convert", "--sensors", SENSORS, *cli_options(options)]
+    values = p.from_temperature(t, **options)
+    assert_as_cli_shows(values, cli(*base, forward_mode, name, *t))
+    # Back from the command line's own figures, the entries it takes.
+    shown = [v for v in cli(*base, forward_mode, name, *t) if v != "Error"]
+    assert_as_cli_shows(p.to_temperature([float(v) for v in shown], **options), cli(*base, inverse_mode, name, *shown))
+    # The exact inverse undoes the curve.
+    inside = ~np.isnan(values)
+    np.testing.assert_allclose(p.to_temperature(values[inside], **options), np.array(t)[inside], rtol=0, atol=1e-8)
+
+
+def test_profile_refusals(profiles):
+    prt = profiles["PRT-4411"]
+    assert math.isnan(prt.to_temperature(50.0)) and math.isnan(prt.from_temperature(301.0))
+    with pytest.raises(ValueError, match=r"^index 1: 50 Ω lies below PRT-4411's range, 68\.3335 to 212\.045 Ω$"):
+        prt.to_temperature([100.0, 50.0], errors="raise")
+    with pytest.raises(ValueError, match=r"^index \(0, 1\): 301 °C lies above PRT-4411's range, -80 to 300 °C$"):
+        prt.from_temperature([[0.0, 301.0]], errors="raise")
+    with pytest.raises(ValueError, match="unknown unit 'X'"):
+        prt.to_temperature(100.0, unit="X")
+    with pytest.raises(ValueError, match="reference junction 1500 °C lies outside K furnace's range"):
+        profiles["K furnace"].from_temperature(100.0, ref_junction=1500)
+    with pytest.raises(TypeError):
+        prt.to_temperature("100")
+    assert math.isnan(prt.to_temperature(math.nan, errors="raise"))
+
+
+def test_the_default_file_and_files_with_problems(tmp_path, monkeypatch):
+    monkeypatch.setenv("XDG_CONFIG_HOME", str(tmp_path))
+    assert quelvarin.load_profiles() == {}  # no file yet: no profiles
+    folder = tmp_path / "quelvarin"
+    folder.mkdir()
+    (folder / "sensors.toml").write_text('[[sensor]]\nname = "P1"\nkind = "cvd"\nr0 = 100.0\n'
+                                         'A = 3.9083e-3\nB = -5.775e-7\nC = -4.183e-12\n')
+    loaded = quelvarin.load_profiles()
+    assert list(loaded) == ["P1"]
+    assert loaded["P1"].from_temperature(100.0) == pytest.approx(138.5055)
+    with pytest.raises(OSError, match="missing.toml"):
+        quelvarin.load_profiles(str(tmp_path / "missing.toml"))
+    bad = tmp_path / "bad.toml"
+    bad.write_text('[[sensor]]\nname = "P2"\nkind = "cvd"\nr0 = -1.0\nA = 3.9e-3\nB = 0.0\nC = 0.0\n')
+    with pytest.raises(ValueError, match=r"bad\.toml:4:\d+: r0 must be above 0"):
+        quelvarin.load_profiles(str(bad))
