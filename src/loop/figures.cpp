@@ -15,14 +15,6 @@ constexpr double kEndSlack = 1e-9;
 
 }  // namespace
 
-std::string FixedText(double x, int decimals) {
-    double r = RoundHalfEven(x, decimals).value_or(x);
-    if (r == 0.0) r = 0.0;  // no "-0.00"
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, r);
-    return text;
-}
-
 std::string SignificantText(double x, int digits) {
     if (x == 0.0) return "0";
     const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(x))));

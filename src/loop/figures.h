@@ -7,12 +7,10 @@
 #include <string_view>
 
 #include "curves/curve.h"
+#include "curves/curve_text.h"  // FixedText
 #include "values/units.h"
 
 namespace quelvarin {
-
-// x with exactly `decimals` decimals (0 to 15); never "-0.00".
-std::string FixedText(double x, int decimals);
 
 // x to `digits` significant digits in plain notation ("39.450", "0.39083",
 // "0.0012346"), or d.dddde-XX when plain notation would need more than 15
