@@ -63,9 +63,11 @@ public:
                 const double upper = set.upper;
                 const auto index = static_cast<double>(k);
                 if (set.lowerIncluded) {
-                    for (std::size_t j = 0; j < n; ++j) setOf[j] = (x[j] >= lower) & (x[j] <= upper) ? index : setOf[j];
+                    for (std::size_t j = 0; j < n; ++j)
+                        setOf[j] = ((x[j] >= lower) & (x[j] <= upper)) ? index : setOf[j];
                 } else {
-                    for (std::size_t j = 0; j < n; ++j) setOf[j] = (x[j] > lower) & (x[j] <= upper) ? index : setOf[j];
+                    for (std::size_t j = 0; j < n; ++j)
+                        setOf[j] = ((x[j] > lower) & (x[j] <= upper)) ? index : setOf[j];
                 }
             }
             for (std::size_t j = 0; j < n; ++j) {

@@ -15,7 +15,7 @@ namespace quelvarin {
 // std::pow is evaluated only where it must be. Each t^i is first formed in
 // double-double arithmetic (its error is far below 1e-9 units in the last
 // place) and rounded to the nearest double. The library's pow states its
-// error as at most 0.509 units in the last place from its exponential, plus
+// error as at most 0.511 units in the last place from its exponential, plus
 // one that grows with |i ln t|: 0.009 at most for 2^-20 <= |t| <= 2^12 and
 // i <= 14. It therefore gives that nearest double unless t^i lies within 0.02
 // units of a midpoint between two doubles. Where t^i lies within 1/32 of a
