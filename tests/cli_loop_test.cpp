@@ -232,5 +232,85 @@ TEST(CliUncertainty, BudgetLineByLine) {
     }
 }
 
+// A calibrated sensor in place of a built-in one, from the published profiles.
+const std::string kPublished = std::string(QUELVARIN_TEST_DATA) + "/published.toml";
+
+CliRun WithProfiles(std::vector<std::string_view> args) {
+    args.insert(args.begin() + 1, {"--sensors", kPublished});
+    return Cli(args);
+}
+
+// A CVD profile with the IEC coefficients answers as PT-100 does (the loop's
+// signal to the profile's 0.0001 Ω); the thermocouple profile adds its
+// deviation, 0.04 µV/°C·t, to type K.
+TEST(CliLoopProfiles, TheProfilesCurve) {
+    struct Case {
+        std::vector<std::string_view> args;
+        const char* out;
+    };
+    const std::string pt =
+        "Point (%)\tTemperature (°C)\tSignal (Ω)\tExpected (mA)\tMeasured (mA)\tError (% of "
+        "span)\tResult\n";
+    const std::string loopPt = pt + "0\t0.00\t100\t4.000\t\t\t\n25\t125.00\t147.9514\t8.000\t\t\t\n";
+    const std::string loopK = std::string(kHeadings) + "25\t125.00\t5129.44\t8.000\t\t\t\n";
+    const std::string loopKJunction = std::string(kHeadings) + "25\t125.00\t4209.24\t8.000\t\t\t\n";
+    for (const Case& c : {
+             Case{{"loop", "iec pt-100", "--span", "0:500", "--points", "0,25"}, loopPt.c_str()},
+             Case{{"loop", "K CAL", "--span", "0:500", "--points", "25"}, loopK.c_str()},
+             Case{{"loop", "K cal", "--ref-junction", "23", "--span", "0:500", "--points", "25"},
+                  loopKJunction.c_str()},
+             Case{{"sensitivity", "IEC PT-100", "0", "-200", "850"},
+                  "0\t0.39083\tΩ/°C\n-200\t0.43234\tΩ/°C\n850\t0.29266\tΩ/°C\n"},
+             Case{{"sensitivity", "K cal", "--emf-unit", "mV", "500"}, "500\t0.042668\tmV/°C\n"},
+             Case{{"uncertainty", "IEC PT-100", "138.5055", "--u-ohms", "0.01"},
+                  "t\t100.00 °C\nu(R) = 0.01 Ω\tS(t) = 0.37928 Ω/°C\t0.026 °C\nu(t)\t0.026 °C\n"
+                  "U = k·u, k = 2\t0.053 °C\n"},
+             Case{{"uncertainty", "K cal", "20664.29", "--u-emf", "5"},
+                  "t\t500.00 °C\nu(E) = 5 µV\tS(t) = 42.668 µV/°C\t0.117 °C\nu(t)\t0.117 °C\n"
+                  "U = k·u, k = 2\t0.234 °C\n"},
+         }) {
+        const CliRun r = WithProfiles(c.args);
+        EXPECT_EQ(r.out, c.out) << c.args[0] << " " << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.status, kExitOk) << r.err;
+    }
+    // The IEC profile's sensitivity and budget are PT-100's.
+    EXPECT_EQ(WithProfiles({"sensitivity", "IEC PT-100", "0", "-200", "850"}).out,
+              Cli({"sensitivity", "PT100", "0", "-200", "850"}).out);
+    EXPECT_EQ(WithProfiles({"uncertainty", "IEC PT-100", "138.51", "--u-ohms", "0.01"}).out,
+              Cli({"uncertainty", "PT100", "138.51", "--u-ohms", "0.01"}).out);
+}
+
+TEST(CliLoopProfiles, Refusals) {
+    const std::string missing = std::string(QUELVARIN_TEST_DATA) + "/no-such-sensors.toml";
+    struct Case {
+        std::vector<std::string_view> args;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{{"loop", "--sensors", kPublished, "PRT-9", "--span", "0:100"},
+                  "unknown sensor 'PRT-9': it is no built-in sensor (K T J N E R S B C D A L PT100"},
+             Case{{"sensitivity", "--sensors", kPublished, "PRT-9", "0"}, "unknown sensor 'PRT-9'"},
+             Case{{"uncertainty", "--sensors", kPublished, "PRT-9", "100", "--u-ohms", "0.1"},
+                  "unknown sensor 'PRT-9'"},
+             Case{{"loop", "--sensors", missing, "K cal", "--span", "0:100"}, "no-such-sensors.toml"},
+             Case{{"loop", "--sensors", kPublished, "K cal", "--span", "0:1400"},
+                  "the span 0 to 1400 °C reaches outside K cal's range"},
+             Case{{"loop", "--sensors", kPublished, "IEC PT-100", "--span", "0:100", "--emf-unit", "mV"},
+                  "--emf-unit applies to thermocouples only, not 'IEC PT-100'"},
+             Case{{"sensitivity", "--sensors", kPublished, "NTC", "--emf-unit", "mV", "25"},
+                  "--emf-unit applies to thermocouples only, not 'NTC'"},
+             Case{{"uncertainty", "--sensors", kPublished, "K cal", "1000", "--u-ohms", "0.1"},
+                  "--u-ohms applies to resistance sensors only, not 'K cal'"},
+             Case{{"uncertainty", "--sensors", kPublished, "IEC PT-100", "100", "--class", "A"},
+                  "--class applies to the built-in sensors only, not 'IEC PT-100'"},
+             Case{{"uncertainty", "--sensors", kPublished, "NTC", "10000"}, "needs at least one of --u-ohms\n"},
+         }) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, kExitUsage) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace quelvarin

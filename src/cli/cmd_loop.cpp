@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/profiles_cli.h"
 #include "curves/curve.h"
 #include "explain/why_error.h"
 #include "loop/loop_check.h"
@@ -21,8 +22,8 @@ constexpr OptionSpec kPointsOption{"--points", "P,...",
                                    "points in % of span, in the order checked\n(default: 0,25,50,75,100)"};
 constexpr OptionSpec kMeasuredOption{"--measured", "I,...", "the currents measured at the points, mA"};
 constexpr OptionSpec kLimitOption{"--limit", "X", "pass a row whose error lies within +/-X % of span"};
-constexpr OptionSpec kOptions[] = {kSpanOption, kPointsOption,  kMeasuredOption, kLimitOption, kRefJunctionOption,
-                                   kUnitOption, kEmfUnitOption, kFormatOption,   kOutputOption};
+constexpr OptionSpec kOptions[] = {kSpanOption, kPointsOption,  kMeasuredOption, kLimitOption,  kRefJunctionOption,
+                                   kUnitOption, kEmfUnitOption, kFormatOption,   kOutputOption, kSensorsOption};
 
 // "LRV:URV" as two numbers.
 std::pair<double, double> SpanOf(std::string_view text) {
@@ -55,20 +56,21 @@ std::vector<std::string_view> CurrentsOf(std::string_view text, std::size_t poin
 int Run(const ParsedArgs& a, Streams& io) {
     if (a.positional.empty()) throw UsageError{"loop needs SENSOR and --span LRV:URV"};
     if (!a.values.empty()) throw UsageError{"loop takes SENSOR and options, not " + QuoteValue(a.values[0])};
-    const SensorType sensor = SensorNamed(a.positional[0]);
+    const std::optional<SensorCurve> sensor = SensorCurveNamed(a, a.positional[0], io);
+    if (!sensor) return kExitUsage;
     const auto spanText = a.value(kSpanOption.name);
     if (!spanText) throw UsageError{"loop needs --span LRV:URV"};
 
     LoopSetup setup;
-    setup.curve = &BuiltInCurve(sensor);
+    setup.curve = sensor->curve;
     setup.units.temperature = UnitOf(a).value_or(TemperatureUnit::Celsius);
-    const std::string code(SensorCode(sensor));
+    const std::string& code = sensor->name;
     if (const auto emf = EmfUnitOf(a)) {
-        if (!IsThermocouple(sensor)) throw UsageError{"--emf-unit applies to thermocouples only, not " + code};
+        if (!sensor->thermocouple) throw UsageError{"--emf-unit applies to thermocouples only, not " + code};
         setup.units.emf = *emf;
     }
     if (const auto junction = ReferenceJunctionOf(a)) {
-        if (!IsThermocouple(sensor)) throw UsageError{"--ref-junction applies to thermocouples only, not " + code};
+        if (!sensor->thermocouple) throw UsageError{"--ref-junction applies to thermocouples only, not " + code};
         setup.junction = JunctionCelsius(*junction, setup.units.temperature);
     }
     std::tie(setup.lrv, setup.urv) = SpanOf(*spanText);
@@ -84,7 +86,11 @@ int Run(const ParsedArgs& a, Streams& io) {
     const char separator = SeparatorOf(a);
     const auto output = OutputOf(a);
 
-    LoopCheck::Planned planned = LoopCheck::Plan(setup, WindowSignal(sensor, setup.units, setup.junction));
+    // A built-in sensor shows the main window's figure; a profile its
+    // curve's, at the profile's resolution.
+    const LoopSignal signal = sensor->builtIn ? WindowSignal(*sensor->builtIn, setup.units, setup.junction)
+                                              : CurveSignal(*setup.curve, setup.units, setup.junction);
+    LoopCheck::Planned planned = LoopCheck::Plan(setup, signal);
     if (!planned.check) throw UsageError{planned.problem};
     LoopCheck& check = *planned.check;
     check.SetLimit(limit.percent);
@@ -117,7 +123,9 @@ const Command kLoopCommand{
     kOptions,
     1,
     "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
-    "        and the like too)\n"
+    "        and the like too), or the name of a calibrated sensor of the\n"
+    "        sensors file (any case): its curve gives the signal, to the\n"
+    "        profile's resolution\n"
     "\n"
     "Exit status: 0 when every row passes (or no limit was given and no\n"
     "current is a NAMUR signal), 1 when any row fails, 2 for a usage error or\n"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/profiles_cli.h"
 #include "curves/curve.h"
 #include "explain/why_error.h"
 #include "loop/sensitivity.h"
@@ -14,24 +15,23 @@ namespace quelvarin {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {kUnitOption, kEmfUnitOption, kQuietOption, kEndOfOptions};
+constexpr OptionSpec kOptions[] = {kUnitOption, kEmfUnitOption, kQuietOption, kSensorsOption, kEndOfOptions};
 
 // As tolerance and convert do: a T without a sensitivity (not a number, or
 // outside the sensor's range) prints "Error" on its line and says why on
 // standard error; the others still print.
 int Run(const ParsedArgs& a, Streams& io) {
     if (a.positional.empty() || a.values.empty()) throw UsageError{"sensitivity needs SENSOR and temperatures"};
-    const SensorType sensor = SensorNamed(a.positional[0]);
+    const std::optional<SensorCurve> sensor = SensorCurveNamed(a, a.positional[0], io);
+    if (!sensor) return kExitUsage;
     Units units;
     units.temperature = UnitOf(a).value_or(TemperatureUnit::Celsius);
     if (const auto emf = EmfUnitOf(a)) {
-        if (!IsThermocouple(sensor)) {
-            throw UsageError{"--emf-unit applies to thermocouples only, not " + std::string(SensorCode(sensor))};
-        }
+        if (!sensor->thermocouple) throw UsageError{"--emf-unit applies to thermocouples only, not " + sensor->name};
         units.emf = *emf;
     }
     const bool quiet = a.has(kQuietOption.name);
-    const Curve& curve = BuiltInCurve(sensor);
+    const Curve& curve = *sensor->curve;
     const std::string unit = SensitivityUnit(curve, units);
     bool allShown = true;
     std::size_t n = 0;
@@ -60,7 +60,7 @@ int Run(const ParsedArgs& a, Streams& io) {
 
 const Command kSensitivityCommand{
     "sensitivity",
-    "sensitivity [--unit C|F|K] [--emf-unit uV|mV] [--quiet] SENSOR [--] T...",
+    "sensitivity [--unit C|F|K] [--emf-unit uV|mV] [--quiet] [--sensors FILE] SENSOR [--] T...",
     "Print, per temperature, the sensitivity of SENSOR there: dE/dt in uV\n"
     "(or mV) per degree for a thermocouple, dR/dt in ohms per degree for a\n"
     "platinum sensor, to five significant digits. At a joint between two\n"
@@ -69,7 +69,8 @@ const Command kSensitivityCommand{
     kOptions,
     1,
     "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
-    "        and the like too)\n",
+    "        and the like too), or the name of a calibrated sensor of the\n"
+    "        sensors file (any case): the slope of its curve\n",
     Run,
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/profiles_cli.h"
 #include "curves/curve.h"
 #include "explain/why_error.h"
 #include "loop/uncertainty.h"
@@ -21,8 +22,8 @@ constexpr OptionSpec kClassOption{"--class", "NAME",
                                   "add the tolerance class NAME (\"1\", \"A\", \"Class 2\") as a\nrectangular "
                                   "contribution, tolerance/sqrt(3)"};
 constexpr OptionSpec kCoverageOption{"--k", "K", "coverage factor of the expanded uncertainty (default 2)"};
-constexpr OptionSpec kOptions[] = {kUEmfOption,  kUOhmsOption,    kRefJunctionOption, kURefJunctionOption,
-                                   kClassOption, kCoverageOption, kUnitOption,        kEmfUnitOption};
+constexpr OptionSpec kOptions[] = {kUEmfOption,     kUOhmsOption, kRefJunctionOption, kURefJunctionOption, kClassOption,
+                                   kCoverageOption, kUnitOption,  kEmfUnitOption,     kSensorsOption};
 
 std::optional<double> NumberOption(const ParsedArgs& a, const OptionSpec& option) {
     const auto text = a.value(option.name);
@@ -35,9 +36,10 @@ std::optional<double> NumberOption(const ParsedArgs& a, const OptionSpec& option
 int Run(const ParsedArgs& a, Streams& io) {
     if (a.positional.size() < 2) throw UsageError{"uncertainty needs SENSOR and VALUE"};
     if (!a.values.empty()) throw UsageError{"uncertainty takes one VALUE, not also " + QuoteValue(a.values[0])};
-    const SensorType sensor = SensorNamed(a.positional[0]);
-    const bool thermocouple = IsThermocouple(sensor);
-    const std::string code(SensorCode(sensor));
+    const std::optional<SensorCurve> sensor = SensorCurveNamed(a, a.positional[0], io);
+    if (!sensor) return kExitUsage;
+    const bool thermocouple = sensor->thermocouple;
+    const std::string& code = sensor->name;
     auto only = [&](const OptionSpec& option, bool applies, const char* kind) {
         if (a.has(option.name) && !applies) {
             throw UsageError{std::string(option.name) + " applies to " + kind + " only, not " + code};
@@ -47,10 +49,12 @@ int Run(const ParsedArgs& a, Streams& io) {
     only(kEmfUnitOption, thermocouple, "thermocouples");
     only(kRefJunctionOption, thermocouple, "thermocouples");
     only(kURefJunctionOption, thermocouple, "thermocouples");
-    only(kUOhmsOption, !thermocouple, "platinum sensors");
+    only(kUOhmsOption, !thermocouple, sensor->builtIn ? "platinum sensors" : "resistance sensors");
+    // A calibrated sensor's tolerance is its certificate's, not a class.
+    only(kClassOption, sensor->builtIn.has_value(), "the built-in sensors");
 
     UncertaintySetup setup;
-    setup.curve = &BuiltInCurve(sensor);
+    setup.curve = sensor->curve;
     setup.units.temperature = UnitOf(a).value_or(TemperatureUnit::Celsius);
     setup.units.emf = EmfUnitOf(a).value_or(EmfScale::Microvolt);
     const auto reading = TextToNumber(a.positional[1]);
@@ -61,14 +65,15 @@ int Run(const ParsedArgs& a, Streams& io) {
         setup.junction = JunctionCelsius(*junction, setup.units.temperature);
     setup.junctionUncertainty = NumberOption(a, kURefJunctionOption);
     if (const auto name = a.value(kClassOption.name)) {
-        ClassChoice choice = BuiltInClass(sensor, *name);
+        ClassChoice choice = BuiltInClass(*sensor->builtIn, *name);
         if (!choice.tolerance) throw UsageError{choice.problem};
         setup.tolerance = std::move(choice.tolerance);
     }
     setup.k = NumberOption(a, kCoverageOption).value_or(2.0);
     if (!setup.readingUncertainty && !setup.junctionUncertainty && !setup.tolerance) {
         throw UsageError{std::string("uncertainty needs at least one of ") +
-                         (thermocouple ? "--u-emf, --u-ref-junction" : "--u-ohms") + " and --class"};
+                         (thermocouple ? "--u-emf, --u-ref-junction" : "--u-ohms") +
+                         (sensor->builtIn ? " and --class" : "")};
     }
 
     // A reading the curve has no temperature for, or a class with no
@@ -97,8 +102,10 @@ const Command kUncertaintyCommand{
     kOptions,
     2,
     "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
-    "        and the like too)\n"
-    "The temperature is the exact inverse of the reference equation.\n"
+    "        and the like too), or the name of a calibrated sensor of the\n"
+    "        sensors file (any case): its curve as it is, without --class\n"
+    "The temperature is the exact inverse of the reference equation (of a\n"
+    "calibrated sensor, of its own equation).\n"
     "\n"
     "Exit status: 0 for a budget, 1 for a reading without a temperature or a\n"
     "class without a tolerance there (with the reason), 2 for a usage error,\n"

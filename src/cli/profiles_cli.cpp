@@ -146,6 +146,26 @@ int ConvertWithProfile(const ParsedArgs& a, Streams& io) {
     return allConverted ? kExitOk : kExitError;
 }
 
+std::optional<SensorCurve> SensorCurveNamed(const ParsedArgs& a, std::string_view name, Streams& io) {
+    SensorCurve s;
+    if (!IsProfileName(name)) {
+        const SensorType sensor = SensorNamed(name);
+        s.builtIn = sensor;
+        s.curve = &BuiltInCurve(sensor);
+        s.name = SensorCode(sensor);
+        s.thermocouple = IsThermocouple(sensor);
+        return s;
+    }
+    const auto file = LoadSensors(a, io);
+    if (!file) return std::nullopt;
+    const Profile& p = ProfileNamed(*file, name);
+    s.owned = MakeCurve(p);
+    s.curve = s.owned.get();
+    s.name = QuoteValue(p.name);
+    s.thermocouple = KindOf(p) == CurveKind::Thermocouple;
+    return s;
+}
+
 int TableOfProfile(const ParsedArgs& a, Streams& io) {
     const auto file = LoadSensors(a, io);
     if (!file) return kExitUsage;

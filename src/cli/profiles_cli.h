@@ -2,10 +2,13 @@
 // table with a profile's name in place of a built-in sensor.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/commands.h"
+#include "curves/curve.h"
 #include "profiles/sensors_file.h"
 
 namespace quelvarin {
@@ -25,5 +28,20 @@ bool IsProfileName(std::string_view name);
 // convert MODE NAME [VALUE...] and table NAME for a profile.
 int ConvertWithProfile(const ParsedArgs& a, Streams& io);
 int TableOfProfile(const ParsedArgs& a, Streams& io);
+
+// SENSOR of loop, sensitivity and uncertainty: a built-in sensor's curve,
+// or a profile's (its natural quantity, at its own resolution).
+struct SensorCurve {
+    std::optional<SensorType> builtIn;  // none for a profile
+    std::unique_ptr<Curve> owned;       // a profile's curve
+    const Curve* curve = nullptr;
+    std::string name;  // as messages name it: "K", "'K cal'"
+    bool thermocouple = false;
+};
+
+// The sensor `name` means; a profile is looked up in the sensors file
+// (read only then). None when that file cannot be read or has problems
+// (each said on io.err); an unknown name is a usage error listing choices.
+std::optional<SensorCurve> SensorCurveNamed(const ParsedArgs& a, std::string_view name, Streams& io);
 
 }  // namespace quelvarin

@@ -107,23 +107,23 @@ _quelvarin_cli() {
             ;;
         loop)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--span --points --measured --limit --ref-junction --unit --emf-unit --format --output" -- "$cur"))
+                COMPREPLY=($(compgen -W "--span --points --measured --limit --ref-junction --unit --emf-unit --format --output --sensors" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
-                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+                _quelvarin_cli_sensors
             fi
             ;;
         sensitivity)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit --emf-unit --quiet --" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --quiet --sensors --" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
-                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+                _quelvarin_cli_sensors
             fi
             ;;
         uncertainty)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--u-emf --u-ohms --ref-junction --u-ref-junction --class --k --unit --emf-unit" -- "$cur"))
+                COMPREPLY=($(compgen -W "--u-emf --u-ohms --ref-junction --u-ref-junction --class --k --unit --emf-unit --sensors" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
-                COMPREPLY=($(compgen -W "$sensors" -- "$cur"))
+                _quelvarin_cli_sensors
             fi
             ;;
     esac
