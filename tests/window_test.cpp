@@ -468,6 +468,8 @@ private slots:
             window_->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         }
+    }
+
     // The junction stays as entered; the dialog takes back what the window shows.
     void junctionEnteredInAnotherUnitOpensAgain() {
         click("optFahr");
@@ -1094,6 +1096,8 @@ private slots:
         struct stat node {};
         QCOMPARE(::stat(fifo.constData(), &node), 0);
         QVERIFY(S_ISFIFO(node.st_mode));
+    }
+
     // The picker names and orders the sensors as the Sensor menu does; the
     // table's header cites the standard the References window gives.
     void tableTextsAgreeWithTheWindow() {

@@ -45,8 +45,8 @@ extern const Command kUncertaintyCommand;  // cmd_uncertainty.cpp
 
 // In the order the usage lists them.
 inline constexpr const Command* kCommands[] = {
-    &kConvertCommand, &kKeysCommand, &kTableCommand, &kToleranceCommand, &kSensorsCommand,
-    &kFitCommand, &kLoopCommand, &kSensitivityCommand, &kUncertaintyCommand,
+    &kConvertCommand, &kKeysCommand, &kTableCommand,       &kToleranceCommand,   &kSensorsCommand,
+    &kFitCommand,     &kLoopCommand, &kSensitivityCommand, &kUncertaintyCommand,
 };
 
 }  // namespace quelvarin
