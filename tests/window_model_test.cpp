@@ -513,7 +513,7 @@ TEST(Units, ChangingAUnitEmptiesTheFieldsAndRenamesThem) {
     EXPECT_NE(w.status().find("60 mV lies above type K's range, -7.377 to 53.967 mV"), std::string::npos) << w.status();
 }
 
-// The junction is kept as entered: -10 °F shows as -23.33 °C, and the dialog
+// The junction, kept to 0.01 °C: -10 °F shows as -23.33 °C and as -10 °F again, and the dialog
 // takes that text back as the same junction, though °C takes one decimal.
 TEST(ReferenceJunctionEntry, TakesBackTheJunctionAsShownInAnotherUnit) {
     const double tr = *ParseReferenceJunction("-10", TemperatureUnit::Fahrenheit).celsius;
@@ -527,7 +527,7 @@ TEST(ReferenceJunctionEntry, TakesBackTheJunctionAsShownInAnotherUnit) {
     EXPECT_EQ(ParseReferenceJunction("-23.3", TemperatureUnit::Celsius, tr).celsius, -23.3);
     EXPECT_EQ(ParseReferenceJunction(TemperatureText(tr, TemperatureUnit::Kelvin), TemperatureUnit::Kelvin, tr).celsius,
               tr);
-    EXPECT_EQ(TemperatureText(tr, TemperatureUnit::Fahrenheit), "-10");
+    EXPECT_EQ(JunctionText(tr, TemperatureUnit::Fahrenheit), "-10");
 
     FrmTemp w = testing_support::StartedIn(ConversionMode::MVToTemp, SensorType::K);
     w.ClickUnit(TemperatureUnit::Fahrenheit);

@@ -29,7 +29,7 @@ constexpr OptionSpec kRtpwOption{"--rtpw", "R", "its90: the resistance at the tr
 constexpr OptionSpec kResistanceOption{"--resistance", "", "its90: the points' values are ohms, not W"};
 constexpr OptionSpec kTypeOption{"--type", "X", "thermocouple: the type, K T J N E R S B C D A L"};
 constexpr OptionSpec kDegreeOption{"--degree", "N",
-                                   "thermocouple: the deviation polynomial's degree, 0 to 4\n"
+                                   "thermocouple: the deviation polynomial's degree, 1 to 4\n"
                                    "(default: as many coefficients as points, at most degree 3)"};
 constexpr OptionSpec kT0Option{"--t0", "T", "beta: the temperature R0 belongs to (default 25 \u00B0C)"};
 constexpr OptionSpec kOptions[] = {kSensorsFileOption, kNameOption,        kSaveOption,       kUnitOption,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "explain/junction_text.h"
 #include "rtd/platinum.h"
 #include "thermocouple/coefficients.h"
 #include "thermocouple/emf_to_temp.h"
@@ -106,9 +107,9 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
         junction = JunctionEmf(sel);
         if (!junction) {
             const TemperatureRange r = RangeOf(s);
-            return "the reference junction " + Figure(FromCelsius(sel.referenceJunction, tu)) + " " +
-                   std::string(degrees) + " lies outside " + name + "'s range, " + Figure(FromCelsius(r.lowest, tu)) +
-                   " to " + Figure(FromCelsius(r.highest, tu)) + " " + std::string(degrees);
+            return "the reference junction " + JunctionText(sel.referenceJunction, tu) + " " + std::string(degrees) +
+                   " lies outside " + name + "'s range, " + Figure(FromCelsius(r.lowest, tu)) + " to " +
+                   Figure(FromCelsius(r.highest, tu)) + " " + std::string(degrees);
         }
     }
 

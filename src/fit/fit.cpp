@@ -496,30 +496,29 @@ FitResult FitThermocouple(const FitRequest& request) {
                        " (" + RangeText(range, request.unit) + ")");
     }
     if (auto problem = CheckPoints(points, range, rangeName, request.unit)) return Refused(*problem);
-    // With the junction away from 0 °C the meter reads D(t) − D(junction)
-    // beyond the reference function, and c0 cancels.
-    const bool offset = junction == 0.0;
-    const std::size_t first = offset ? 0 : 1;
+    // The meter reads D(t) − D(junction) beyond the reference function, the
+    // same wire at both junctions: c0 cancels at every junction, 0 °C too.
+    constexpr std::size_t first = 1;
     const int lowestDegree = static_cast<int>(first);
     const int highestDegree = static_cast<int>(kMaxDeviationTerms) - 1;
     const std::size_t count = CoefficientCount(request);
     const int degree = static_cast<int>(count + first) - 1;
     if (request.degree && (*request.degree < lowestDegree || *request.degree > highestDegree)) {
         return Refused("the degree must be " + std::to_string(lowestDegree) + " to " + std::to_string(highestDegree) +
-                       (offset ? "" : " with the reference junction away from 0 \u00B0C") + ", not " +
+                       ", not " +
                        std::to_string(*request.degree));
     }
     std::vector<std::string> names;
     for (int k = lowestDegree; k <= std::max(degree, lowestDegree); ++k) names.push_back("c" + std::to_string(k));
     if (points.empty() || points.size() < names.size()) return Refused(TooFew("thermocouple", names, points.size()));
     for (const FitPoint& p : points) {
-        if (!offset && p.celsius == junction) {
+        if (p.celsius == junction) {
             return Refused("the point at " + Describe(p, request.unit) +
                            " lies at the reference junction, where the meter reads 0 whatever the wire");
         }
     }
     const Curve& reference = BuiltInCurve(request.type);
-    const double atJunction = offset ? 0.0 : reference.Value(junction);
+    const double atJunction = reference.JunctionValue(junction);
     System s = MakeSystem(All(points), names);
     for (std::size_t k = first; k <= static_cast<std::size_t>(degree); ++k) {
         const double junctionPower = std::pow(junction, static_cast<double>(k));
@@ -531,7 +530,7 @@ FitResult FitThermocouple(const FitRequest& request) {
         double power = 1.0;
         double junctionPower = 1.0;
         for (std::size_t k = 0; k <= static_cast<std::size_t>(degree); ++k) {
-            if (k >= first) s.a(row, static_cast<Eigen::Index>(k - first)) = power - (offset ? 0.0 : junctionPower);
+            if (k >= first) s.a(row, static_cast<Eigen::Index>(k - first)) = power - junctionPower;
             power *= t;
             junctionPower *= junction;
         }
@@ -596,11 +595,10 @@ std::size_t CoefficientCount(const FitRequest& request) {
         case CurveKind::SteinhartHart: return 3;
         case CurveKind::Beta: return 2;
         case CurveKind::Thermocouple: {
-            const bool offset = request.junction == 0.0;
-            if (request.degree) return static_cast<std::size_t>(std::max(*request.degree + (offset ? 1 : 0), 0));
+            // c0 cancels at every junction: c1 up to the degree.
+            if (request.degree) return static_cast<std::size_t>(std::max(*request.degree, 0));
             // As many coefficients as points, up to degree 3.
-            const std::size_t most = offset ? 4 : 3;
-            return std::clamp<std::size_t>(request.points.size(), 1, most);
+            return std::clamp<std::size_t>(request.points.size(), 1, 3);
         }
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "explain/junction_text.h"
 #include "values/conversion_fields.h"
 #include "values/text_field.h"
 #include "values/units.h"
@@ -187,18 +188,6 @@ JunctionLimits JunctionLimitsIn(TemperatureUnit unit);
 // `unit` takes (a junction entered in °F shown in °C).
 JunctionEntry ParseReferenceJunction(std::string_view text, TemperatureUnit unit = TemperatureUnit::Celsius,
                                      std::optional<double> current = std::nullopt);
-
-// A reference-junction temperature given in `unit`, in °C: one in °F or K is
-// rounded half to even to two decimals of °C, as a temperature entry is.
-double JunctionCelsius(double value, TemperatureUnit unit);
-
-// A reference junction in `unit` as the window shows it: the figure with the
-// fewest decimals (two at most) that gives the junction back when entered, so
-// a junction typed in °F shows as typed.
-std::string JunctionText(double celsius, TemperatureUnit unit);
-
-// A temperature in `unit` as the window shows it: two decimals at most.
-std::string TemperatureText(double celsius, TemperatureUnit unit);
 
 // Empties every text field of the window, hidden ones included.
 void ClearTextFields(ConversionFields& fields);
