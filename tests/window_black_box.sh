@@ -8,7 +8,7 @@
 set -u
 app="$1"
 cli="$2"
-for tool in xvfb-run Xvfb openbox xdotool xclip; do
+for tool in xvfb-run Xvfb openbox xdotool xclip xprop; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 export APP="$app" CLI="$cli"
@@ -19,6 +19,12 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work"
   chmod 700 "$work"
   openbox >/dev/null 2>&1 & wm=$!
+  # A window mapped before the manager is up may never be managed: wait for
+  # the manager to announce itself first.
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
   "$APP" >"$work/app.log" 2>&1 & pid=$!
   failures=0
   finish() { kill "$pid" "$wm" 2>/dev/null; wait "$pid" "$wm" 2>/dev/null; exit "$1"; }

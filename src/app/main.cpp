@@ -12,8 +12,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "app/frm_temp_view.h"
 #include "app/sensors_window.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include <QEvent>
-#include <QTextLayout>
 #include <QLocale>
+#include <QTextLayout>
 
 namespace quelvarin {
 

@@ -505,8 +505,7 @@ FitResult FitThermocouple(const FitRequest& request) {
     const int degree = static_cast<int>(count + first) - 1;
     if (request.degree && (*request.degree < lowestDegree || *request.degree > highestDegree)) {
         return Refused("the degree must be " + std::to_string(lowestDegree) + " to " + std::to_string(highestDegree) +
-                       ", not " +
-                       std::to_string(*request.degree));
+                       ", not " + std::to_string(*request.degree));
     }
     std::vector<std::string> names;
     for (int k = lowestDegree; k <= std::max(degree, lowestDegree); ++k) names.push_back("c" + std::to_string(k));
