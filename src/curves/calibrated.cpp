@@ -476,6 +476,13 @@ double ReferenceRatioSlope(double t90) {
 std::optional<double> ReferenceTemperature(double wr) {
     const double lowest = kReferenceFunctionRange.lowest;
     const double highest = kReferenceFunctionRange.highest;
+    // Table 1 gives W_r to 8 decimals: within half a unit of that beyond an
+    // end, a ratio is that end, whatever the last bits of W_r there are.
+    constexpr double kHalfUnit = 5e-9;
+    const double atHighest = HighReferenceRatio(highest);
+    if (wr > atHighest && wr <= atHighest + kHalfUnit) return highest;
+    const double atLowest = LowReferenceRatio(lowest);
+    if (wr < atLowest && wr >= atLowest - kHalfUnit) return lowest;
     const double atTpw = HighReferenceRatio(kTpwCelsius);
     if (wr >= atTpw) {
         return SolveInBracket([&](double t) { return HighReferenceRatio(t) - wr; }, HighReferenceSlope, kTpwCelsius,
