@@ -3,6 +3,7 @@
 // is, the run ends with a known status; standard error says every problem
 // in lines that start with the program's name and carry no raw control
 // bytes; every line a convert prints is a number or "Error".
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char c : line) Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "raw control byte", e);
         at = nl + 1;
     }
-    if (status != 2 && !args.empty() && args[0] == "convert") {
+    // convert --help prints its usage, not figures.
+    const bool help = std::find(args.begin(), args.end(), "--help") != args.end();
+    if (status != 2 && !help && !args.empty() && args[0] == "convert") {
         for (std::size_t at = 0; at < o.size();) {
             const std::size_t nl = o.find('\n', at);
             Check(nl != std::string::npos, "standard output ends without a newline", o);
