@@ -9,22 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.h"
+#include "cli_support.h"
 
 namespace quelvarin {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(std::vector<std::string_view> args) {
-    StringInput in("");
-    StringOutput out, err;
-    const int status = RunCli(args, in, out, err);
-    return {status, out.text(), err.text()};
-}
+using testing_support::Cli;
+using testing_support::CliRun;
 
 constexpr const char* kHeadings =
     "Point (%)\tTemperature (°C)\tSignal (µV)\tExpected (mA)\tMeasured (mA)\tError (% of span)\tResult\n";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli_support.h"
 #include "thermocouple/coefficients.h"
 #include "values/text_number.h"
 
@@ -16,18 +17,8 @@ namespace {
 
 const std::string kPublished = std::string(QUELVARIN_TEST_DATA) + "/published.toml";
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(std::vector<std::string_view> args, const std::string& input = "") {
-    StringInput in(input);
-    StringOutput out, err;
-    const int status = RunCli(args, in, out, err);
-    return {status, out.text(), err.text()};
-}
+using testing_support::Cli;
+using testing_support::CliRun;
 
 // convert with the published profiles: args after "convert --sensors FILE".
 CliRun Convert(std::vector<std::string_view> args, const std::string& input = "") {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.h"
+#include "cli_support.h"
 #include "rtd/platinum.h"
 #include "thermocouple/coefficients.h"
 #include "values/text_number.h"
@@ -17,18 +18,8 @@
 namespace quelvarin {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(std::vector<std::string_view> args, const std::string& input = "") {
-    StringInput in(input);
-    StringOutput out, err;
-    const int status = RunCli(args, in, out, err);
-    return {status, out.text(), err.text()};
-}
+using testing_support::Cli;
+using testing_support::CliRun;
 
 TEST(CliConvert, PrintsOneLinePerValue) {
     const CliRun r = Cli({"convert", "temp-to-ohms", "pt-100", "0", " 100 ", "850"});

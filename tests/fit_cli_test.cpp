@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli_support.h"
 #include "fit/fit.h"
 #include "profiles/profile.h"
 #include "profiles/sensors_file.h"
@@ -16,18 +17,8 @@
 namespace quelvarin {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(std::vector<std::string_view> args) {
-    StringInput in("");
-    StringOutput out, err;
-    const int status = RunCli(args, in, out, err);
-    return {status, out.text(), err.text()};
-}
+using testing_support::Cli;
+using testing_support::CliRun;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
