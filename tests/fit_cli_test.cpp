@@ -183,10 +183,74 @@ TEST_F(CliFitSave, ReplacingAProfileChangesOnlyItsLines) {
     const Profile& fitted = after.file->profiles[*index];
     EXPECT_EQ(fitted.name, "PRT-4411");  // as the file spells it
     EXPECT_EQ(std::get<CvdCoefficients>(fitted.calibration).r0, 100.0123);
+    // A refit of the same kind keeps the certificate and the range (and the
+    // range's comment), and says it replaced the profile.
+    EXPECT_EQ(fitted.certificate, before.file->profiles[*index].certificate);
+    ASSERT_TRUE(fitted.range);
+    EXPECT_EQ(fitted.range->lowest, -80.0);
+    EXPECT_EQ(fitted.range->highest, 300.0);
+    EXPECT_NE(ReadFile(path_).find("range = [-80, 300]   # where it was calibrated\n"), std::string::npos);
+    EXPECT_NE(r.out.find("# saved as 'PRT-4411' in " + path_ + ": replaced the cvd profile of that name\n"),
+              std::string::npos)
+        << r.out;
     for (std::size_t i = 0; i < before.file->profiles.size(); ++i) {
         if (i != *index) {
             EXPECT_EQ(after.file->profiles[i], before.file->profiles[i]);
         }
+    }
+}
+
+// A profile of another kind is replaced only with --replace; a file in a
+// folder that does not exist is refused as --output refuses it.
+TEST_F(CliFitSave, SavesThatWouldLoseMoreAreRefused) {
+    const std::vector<std::string> beta = {"fit",       "beta",       "--sensors", "",         "--save",
+                                           "sprt 5187", "25=10000.4", "50=3602.1", "85=1096.2"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        std::string sensors;  // "" for the sample's copy
+        int status;
+        std::string says;  // in standard error
+        bool changed;
+    };
+    const Case cases[] = {
+        {"another kind",
+         {},
+         "",
+         kExitUsage,
+         "already has a profile named 'SPRT 5187' of another kind (its90); --replace replaces it",
+         false},
+        {"another kind, --replace", {"--replace"}, "", kExitOk, "", true},
+        {"a missing folder",
+         {},
+         "no/sensors.toml",
+         kExitIo,
+         "nothing saved: " + folder_ + "/no/sensors.toml: No such file or directory",
+         false},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << sample_;
+        std::vector<std::string> args = beta;
+        args[3] = c.sensors.empty() ? path_ : folder_ + "/" + c.sensors;
+        args.insert(args.end() - 3, c.extra.begin(), c.extra.end());
+        std::vector<std::string_view> views(args.begin(), args.end());
+        const CliRun r = Cli(views);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        if (c.says.empty()) {
+            EXPECT_EQ(r.err, "") << c.what;
+        } else {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+        }
+        EXPECT_EQ(ReadFile(path_) != sample_, c.changed) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(folder_ + "/no")) << c.what;
+        if (!c.changed) continue;
+        const SensorsRead back = ReadSensorsFile(path_);
+        ASSERT_TRUE(back.file);
+        const auto index = FindProfile(back.file->profiles, "SPRT 5187");
+        ASSERT_TRUE(index);
+        EXPECT_EQ(KindOf(back.file->profiles[*index]), CurveKind::Beta);
+        EXPECT_EQ(back.file->profiles[*index].certificate, "");  // another sensor's certificate does not stay
+        EXPECT_NE(r.out.find("replaced the its90 profile of that name"), std::string::npos) << r.out;
     }
 }
 

@@ -1,12 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "profiles/profile.h"
@@ -256,10 +262,124 @@ TEST(Profiles, NewLinesFollowTheFilesLineEndings) {
     ASSERT_TRUE(read.file);
     Profile p = read.file->profiles[0];
     std::get<BetaModel>(p.calibration).beta = 3977.0;
+    p.certificate = "C-7";
     const std::string text = TextWithProfileReplaced(*read.file, 0, p);
-    EXPECT_EQ(
-        text,
-        "# lab\r\n[[sensor]]\r\nname = \"bath\"\r\nkind = \"beta\"\r\nr0 = 10000.0\r\nt0 = 25.0\r\nbeta = 3977.0\r\n");
+    EXPECT_EQ(text,
+              "# lab\r\n[[sensor]]\r\nname = \"bath\"\r\nkind = \"beta\"\r\ncertificate = \"C-7\"\r\nr0 = 1e4\r\n"
+              "beta = 3977.0\r\n");
+}
+
+// Editing a profile keeps every line and value not edited byte for byte,
+// inline comments and the way numbers are written included; a changed value
+// is written as typed, else afresh.
+TEST(Profiles, EditsKeepEveryUntouchedLineAndValue) {
+    const SensorsFile file = Sample();
+    const CvdAbc abc = ToAbc({0.00385055, 1.49979, 0.10863});
+    struct Case {
+        const char* what;
+        std::size_t index;
+        std::function<void(Profile&)> edit;
+        TypedValues typed;
+        std::vector<std::pair<std::string, std::string>> changes;  // text before, after
+    };
+    const Case cases[] = {
+        {"one coefficient, as typed",
+         0,
+         [](Profile& p) { std::get<CvdAbc>(std::get<CvdCoefficients>(p.calibration).given).c = -4.2736e-12; },
+         {{{"C"}, " -4.27360e-12 "}},
+         {{"C = -4.2735e-12", "C = -4.27360e-12"}}},
+        {"a value typed with more digits, the same number",
+         2,
+         [](Profile&) {},
+         {{{"rtpw"}, "25.554720"}, {{"a", 0}, "-1.5e-4"}},
+         {{"rtpw = 25.55472", "rtpw = 25.554720"}}},
+        {"a coefficient of the second sub-range, not typed",
+         2,
+         [](Profile& p) { std::get<Its90Coefficients>(p.calibration).subranges[1].c = 5.1e-6; },
+         {},
+         {{"c = 5.058518333e-6", "c = 5.1e-06"}}},
+        {"one term of a list, its comment kept",
+         3,
+         [](Profile& p) { std::get<ThermocoupleDeviation>(p.calibration).deviation[1] = 0.041; },
+         {{{"deviation", 1}, "0.0410"}},
+         {{"deviation = [0.0, 0.04]   #", "deviation = [0.0, 0.0410]   #"}}},
+        {"one end of the range, its comment kept",
+         0,
+         [](Profile& p) { p.range->lowest = -90; },
+         {{{"range", 0}, "-90"}},
+         {{"range = [-80, 300]", "range = [-90, 300]"}}},
+        {"no certificate and no range: their lines go",
+         0,
+         [](Profile& p) {
+             p.certificate.clear();
+             p.range.reset();
+         },
+         {},
+         {{"certificate = \"Cal lab 17, cert. 2024-0311, 11 March 2024\"\nrange = [-80, 300]   # where it was "
+           "calibrated\n",
+           ""}}},
+        {"a certificate added after the kind",
+         1,
+         [](Profile& p) { p.certificate = "C-9"; },
+         {},
+         {{"kind = \"cvd\"\nr0 = 1000.041", "kind = \"cvd\"\ncertificate = \"C-9\"\nr0 = 1000.041"}}},
+        {"alpha, delta, beta written as A, B, C",
+         1,
+         [&abc](Profile& p) { std::get<CvdCoefficients>(p.calibration).given = abc; },
+         {},
+         {{"alpha = 0.00385055\ndelta = 1.49979\nbeta = 0.10863\n",
+           "A = " + TomlNumber(abc.a) + "\nB = " + TomlNumber(abc.b) + "\nC = " + TomlNumber(abc.c) + "\n"}}},
+        {"a sub-range removed, with the comment above it",
+         2,
+         [](Profile& p) {
+             auto& s = std::get<Its90Coefficients>(p.calibration).subranges;
+             s.erase(s.begin());
+         },
+         {},
+         {{"# Below 0 \u00B0C: argon, mercury, water.\n[[sensor.subrange]]\nnumber = 4\na = -1.5e-4\nb = -1.2e-5\n",
+           ""}}},
+        {"a sub-range added after the others, as typed",
+         2,
+         [](Profile& p) {
+             std::get<Its90Coefficients>(p.calibration).subranges.push_back({11, 0, 0, 0, 0});
+         },
+         {{{"a", 2}, "0.00"}},
+         {{"c = 5.058518333e-6\n", "c = 5.058518333e-6\n[[sensor.subrange]]\nnumber = 11\na = 0.00\n"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ProfileSlot> slots = SlotsOf(file);
+        c.edit(slots[c.index].profile);
+        slots[c.index].typed = c.typed;
+        std::string expected = file.text;
+        for (const auto& [before, after] : c.changes) {
+            const std::size_t at = expected.find(before);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            expected.replace(at, before.size(), after);
+        }
+        const std::string text = SensorsFileText(file, slots);
+        EXPECT_EQ(text, expected) << c.what;
+        const SensorsRead back = ParseSensorsText(text, "f");
+        ASSERT_TRUE(back.file) << c.what;
+        EXPECT_EQ(back.file->profiles[c.index], slots[c.index].profile) << c.what;
+    }
+}
+
+// Another kind, or typed text that is no TOML number or not the value, is
+// written afresh: what is saved always reads back as the profile.
+TEST(Profiles, ATypedTextThatIsNotTheValueIsNotWritten) {
+    const SensorsFile file = Sample();
+    for (const char* typed : {"1,5e-3", ".0011", "0.0011 # x", "0.0012", "nan", "0x10"}) {
+        std::vector<ProfileSlot> slots = SlotsOf(file);
+        std::get<SteinhartHart>(slots[4].profile.calibration).a = 0.0011;
+        slots[4].typed[{"A"}] = typed;
+        const std::string text = SensorsFileText(file, slots);
+        EXPECT_NE(text.find("\nA = 0.0011\n"), std::string::npos) << typed;
+    }
+    std::vector<ProfileSlot> slots = SlotsOf(file);
+    slots[5].profile.calibration = SteinhartHart{1.129148e-3, 2.34125e-4, 8.76741e-8};
+    const SensorsRead back = ParseSensorsText(SensorsFileText(file, slots), "f");
+    ASSERT_TRUE(back.file);
+    EXPECT_EQ(back.file->profiles[5], slots[5].profile);
 }
 
 // Coefficients are written so they read back as the same doubles, and
@@ -370,6 +490,39 @@ TEST_F(SavedFile, RefusedSavesLeaveTheFileAsItWas) {
     Write(path_, original + "# a note\n");
     EXPECT_NE(refusal(slots).find("changed since it was read"), std::string::npos);
     EXPECT_EQ(Read(path_), original + "# a note\n");
+}
+
+// Another program that holds the file locked while it appends a profile:
+// the save waits for it, then finds the file changed and leaves it as that
+// program wrote it.
+TEST_F(SavedFile, ASaveWaitsForTheLockAndKeepsTheOtherWritersChange) {
+    const std::string original = ReadData("sensors.toml");
+    Write(path_, original);
+    const SensorsRead read = ReadSensorsFile(path_);
+    ASSERT_TRUE(read.file);
+    std::vector<ProfileSlot> slots = SlotsOf(*read.file);
+    std::get<SteinhartHart>(slots[4].profile.calibration).c = 8.8e-8;
+    const std::string appended = "\n[[sensor]]\nname = \"other\"\nkind = \"beta\"\nr0 = 5000\nbeta = 3900\n";
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::promise<void> saving;
+    std::thread other([&] {
+        saving.get_future().wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ofstream(path_, std::ios::binary | std::ios::app) << appended;
+        ::close(fd);  // lets the lock go
+    });
+    std::string refusal;
+    saving.set_value();
+    try {
+        SaveSensorsFile(*read.file, slots);
+    } catch (const SaveError& e) {
+        refusal = e.message;
+    }
+    other.join();
+    EXPECT_NE(refusal.find("changed since it was read"), std::string::npos) << refusal;
+    EXPECT_EQ(Read(path_), original + appended);
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 // profile they show, and thermocouple conversions against a reference
 // junction.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "window/sensors_editor.h"
 
@@ -116,6 +122,50 @@ INSTANTIATE_TEST_SUITE_P(
                       JunctionCase{"back_from_millivolts", kFromEmf, "20.66429", kMillivolt, 0.0, "500.000"},
                       JunctionCase{"junction_outside", kToEmf, "500", kMicrovolt, 2000.0, "Error"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Editing one field and saving changes that value alone, written as typed;
+// every other line and value of the profile keeps its bytes.
+TEST(SensorsEditorSave, OneFieldEditedChangesOneValueAsTyped) {
+    std::string folder = ::testing::TempDir() + "quelvarin-editor-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/sensors.toml";
+    const std::string original =
+        "# The SPRT.\n[[sensor]]\nname = \"SPRT 5187\"   # in the bath\nkind = \"its90\"\nrange = [-80, 0]\n"
+        "rtpw = 25.5548\n[[sensor.subrange]]\nnumber = 4  # argon point to TPW\na = -1.5e-4\nb = -1.2e-5\n";
+    auto read = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    struct Case {
+        const char* what;
+        const char* key;
+        int index;
+        std::string typed;
+        std::string before, after;  // the text replaced
+    };
+    const Case cases[] = {
+        {"a value changed", "rtpw", -1, "25.55480", "rtpw = 25.5548", "rtpw = 25.55480"},
+        {"the same value with the certificate's digits", "b", 0, "-1.20e-5", "b = -1.2e-5", "b = -1.20e-5"},
+        {"one end of the range", "range", 1, "-0.50", "[-80, 0]", "[-80, -0.50]"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
+        SensorsEditor editor(path, false);
+        ASSERT_TRUE(editor.readable()) << c.what << ": " << editor.fileProblems().front().text();
+        editor.Select(0);
+        ASSERT_TRUE(editor.Edit()) << c.what;
+        editor.editForm()->SetText(FieldId{c.key, c.index}, c.typed);
+        EXPECT_TRUE(editor.canSave()) << c.what;
+        const SensorsEditor::SaveOutcome outcome = editor.Save();
+        EXPECT_TRUE(outcome.saved) << c.what << ": " << outcome.message;
+        std::string expected = original;
+        expected.replace(expected.find(c.before), c.before.size(), c.after);
+        EXPECT_EQ(read(), expected) << c.what;
+    }
+    std::filesystem::remove_all(folder);
+}
 
 }  // namespace
 }  // namespace quelvarin

@@ -353,7 +353,6 @@ void FitDialog::SaveProfile() {
             QStringLiteral("The sensors file cannot be read, so nothing was saved:\n\n%1").arg(lines.join('\n')));
         return;
     }
-    std::vector<ProfileSlot> edited = SlotsOf(*read.file);
     const auto existing = FindProfile(read.file->profiles, name);
     if (existing) {
         name = read.file->profiles[*existing].name;
@@ -362,15 +361,13 @@ void FitDialog::SaveProfile() {
             QStringLiteral("Replace the profile \"%1\" with the fitted coefficients?").arg(Q(name)));
         if (answer != QMessageBox::Yes) return;
     }
-    Profile profile = *fitted_;
-    profile.name = name;
-    if (existing) {
-        edited[*existing].profile = profile;
-    } else {
-        edited.push_back({profile, std::nullopt});
-    }
+    Profile fitted = *fitted_;
+    fitted.name = name;
+    // Over a profile of the same kind its certificate and range stay.
+    const FittedPlace place = PlaceFitted(*read.file, fitted);
+    const Profile& profile = place.profile;
     try {
-        SaveSensorsFile(*read.file, edited);
+        SaveSensorsFile(*read.file, place.edited);
     } catch (const SaveError& e) {
         QMessageBox::warning(this, QStringLiteral("Save as Profile"),
                              QStringLiteral("Nothing was saved: %1").arg(Q(e.message)));

@@ -23,7 +23,9 @@ constexpr OptionSpec kSensorsFileOption{"--sensors", "FILE",
 constexpr OptionSpec kNameOption{"--name", "NAME", "the fitted profile's name (default: fitted)"};
 constexpr OptionSpec kSaveOption{"--save", "NAME",
                                  "add the profile to the sensors file as NAME, or replace\n"
-                                 "the profile of that name; every other line stays as it was"};
+                                 "the profile of that name (of the same kind: its\n"
+                                 "certificate and range stay); every other line stays as it was"};
+constexpr OptionSpec kReplaceOption{"--replace", "", "let --save replace a profile of another kind"};
 constexpr OptionSpec kSubrangeOption{"--range", "N", "its90: the ITS-90 sub-range, 4 to 11"};
 constexpr OptionSpec kRtpwOption{"--rtpw", "R", "its90: the resistance at the triple point of water, ohms"};
 constexpr OptionSpec kResistanceOption{"--resistance", "", "its90: the points' values are ohms, not W"};
@@ -32,9 +34,9 @@ constexpr OptionSpec kDegreeOption{"--degree", "N",
                                    "thermocouple: the deviation polynomial's degree, 1 to 4\n"
                                    "(default: as many coefficients as points, at most degree 3)"};
 constexpr OptionSpec kT0Option{"--t0", "T", "beta: the temperature R0 belongs to (default 25 \u00B0C)"};
-constexpr OptionSpec kOptions[] = {kSensorsFileOption, kNameOption,        kSaveOption,       kUnitOption,
-                                   kSubrangeOption,    kRtpwOption,        kResistanceOption, kTypeOption,
-                                   kDegreeOption,      kRefJunctionOption, kT0Option,         kEndOfOptions};
+constexpr OptionSpec kOptions[] = {kSensorsFileOption, kNameOption, kSaveOption,       kReplaceOption, kUnitOption,
+                                   kSubrangeOption,    kRtpwOption, kResistanceOption, kTypeOption,    kDegreeOption,
+                                   kRefJunctionOption, kT0Option,   kEndOfOptions};
 
 // The kinds an option belongs to.
 struct OptionKinds {
@@ -153,14 +155,19 @@ int Run(const ParsedArgs& a, Streams& io) {
         return kExitUsage;
     }
 
+    if (a.has(kReplaceOption.name) && !saveAs) throw UsageError{"--replace applies with --save only"};
+
     // The file is read before anything is printed, so a file that cannot be
     // saved into leaves no output behind.
     std::string path;
     std::optional<SensorsFile> file;
-    std::optional<std::size_t> replaced;
+    Profile profile{name, "", std::nullopt, *fit.calibration};
+    std::optional<FittedPlace> place;
+    bool defaultFile = false;
     if (saveAs) {
         const auto named = a.value(kSensorsFileOption.name);
         if (named && named->empty()) throw UsageError{"--sensors needs a file name"};
+        defaultFile = !named;
         path = named ? std::string(*named) : DefaultSensorsPath();
         if (path.empty()) throw UsageError{"there is no sensors file to save to: set XDG_CONFIG_HOME or HOME"};
         // The file the user names to save into may be new.
@@ -171,35 +178,47 @@ int Run(const ParsedArgs& a, Streams& io) {
             return kExitUsage;
         }
         file = std::move(read.file);
-        // A profile replaced keeps its name as the file spells it.
-        replaced = FindProfile(file->profiles, name);
-        if (replaced) name = file->profiles[*replaced].name;
+        place = PlaceFitted(*file, profile);
+        if (place->otherKind && !a.has(kReplaceOption.name)) {
+            const Profile& old = file->profiles[*place->replaced];
+            io.err.put("quelvarin-cli: nothing saved: " + EscapeText(path) + " already has a profile named " +
+                       QuoteValue(old.name) + " of another kind (" + std::string(KindName(KindOf(old))) +
+                       "); --replace replaces it, and all its lines, with this " + std::string(KindName(*kind)) +
+                       " fit\n");
+            return kExitUsage;
+        }
+        profile = place->profile;
     }
 
-    const Profile profile{name, "", std::nullopt, *fit.calibration};
     if (const auto problems = CheckProfile(profile); !problems.empty()) {
         io.err.put("quelvarin-cli: the fitted profile cannot serve: " + problems.front().message + "\n");
         return kExitUsage;
     }
-    std::string text = ProfileText(profile, 10);
-    text += ResidualLines(request, fit);
+    // The fit goes out before the save: output that cannot be written (a
+    // closed or full standard output) stops here with nothing saved, and a
+    // save that is done is always said.
+    io.out.put(ProfileText(profile, 10) + ResidualLines(request, fit));
+    io.out.flush();
+    if (!file) return kExitOk;
 
-    if (file) {
-        std::vector<ProfileSlot> slots = SlotsOf(*file);
-        if (replaced) {
-            slots[*replaced].profile = profile;
-        } else {
-            slots.push_back({profile, std::nullopt});
-        }
-        try {
-            SaveSensorsFile(*file, slots);
-        } catch (const SaveError& e) {
-            io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
-            return kExitIo;
-        }
-        text += "# saved as " + QuoteValue(name) + " in " + EscapeText(path) + "\n";
+    try {
+        SaveSensorsFile(*file, place->edited, defaultFile);
+    } catch (const SaveError& e) {
+        io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
+        return kExitIo;
     }
-    io.out.put(text);
+    std::string saved = "saved as " + QuoteValue(profile.name) + " in " + EscapeText(path);
+    if (place->replaced) {
+        saved += ": replaced the " + std::string(KindName(KindOf(file->profiles[*place->replaced]))) +
+                 " profile of that name";
+    }
+    try {
+        io.out.put("# " + saved + "\n");
+        io.out.flush();
+    } catch (const IoFailure& failure) {
+        io.err.put("quelvarin-cli: " + saved + ", but cannot write output: " + failure.reason + "\n");
+        return kExitIo;
+    }
     return kExitOk;
 }
 

@@ -73,7 +73,7 @@ _quelvarin_cli() {
             ;;
         fit)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--sensors --name --save --unit --range --rtpw --resistance --type --degree --ref-junction --t0 -- --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--sensors --name --save --replace --unit --range --rtpw --resistance --type --degree --ref-junction --t0 -- --help" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "cvd its90 steinhart-hart beta thermocouple" -- "$cur"))
             else

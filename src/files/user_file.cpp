@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -220,7 +221,16 @@ private:
 
 // Writes into what is already there: a FIFO, a device, or a regular file
 // that cannot be replaced (truncated first, as ">" does).
-void WriteInto(const std::string& path, int fd, std::string_view bytes, bool close) {
+void WriteInto(const std::string& path, int fd, std::string_view bytes, bool close,
+               const std::function<void()>& lastCheck) {
+    if (lastCheck) {
+        try {
+            lastCheck();
+        } catch (...) {
+            if (close) ::close(fd);
+            throw;
+        }
+    }
     struct stat st {};
     int error = ::fstat(fd, &st) == 0 ? 0 : errno;
     if (error == 0 && S_ISREG(st.st_mode) && close && ::ftruncate(fd, 0) != 0) error = errno;
@@ -229,11 +239,12 @@ void WriteInto(const std::string& path, int fd, std::string_view bytes, bool clo
     if (error != 0) Fail(path, error);
 }
 
-void OpenAndWriteInto(const std::string& path, const std::string& target, std::string_view bytes) {
+void OpenAndWriteInto(const std::string& path, const std::string& target, std::string_view bytes,
+                      const std::function<void()>& lastCheck) {
     // No O_CREAT: the node exists; a FIFO waits for its reader, as with ">".
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) Fail(path, errno);
-    WriteInto(path, fd, bytes, true);
+    WriteInto(path, fd, bytes, true, lastCheck);
 }
 
 // The descriptor a /proc/self/fd/N link names (/dev/stdout, /dev/fd/1):
@@ -268,17 +279,20 @@ std::string ReadLink(const std::string& path, const std::string& link) {
     return text;
 }
 
-void WriteNew(const std::string& path, const std::string& target, std::string_view bytes) {
+void WriteNew(const std::string& path, const std::string& target, std::string_view bytes,
+              const std::function<void()>& lastCheck) {
     // 0666 through the umask (and a default ACL): what ">" would create.
     Temporary temporary(DirectoryOf(target), 0666);
     if (temporary.fd() < 0) Fail(path, temporary.error());
     int error = temporary.Finish(bytes);
+    if (error == 0 && lastCheck) lastCheck();
     // Never over a file that appeared meanwhile: it is not ours to replace.
     if (error == 0) error = temporary.Rename(target, false);
     if (error != 0) Fail(path, error);
 }
 
-void ReplaceRegular(const std::string& path, const std::string& target, const struct stat& st, std::string_view bytes) {
+void ReplaceRegular(const std::string& path, const std::string& target, const struct stat& st, std::string_view bytes,
+                    const std::function<void()>& lastCheck) {
     // The permission is the file's, as with ">": opening it for writing
     // (without truncating) asks the system exactly that.
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -289,7 +303,7 @@ void ReplaceRegular(const std::string& path, const std::string& target, const st
         const int error = temporary.error();
         // A folder the user cannot write: in place, as ">" would, though then
         // not all or nothing.
-        if (error == EACCES || error == EPERM) return WriteInto(path, fd, bytes, true);
+        if (error == EACCES || error == EPERM) return WriteInto(path, fd, bytes, true, lastCheck);
         ::close(fd);
         Fail(path, error);
     }
@@ -298,12 +312,20 @@ void ReplaceRegular(const std::string& path, const std::string& target, const st
     // file is written in place rather than given away.
     if (::fchown(temporary.fd(), st.st_uid, st.st_gid) != 0) {
         const int error = errno;
-        if (error == EPERM) return WriteInto(path, fd, bytes, true);
+        if (error == EPERM) return WriteInto(path, fd, bytes, true, lastCheck);
         ::close(fd);
         Fail(path, error);
     }
     int error = ::fchmod(temporary.fd(), st.st_mode & 07777) == 0 ? 0 : errno;
     if (error == 0) error = temporary.Finish(bytes);
+    if (error == 0 && lastCheck) {
+        try {
+            lastCheck();
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+    }
     if (error == 0) error = temporary.Rename(target, true);
     ::close(fd);
     if (error != 0) Fail(path, error);
@@ -311,7 +333,7 @@ void ReplaceRegular(const std::string& path, const std::string& target, const st
 
 }  // namespace
 
-void WriteUserFile(const std::string& path, std::string_view bytes) {
+void WriteUserFile(const std::string& path, std::string_view bytes, const std::function<void()>& lastCheck) {
     // One write at a time: the signal handlers know one temporary file.
     static std::mutex oneAtATime;
     const std::lock_guard lock(oneAtATime);
@@ -325,14 +347,14 @@ void WriteUserFile(const std::string& path, std::string_view bytes) {
             const int error = errno;
             if (error != ENOENT) Fail(path, error);
             if (target.back() == '/') Fail(path, EISDIR);  // "dir/" names no file to create
-            return WriteNew(path, target, bytes);
+            return WriteNew(path, target, bytes, lastCheck);
         }
         if (S_ISLNK(st.st_mode)) {
             if (links >= 40) Fail(path, ELOOP);
             // The links of /proc name open files and pipes rather than paths.
             if (OnProc(target)) {
-                if (const auto fd = OwnDescriptor(target)) return WriteInto(path, *fd, bytes, false);
-                return OpenAndWriteInto(path, target, bytes);
+                if (const auto fd = OwnDescriptor(target)) return WriteInto(path, *fd, bytes, false, lastCheck);
+                return OpenAndWriteInto(path, target, bytes, lastCheck);
             }
             const std::string link = ReadLink(path, target);
             if (link.starts_with('/')) {
@@ -345,9 +367,49 @@ void WriteUserFile(const std::string& path, std::string_view bytes) {
             continue;
         }
         if (S_ISDIR(st.st_mode)) Fail(path, EISDIR);
-        if (!S_ISREG(st.st_mode)) return OpenAndWriteInto(path, target, bytes);
-        return ReplaceRegular(path, target, st, bytes);
+        if (!S_ISREG(st.st_mode)) return OpenAndWriteInto(path, target, bytes, lastCheck);
+        return ReplaceRegular(path, target, st, bytes, lastCheck);
     }
+}
+
+UserFileLock::UserFileLock(const std::string& path, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        // Not blocking: a FIFO would wait here for a writer.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return;  // nothing to lock; the write says what is wrong
+        struct stat held {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            return;
+        }
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error == EINTR) continue;
+            if (error != EWOULDBLOCK) {
+                // A file system without locks: the checks before the write
+                // are all there is.
+                ::close(fd);
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::close(fd);
+                throw UserFileError{EscapeText(path) + ": another program holds it locked while it writes; try again"};
+            }
+            ::usleep(20000);
+        }
+        // Replaced while waiting: the lock is on a file no longer there.
+        struct stat now {};
+        if (::stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+UserFileLock::~UserFileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
 }
 
 }  // namespace quelvarin

@@ -3,6 +3,8 @@
 // the sensors file all go through here.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,29 @@ struct UserFileError {
 //   file in a folder the user cannot write is written in place.
 // On failure it throws UserFileError and leaves no temporary file, also when
 // SIGINT, SIGTERM or SIGHUP ends the program during the write.
-void WriteUserFile(const std::string& path, std::string_view bytes);
+// `lastCheck`, when given, runs once the bytes are on the disk, immediately
+// before they take the file's place (or before a file written in place is
+// touched): whatever it throws leaves the file as it was and goes on to the
+// caller.
+void WriteUserFile(const std::string& path, std::string_view bytes, const std::function<void()>& lastCheck = {});
+
+// An advisory lock (flock) on the regular file at `path`, held for a
+// read-check-write so that programs which respect such locks wait for it.
+// The lock follows the file, not its name: a file replaced while waiting is
+// locked anew. A file that does not exist, or that is no regular file, is not
+// locked (a new file is never written over one that appeared meanwhile).
+// Throws UserFileError when another program holds the lock for longer than
+// `patience`.
+class UserFileLock {
+public:
+    explicit UserFileLock(const std::string& path, std::chrono::milliseconds patience = std::chrono::seconds(10));
+    ~UserFileLock();
+    UserFileLock(const UserFileLock&) = delete;
+    UserFileLock& operator=(const UserFileLock&) = delete;
+    bool locked() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace quelvarin

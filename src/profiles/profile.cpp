@@ -340,4 +340,10 @@ std::string ProfileText(const Profile& p, int digits, std::string_view newline) 
     return out;
 }
 
+std::string TomlString(std::string_view text) {
+    std::string quoted;
+    AppendString(quoted, text);
+    return quoted;
+}
+
 }  // namespace quelvarin

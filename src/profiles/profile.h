@@ -78,4 +78,7 @@ std::string ProfileText(const Profile& profile, int significantDigits = kRoundTr
 // "-4.183e-12").
 std::string TomlNumber(double x, int significantDigits = kRoundTripDigits);
 
+// A string as ProfileText writes it: quoted, with control characters escaped.
+std::string TomlString(std::string_view text);
+
 }  // namespace quelvarin

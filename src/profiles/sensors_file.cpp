@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "files/user_file.h"
 #include "thermocouple/coefficients.h"
+#include "values/text_number.h"
 
 namespace quelvarin {
 
@@ -434,6 +436,324 @@ SensorsRead ReadSensorsFile(const std::string& path, bool missingIsEmpty) {
     return result;
 }
 
+namespace {
+
+// A change to a block's text: bytes [begin, end) become `text` (an insertion
+// where begin == end).
+struct Edit {
+    std::size_t begin;
+    std::size_t end;
+    std::string text;
+};
+
+// `text` from `from` to `to` with the edits that lie there made; edits at
+// the same place are made in the order given.
+std::string WithEdits(std::string_view text, std::size_t from, std::size_t to, std::vector<Edit> edits) {
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+    std::string out;
+    std::size_t at = from;
+    for (const Edit& e : edits) {
+        if (e.begin < from || e.begin > to || e.end > to) continue;
+        if (e.begin > at) out += text.substr(at, e.begin - at);
+        out += e.text;
+        at = std::max(at, e.end);
+    }
+    if (to > at) out += text.substr(at, to - at);
+    return out;
+}
+
+// Byte offsets of toml++ positions, whose columns count code points.
+class Offsets {
+public:
+    explicit Offsets(std::string_view text) : text_(text), starts_(LineStarts(text)) {}
+    std::size_t LineStart(std::size_t line) const { return starts_[std::min(line, starts_.size()) - 1]; }
+    std::size_t NextLineStart(std::size_t line) const { return starts_[std::min(line, starts_.size() - 1)]; }
+    std::size_t At(const toml::source_position& p) const {
+        std::size_t at = LineStart(p.line);
+        for (std::uint32_t column = 1; column < p.column && at < text_.size(); ++column) {
+            ++at;
+            while (at < text_.size() && (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80) ++at;
+        }
+        return at;
+    }
+    std::string_view Text(const toml::source_region& r) const {
+        const std::size_t begin = At(r.begin);
+        return text_.substr(begin, At(r.end) - begin);
+    }
+
+private:
+    std::string_view text_;
+    std::vector<std::size_t> starts_;
+};
+
+std::optional<double> NumberOf(const toml::node* n) {
+    if (!n) return std::nullopt;
+    if (const auto* f = n->as_floating_point()) return f->get();
+    if (const auto* i = n->as_integer()) return static_cast<double>(i->get());
+    return std::nullopt;
+}
+
+// The text typed for `key` when it is a plain TOML number that reads as `x`.
+std::optional<std::string> TypedNumber(const TypedValues& typed, const ValueKey& key, double x) {
+    const auto found = typed.find(key);
+    if (found == typed.end()) return std::nullopt;
+    const std::string_view text = Trim(found->second);
+    if (text.empty() || text.find_first_of("#\r\n") != std::string_view::npos) return std::nullopt;
+    try {
+        const toml::table t = toml::parse("x = " + std::string(text));
+        if (t.size() == 1 && NumberOf(t.get("x")) == x) return std::string(text);
+    } catch (const toml::parse_error&) {
+    }
+    return std::nullopt;
+}
+
+// One value of a profile's main table, in the order ProfileText writes them.
+struct Item {
+    std::string key;
+    std::optional<std::string> string;  // a string value, written quoted
+    std::vector<double> numbers;        // one number, or a list when `list`
+    bool list = false;
+    bool sameString(const toml::node& n) const {
+        const auto* s = n.as_string();
+        if (!s) return false;
+        if (key == "kind") return KindFromName(s->get()) == KindFromName(*string);
+        if (key == "type") return SensorFromName(s->get()) == SensorFromName(*string);
+        return s->get() == *string;
+    }
+};
+
+std::vector<Item> ItemsOf(const Profile& p, const toml::table& old) {
+    std::vector<Item> items;
+    auto number = [&items](std::string key, double x) { items.push_back({std::move(key), std::nullopt, {x}, false}); };
+    items.push_back({"name", p.name, {}, false});
+    items.push_back({"kind", std::string(KindName(KindOf(p))), {}, false});
+    if (!p.certificate.empty()) items.push_back({"certificate", p.certificate, {}, false});
+    if (p.range) items.push_back({"range", std::nullopt, {p.range->lowest, p.range->highest}, true});
+    switch (KindOf(p)) {
+        case CurveKind::Cvd: {
+            const auto& k = std::get<CvdCoefficients>(p.calibration);
+            number("r0", k.r0);
+            if (const auto* f = std::get_if<CvdAbc>(&k.given)) {
+                number("A", f->a);
+                number("B", f->b);
+                number("C", f->c);
+            } else {
+                const auto& g = std::get<CvdAlphaDeltaBeta>(k.given);
+                number("alpha", g.alpha);
+                number("delta", g.delta);
+                number("beta", g.beta);
+            }
+            break;
+        }
+        case CurveKind::Its90: number("rtpw", std::get<Its90Coefficients>(p.calibration).rtpw); break;
+        case CurveKind::Thermocouple: {
+            const auto& k = std::get<ThermocoupleDeviation>(p.calibration);
+            items.push_back({"type", std::string(SensorCode(k.type)), {}, false});
+            items.push_back({"deviation", std::nullopt, k.deviation, true});
+            break;
+        }
+        case CurveKind::SteinhartHart: {
+            const auto& k = std::get<SteinhartHart>(p.calibration);
+            number("A", k.a);
+            number("B", k.b);
+            number("C", k.c);
+            break;
+        }
+        case CurveKind::Beta: {
+            const auto& k = std::get<BetaModel>(p.calibration);
+            number("r0", k.r0);
+            // A file that leaves t0 to its default keeps doing so.
+            if (k.t0 != kDefaultBetaT0 || old.contains("t0")) number("t0", k.t0);
+            number("beta", k.beta);
+            break;
+        }
+    }
+    return items;
+}
+
+// The text of number `x` for `key`: as typed when it was, else the file's
+// own text when it holds the same value, else written afresh.
+std::string NumberText(const TypedValues& typed, const ValueKey& key, double x, const toml::node* old,
+                       const Offsets& at) {
+    if (auto t = TypedNumber(typed, key, x)) return *t;
+    if (NumberOf(old) == x) return std::string(at.Text(old->source()));
+    return TomlNumber(x);
+}
+
+std::string SubrangeText(const Its90Subrange& s, int index, const TypedValues& typed, std::string_view newline) {
+    std::string out = "[[sensor.subrange]]";
+    out += newline;
+    out += "number = " + std::to_string(s.number);
+    out += newline;
+    const double values[] = {s.a, s.b, s.c, s.d};
+    for (char c : SubrangeCoefficients(s.number)) {
+        const double x = values[c - 'a'];
+        const ValueKey key{std::string(1, c), index};
+        out += key.key + " = " + TypedNumber(typed, key, x).value_or(TomlNumber(x));
+        out += newline;
+    }
+    return out;
+}
+
+// The block `block` (one [[sensor]] table and its sub-ranges, as the file
+// has it) rewritten to hold `p`: every line and value that stays keeps its
+// bytes, comments included; a changed value is written as typed; keys the
+// profile no longer has lose their lines; new keys get a line after the one
+// before them. None where that cannot be done (another kind, inline tables).
+std::optional<std::string> EditedBlock(std::string_view block, const Profile& p, const TypedValues& typed,
+                                       std::string_view newline) {
+    toml::table root;
+    try {
+        root = toml::parse(block);
+    } catch (const toml::parse_error&) {
+        return std::nullopt;
+    }
+    const auto* sensors = root.get_as<toml::array>("sensor");
+    if (!sensors || sensors->size() != 1 || !sensors->get(0)->is_table()) return std::nullopt;
+    const toml::table& table = *sensors->get(0)->as_table();
+    if (table.is_inline()) return std::nullopt;
+    const auto* kind = table.get_as<std::string>("kind");
+    if (!kind || KindFromName(kind->get()) != KindOf(p)) return std::nullopt;
+    const Offsets at(block);
+
+    std::vector<Edit> edits;
+    const std::vector<Item> items = ItemsOf(p, table);
+    std::size_t anchor = table.source().begin.line;  // the line new keys follow
+    for (const Item& item : items) {
+        const toml::node* old = table.get(item.key);
+        std::string text;
+        if (item.string) {
+            if (old && item.sameString(*old)) {
+                anchor = std::max<std::size_t>(anchor, old->source().end.line);
+                continue;
+            }
+            text = TomlString(*item.string);
+        } else if (!item.list) {
+            text = NumberText(typed, {item.key}, item.numbers.front(), old, at);
+        } else {
+            const auto* list = old ? old->as_array() : nullptr;
+            if (list && list->size() == item.numbers.size()) {
+                for (std::size_t i = 0; i < item.numbers.size(); ++i) {
+                    const toml::node* element = list->get(i);
+                    const std::string t =
+                        NumberText(typed, {item.key, static_cast<int>(i)}, item.numbers[i], element, at);
+                    if (t != at.Text(element->source())) {
+                        edits.push_back({at.At(element->source().begin), at.At(element->source().end), t});
+                    }
+                }
+                anchor = std::max<std::size_t>(anchor, old->source().end.line);
+                continue;
+            }
+            text = "[";
+            for (std::size_t i = 0; i < item.numbers.size(); ++i) {
+                const toml::node* element = list && i < list->size() ? list->get(i) : nullptr;
+                text +=
+                    (i ? ", " : "") + NumberText(typed, {item.key, static_cast<int>(i)}, item.numbers[i], element, at);
+            }
+            text += "]";
+        }
+        if (old) {
+            if (text != at.Text(old->source())) {
+                edits.push_back({at.At(old->source().begin), at.At(old->source().end), text});
+            }
+            anchor = std::max<std::size_t>(anchor, old->source().end.line);
+        } else {
+            const std::size_t where = at.NextLineStart(anchor);
+            std::string line = where > 0 && block[where - 1] != '\n' ? std::string(newline) : std::string();
+            line += item.key + " = " + text;
+            line += newline;
+            edits.push_back({where, where, std::move(line)});
+        }
+    }
+    // Keys the profile no longer has (cvd written the other way) lose their lines.
+    for (auto&& [key, node] : table) {
+        if (key.str() == "subrange") continue;
+        if (std::any_of(items.begin(), items.end(), [&](const Item& i) { return i.key == key.str(); })) continue;
+        const std::size_t first = std::min<std::size_t>(key.source().begin.line, node.source().begin.line);
+        edits.push_back({at.LineStart(first), at.NextLineStart(node.source().end.line), ""});
+    }
+
+    // Sub-ranges: each kept one (by its number) keeps its lines, its changed
+    // values written in place; they stand in the profile's order.
+    const auto* list = table.get_as<toml::array>("subrange");
+    if (!list) return WithEdits(block, 0, block.size(), std::move(edits));
+    std::vector<const toml::table*> olds;
+    for (const toml::node& n : *list) {
+        const auto* t = n.as_table();
+        if (!t || t->is_inline()) return std::nullopt;
+        olds.push_back(t);
+    }
+    if (olds.empty()) return std::nullopt;
+    // Each sub-range's lines: from the line after what precedes it (the
+    // comments above its header are its own) to its last value.
+    std::size_t mainLast = table.source().begin.line;
+    for (auto&& [key, node] : table) {
+        if (key.str() != "subrange") mainLast = std::max(mainLast, LastLine(node));
+    }
+    std::vector<std::size_t> chunkStart = {at.NextLineStart(mainLast)};
+    for (std::size_t j = 0; j + 1 < olds.size(); ++j) chunkStart.push_back(at.NextLineStart(LastLine(*olds[j])));
+    chunkStart.push_back(block.size());
+    if (!std::is_sorted(chunkStart.begin(), chunkStart.end())) return std::nullopt;
+    std::string out = WithEdits(block, 0, chunkStart.front(), edits);
+    std::vector<bool> used(olds.size(), false);
+    const auto& subranges = std::get<Its90Coefficients>(p.calibration).subranges;
+    for (std::size_t i = 0; i < subranges.size(); ++i) {
+        const Its90Subrange& s = subranges[i];
+        std::optional<std::size_t> match;
+        for (std::size_t j = 0; j < olds.size() && !match; ++j) {
+            const auto* number = olds[j]->get_as<std::int64_t>("number");
+            if (!used[j] && number && number->get() == s.number) match = j;
+        }
+        if (!out.empty() && out.back() != '\n') out += newline;
+        if (!match) {
+            out += SubrangeText(s, static_cast<int>(i), typed, newline);
+            continue;
+        }
+        used[*match] = true;
+        const toml::table& t = *olds[*match];
+        std::vector<Edit> subEdits;
+        const double values[] = {s.a, s.b, s.c, s.d};
+        for (char c : SubrangeCoefficients(s.number)) {
+            const toml::node* old = t.get(std::string_view(&c, 1));
+            if (!old) return std::nullopt;
+            const std::string text =
+                NumberText(typed, {std::string(1, c), static_cast<int>(i)}, values[c - 'a'], old, at);
+            if (text != at.Text(old->source())) {
+                subEdits.push_back({at.At(old->source().begin), at.At(old->source().end), text});
+            }
+        }
+        out += WithEdits(block, chunkStart[*match], chunkStart[*match + 1], std::move(subEdits));
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether `text` reads as exactly the one profile `p`.
+bool ReadsAs(const std::string& text, const Profile& p, const std::string& path) {
+    const SensorsRead read = ParseSensorsText(text, path);
+    return read.file && read.file->profiles.size() == 1 && read.file->profiles.front() == p;
+}
+
+// The block for `p`: `block` edited where it can be (and reads back as
+// `p`), else written afresh.
+std::string BlockFor(std::string_view block, const ProfileSlot& slot, std::string_view newline,
+                     const std::string& path) {
+    if (!block.empty()) {
+        const auto edited = EditedBlock(block, slot.profile, slot.typed, newline);
+        if (edited && ReadsAs(*edited, slot.profile, path)) return *edited;
+    }
+    // Afresh, with the numbers typed as typed.
+    const std::string fresh = ProfileText(slot.profile, kRoundTripDigits, newline);
+    if (slot.typed.empty()) return fresh;
+    const auto typed = EditedBlock(fresh, slot.profile, slot.typed, newline);
+    return typed && ReadsAs(*typed, slot.profile, path) ? *typed : fresh;
+}
+
+}  // namespace
+
 std::vector<ProfileSlot> SlotsOf(const SensorsFile& file) {
     std::vector<ProfileSlot> slots;
     for (std::size_t i = 0; i < file.profiles.size(); ++i) slots.push_back({file.profiles[i], i});
@@ -473,10 +793,10 @@ std::string SensorsFileText(const SensorsFile& file, std::span<const ProfileSlot
         const std::size_t index = span->second;
         const LineSpan s = file.spans[index];
         if (const ProfileSlot* slot = keeper[index]) {
-            if (slot->profile == file.profiles[index]) {
+            if (slot->profile == file.profiles[index] && slot->typed.empty()) {
                 out += lines(s.first, s.last);
             } else {
-                out += ProfileText(slot->profile, kRoundTripDigits, newline);
+                out += BlockFor(lines(s.first, s.last), *slot, newline, file.path);
             }
         }
         line = s.last + 1;
@@ -485,7 +805,7 @@ std::string SensorsFileText(const SensorsFile& file, std::span<const ProfileSlot
         if (!out.empty() && out.back() != '\n') out += newline;
         const bool blankBefore = out.empty() || out.ends_with("\n\n") || out.ends_with("\r\n\r\n");
         if (!blankBefore) out += newline;
-        out += ProfileText(slot->profile, kRoundTripDigits, newline);
+        out += BlockFor({}, *slot, newline, file.path);
     }
     return out;
 }
@@ -508,7 +828,26 @@ std::string TextWithProfileRemoved(const SensorsFile& file, std::size_t index) {
     return SensorsFileText(file, slots);
 }
 
-SensorsFile SaveSensorsFile(const SensorsFile& file, std::span<const ProfileSlot> slots) {
+FittedPlace PlaceFitted(const SensorsFile& file, Profile fitted) {
+    const std::optional<std::size_t> found = FindProfile(file.profiles, fitted.name);
+    FittedPlace place{SlotsOf(file), std::move(fitted), found, false};
+    if (!place.replaced) {
+        place.edited.push_back({place.profile, std::nullopt});
+        return place;
+    }
+    const Profile& old = file.profiles[*place.replaced];
+    place.profile.name = old.name;
+    place.otherKind = KindOf(old) != KindOf(place.profile);
+    if (!place.otherKind) {
+        // The certificate still names the sensor; a refit keeps the user's lines.
+        place.profile.certificate = old.certificate;
+        if (!place.profile.range) place.profile.range = old.range;
+    }
+    place.edited[*place.replaced].profile = place.profile;
+    return place;
+}
+
+SensorsFile SaveSensorsFile(const SensorsFile& file, std::span<const ProfileSlot> slots, bool createFolder) {
     if (file.path.empty()) throw SaveError{"there is no sensors file to save to: set XDG_CONFIG_HOME or HOME"};
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const Profile& p = slots[i].profile;
@@ -530,21 +869,31 @@ SensorsFile SaveSensorsFile(const SensorsFile& file, std::span<const ProfileSlot
         same = same && found && back.file->profiles[*found] == slot.profile;
     }
     if (!same) throw SaveError{"the saved file would not read back as the sensors edited"};
-    // Never over edits made elsewhere since the file was read.
-    std::string onDisk;
-    const int error = ReadBytes(file.path, onDisk);
-    if (error != 0 && error != ENOENT) {
-        throw SaveError{file.path + ": cannot read it again before saving: " + std::strerror(error)};
-    }
-    if (onDisk != file.text) throw SaveError{file.path + " changed since it was read; open it again"};
-    if (error == ENOENT) {
-        const std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
-        std::error_code failed;
-        if (!folder.empty()) std::filesystem::create_directories(folder, failed);
-        if (failed) throw SaveError{folder.string() + ": cannot create the folder: " + failed.message()};
-    }
+    // Never over edits made elsewhere since the file was read: checked under
+    // an advisory lock, which programs that respect it wait for, and again
+    // immediately before the new text takes the file's place, for those that
+    // do not.
     try {
-        WriteUserFile(file.path, text);
+        const UserFileLock lock(file.path);
+        const auto unchanged = [&file](const char* when) {
+            std::string onDisk;
+            const int error = ReadBytes(file.path, onDisk);
+            if (error != 0 && error != ENOENT) {
+                throw SaveError{file.path + ": cannot read it again " + when + ": " + std::strerror(error)};
+            }
+            if (onDisk != file.text) {
+                throw SaveError{file.path + " changed since it was read (another program wrote to it); read it again"};
+            }
+            return error != ENOENT;
+        };
+        const bool exists = unchanged("before saving");
+        if (!exists && createFolder) {
+            const std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
+            std::error_code failed;
+            if (!folder.empty()) std::filesystem::create_directories(folder, failed);
+            if (failed) throw SaveError{folder.string() + ": cannot create the folder: " + failed.message()};
+        }
+        WriteUserFile(file.path, text, [&unchanged] { unchanged("before replacing it"); });
     } catch (const UserFileError& e) {
         throw SaveError{e.message};
     }

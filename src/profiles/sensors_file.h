@@ -3,7 +3,9 @@
 // profiles edited, added or removed change.
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,20 +64,37 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path);
 // cannot be read is always a problem.
 SensorsRead ReadSensorsFile(const std::string& path, bool missingIsEmpty = false);
 
+// One value of a profile as the file writes it: the key and, for the keys
+// of a sub-range ("number", "a" … "d"), the sub-range's index; for
+// "deviation" the term (0 for c0); for "range" the end (0 lowest, 1 highest).
+struct ValueKey {
+    std::string key;
+    int index = -1;
+    auto operator<=>(const ValueKey&) const = default;
+};
+
+// Numbers as the user typed them ("25.55480": a certificate's digits).
+using TypedValues = std::map<ValueKey, std::string>;
+
 // A profile to save and where it comes from: the index of the profile in
-// SensorsFile::profiles it edits, or none for a new one.
+// SensorsFile::profiles it edits, or none for a new one; and the values the
+// user typed, written as typed where they read as the profile's value (any
+// other value changed is written afresh; one unchanged keeps its text).
 struct ProfileSlot {
     Profile profile;
     std::optional<std::size_t> origin;
+    TypedValues typed = {};
 };
 
 // Each profile of the file in its own slot.
 std::vector<ProfileSlot> SlotsOf(const SensorsFile& file);
 
 // The file's text with `slots` in place of its profiles: a profile whose
-// origin is unchanged keeps its lines byte for byte; an edited one has its
-// block replaced where it stands; one whose origin no slot names loses its
-// lines; new ones (and any second slot naming the same origin) are added at
+// origin is unchanged keeps its lines byte for byte; an edited one is edited
+// where it stands, value by value (each untouched line and value, inline
+// comments included, keeps its bytes; a changed value is written as typed,
+// else afresh; a kind changed rewrites the block); one whose origin no slot
+// names loses its lines; new ones (and any second slot naming the same origin) are added at
 // the end, after a blank line. Every line outside those blocks, comments
 // included, stays byte for byte; new lines end as the file's first line
 // does (LF or CRLF). Coefficients are written so they read back exactly.
@@ -86,17 +105,36 @@ std::string TextWithProfileReplaced(const SensorsFile& file, std::size_t index, 
 std::string TextWithProfileAdded(const SensorsFile& file, const Profile& profile);
 std::string TextWithProfileRemoved(const SensorsFile& file, std::size_t index);
 
+// Where a fitted profile goes in the file: the slots with it in place, the
+// profile as it will be saved and the profile it replaces, if any. Over a
+// profile of the same name (any case) it takes that profile's spelling of
+// the name and, of the same kind, keeps its certificate and, unless the fit
+// sets one, its range; a profile of another kind is replaced only when
+// asked (`otherKind` says so, for the caller to ask).
+struct FittedPlace {
+    std::vector<ProfileSlot> edited;
+    Profile profile;
+    std::optional<std::size_t> replaced;
+    bool otherKind = false;
+};
+FittedPlace PlaceFitted(const SensorsFile& file, Profile fitted);
+
 // Why a save did not happen; the file is then as it was.
 struct SaveError {
     std::string message;
 };
 
 // Writes SensorsFileText(file, slots) to file.path all or nothing, keeping
-// the file's mode (a new file and its folder are created). Refuses, with
+// the file's mode; a new file is created, and its folder too when
+// `createFolder` (the default file; a file the user names is refused in a
+// folder that does not exist, as any file written is). Refuses, with
 // SaveError, when a profile has a problem or two share a name, when the
 // text would not read back as the same profiles, when the file on disk is
-// no longer the text that was read, or when writing fails. Gives the file
-// as read back after saving.
-SensorsFile SaveSensorsFile(const SensorsFile& file, std::span<const ProfileSlot> slots);
+// no longer the text that was read, or when writing fails. The check that
+// the file did not change is made under an advisory lock on it (flock, held
+// until the new text is in place, so programs that respect it wait) and made
+// again immediately before the new text replaces it. Gives the file as read
+// back after saving.
+SensorsFile SaveSensorsFile(const SensorsFile& file, std::span<const ProfileSlot> slots, bool createFolder = true);
 
 }  // namespace quelvarin

@@ -153,6 +153,7 @@ ProfileForm::ProfileForm(const Profile& p) : kind_(KindOf(p)), name_(p.name), ce
             break;
         }
     }
+    for (const FieldId& field : fields()) shown_[field] = text(field);
 }
 
 const std::map<FieldId, std::string>& ProfileForm::coefficients() const {
@@ -277,6 +278,18 @@ std::string_view ProfileForm::SubrangeLetters(int index) const {
 }
 
 std::optional<Profile> ProfileForm::profile() const { return Read().first; }
+
+TypedValues ProfileForm::typed() const {
+    TypedValues out;
+    for (const FieldId& field : fields()) {
+        if (field.key == "name" || field.key == "certificate" || field.key == "type") continue;
+        const std::string now(Trim(text(field)));
+        const auto before = shown_.find(field);
+        if (now.empty() || (before != shown_.end() && Trim(before->second) == now)) continue;
+        out[field] = now;
+    }
+    return out;
+}
 
 // The profile the texts give, whole only when no text failed to read, and a
 // problem for each that did.
@@ -419,7 +432,9 @@ bool SensorsEditor::unsaved() const {
     if (!file_) return false;
     if (slots_.size() != file_->profiles.size()) return true;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
-        if (slots_[i].origin != i || !(slots_[i].profile == file_->profiles[i])) return true;
+        if (slots_[i].origin != i || !(slots_[i].profile == file_->profiles[i]) || !slots_[i].typed.empty()) {
+            return true;
+        }
     }
     return false;
 }
@@ -487,10 +502,12 @@ bool SensorsEditor::Apply() {
     Profile p = *form_.profile();
     problems_.reset();  // the list of other names changes with it
     if (editIndex_) {
-        slots_[*editIndex_].profile = p;
+        ProfileSlot& slot = slots_[*editIndex_];
+        slot.profile = p;
+        for (auto& [field, text] : form_.typed()) slot.typed[field] = std::move(text);
         selected_ = editIndex_;
     } else {
-        slots_.push_back({p, std::nullopt});
+        slots_.push_back({p, std::nullopt, form_.typed()});
         selected_ = slots_.size() - 1;
     }
     editing_ = false;
@@ -522,7 +539,8 @@ bool SensorsEditor::canSave() const {
     if (!readable()) return false;
     if (!editing_) return unsaved();
     // An edit that changes nothing leaves nothing to save.
-    return canApply() && (unsaved() || !editIndex_ || !(*form_.profile() == slots_[*editIndex_].profile));
+    return canApply() &&
+           (unsaved() || !editIndex_ || !(*form_.profile() == slots_[*editIndex_].profile) || !form_.typed().empty());
 }
 
 SensorsEditor::SaveOutcome SensorsEditor::Save() {

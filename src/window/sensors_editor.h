@@ -31,11 +31,8 @@ std::string ShortestText(double x);
 // One text of the form: the key as the file writes it and, for the keys of a
 // sub-range ("number", "a" … "d"), the sub-range's index; for "deviation"
 // the term (0 for c0 … 4 for c4); for "range" the end (0 lowest, 1 highest).
-struct FieldId {
-    std::string key;
-    int index = -1;
-    auto operator<=>(const FieldId&) const = default;
-};
+// The same as the saver's ValueKey, so the texts typed go to it as they are.
+using FieldId = ValueKey;
 
 // Where a field's problem is shown: the field itself, except the two ends of
 // the range and the deviation terms, which share one place ({"range", -1},
@@ -79,6 +76,9 @@ public:
 
     // The profile the texts give; none while a text is not a number.
     std::optional<Profile> profile() const;
+    // The numbers typed since the form was filled, as typed (trimmed), for
+    // the file to keep their digits: "25.55480" stays so.
+    TypedValues typed() const;
     // Every problem, at its ProblemPlace: a text that is not a number, each
     // of CheckProfile, and a name that `others` already use (in any case).
     FieldProblems problems(std::span<const Profile> others) const;
@@ -100,6 +100,8 @@ private:
     bool cvdAsAbc_ = true;
     int subrangeCount_ = 0;
     std::map<CurveKind, std::map<FieldId, std::string>> coefficients_;
+    // The texts the form was filled with, to tell what was typed since.
+    std::map<FieldId, std::string> shown_;
 };
 
 // ---- The file and its profiles ------------------------------------------------

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# fit --save as a shell sees it: another program writing the sensors file
+# during the save (a preloaded fsync runs it exactly then), standard output
+# that cannot be written, a folder that does not exist.
+# Each row runs in a folder of its own holding sensors.toml:
+#   row NAME STATUS STDERR COMMAND CHECK
+# STDERR is a grep -E pattern ('' = must be empty); CHECK must succeed.
+set -u
+export CLI="$1"
+export IN_FSYNC="${2:-off}"  # off: the rows that need the preloaded fsync are skipped
+top="$(mktemp -d)"
+trap 'rm -rf "$top"' EXIT
+cat >"$top/sensors.toml" <<'TOML'
+# The lab's sensors.
+[[sensor]]
+name = "bath"
+kind = "beta"
+r0 = 1e4   # nominal
+beta = 3950
+TOML
+cat >"$top/other.toml" <<'TOML'
+
+[[sensor]]
+name = "other"
+kind = "beta"
+r0 = 5000
+beta = 3900
+TOML
+export ORIGINAL="$top/sensors.toml" OTHER="$top/other.toml"
+export FIT='"$CLI" fit beta --sensors sensors.toml --save NTC-9 25=10000.4 50=3602.1 85=1096.2'
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+
+failures=0
+skipped=0
+n=0
+row() {
+  local name="$1" want_status="$2" want_err="$3" command="$4" check="$5"
+  n=$((n + 1))
+  local dir="$top/$n" err="$top/$n.err"
+  mkdir "$dir"
+  cp "$ORIGINAL" "$dir/sensors.toml"
+  (cd "$dir" && timeout 60 bash -c "$command" >/dev/null 2>"$err")
+  local status=$? problem=""
+  [ "$status" = "$want_status" ] || problem+=" status $status (want $want_status);"
+  if [ -z "$want_err" ]; then
+    [ -s "$err" ] && problem+=" stderr not empty: $(head -c 300 "$err");"
+  elif ! grep -qE -- "$want_err" "$err"; then
+    problem+=" stderr '$(head -c 300 "$err")' lacks /$want_err/;"
+  fi
+  (cd "$dir" && bash -c "$check") || problem+=" check failed: $check;"
+  if [ -n "$problem" ]; then
+    echo "FAIL $name:$problem"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+skip() {
+  echo "skip $1: $2"
+  skipped=$((skipped + 1))
+}
+
+# Whether the file is exactly the original with other.toml appended.
+kept_both='[ "$(cat sensors.toml)" = "$(cat "$ORIGINAL" "$OTHER")" ]'
+unchanged='cmp -s sensors.toml "$ORIGINAL"'
+
+row "a save" 0 '' "$FIT" '"$CLI" sensors --sensors sensors.toml | grep -q "^NTC-9"'
+if [ "$IN_FSYNC" = off ]; then
+  skip "the rows of another writer" "no preloaded fsync in this build"
+else
+  row "a writer that ignores the lock, mid-save: the save is refused, its profile kept" 3 \
+    'nothing saved: sensors.toml changed since it was read' \
+    "QUELVARIN_TEST_IN_FSYNC='cat \"\$OTHER\" >> sensors.toml' LD_PRELOAD=\"\$IN_FSYNC\" $FIT" "$kept_both"
+  if command -v flock >/dev/null; then
+    row "the file is locked while it is saved" 0 '' \
+      "QUELVARIN_TEST_IN_FSYNC='flock -n sensors.toml true || touch was-locked' LD_PRELOAD=\"\$IN_FSYNC\" $FIT" \
+      '[ -e was-locked ]'
+    # The other writer starts mid-save and waits for the lock; then both
+    # profiles are in the file.
+    row "a writer that respects the lock waits for the save" 0 '' \
+      "QUELVARIN_TEST_IN_FSYNC='flock -w 30 sensors.toml sh -c \"cat \\\"\$OTHER\\\" >> sensors.toml; touch appended\" &' LD_PRELOAD=\"\$IN_FSYNC\" $FIT" \
+      'for i in $(seq 300); do [ -e appended ] && break; sleep 0.1; done
+       "$CLI" sensors --sensors sensors.toml | cut -f1 | tr "\n" " " | grep -qx "bath NTC-9 other "'
+  else
+    skip "the rows of a locking writer" "no flock(1) here"
+  fi
+fi
+row "standard output closed: nothing saved" 3 'cannot write output: Bad file descriptor' "$FIT >&-" "$unchanged"
+if [ -c /dev/full ]; then
+  row "standard output full: nothing saved" 3 'cannot write output: No space left on device' \
+    "$FIT > /dev/full" "$unchanged"
+else
+  skip "standard output full" "/dev/full is not a character device here"
+fi
+row "a folder that does not exist is refused as --output refuses it" 3 \
+  'nothing saved: no/sensors.toml: No such file or directory$' \
+  '"$CLI" fit beta --sensors no/sensors.toml --save NTC-9 25=10000.4 50=3602.1 85=1096.2' '[ ! -e no ]'
+
+echo "$skipped skipped"
+if [ "$failures" -gt 0 ]; then echo "$failures failed"; exit 1; fi
+echo "all passed"
