@@ -81,6 +81,12 @@ else
       "QUELVARIN_TEST_IN_FSYNC='flock -w 30 sensors.toml sh -c \"cat \\\"\$OTHER\\\" >> sensors.toml; touch appended\" &' LD_PRELOAD=\"\$IN_FSYNC\" $FIT" \
       'for i in $(seq 300); do [ -e appended ] && break; sleep 0.1; done
        "$CLI" sensors --sensors sensors.toml | cut -f1 | tr "\n" " " | grep -qx "bath NTC-9 other "'
+    # A program holding the lock when the fit starts: the fit waits, reads
+    # the file as that program left it, and saves into it.
+    row "a save waits for a program holding the lock" 0 '' \
+      "flock sensors.toml sh -c 'touch held; sleep 1; cat \"\$OTHER\" >> sensors.toml' &
+       while [ ! -e held ]; do sleep 0.05; done; $FIT; status=\$?; wait; exit \$status" \
+      '"$CLI" sensors --sensors sensors.toml | cut -f1 | tr "\n" " " | grep -qx "bath other NTC-9 "'
   else
     skip "the rows of a locking writer" "no flock(1) here"
   fi

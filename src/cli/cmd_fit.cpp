@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "explain/why_error.h"
+#include "files/user_file.h"
 #include "fit/fit.h"
 #include "profiles/profile.h"
 #include "profiles/sensors_file.h"
@@ -163,6 +164,7 @@ int Run(const ParsedArgs& a, Streams& io) {
     std::optional<SensorsFile> file;
     Profile profile{name, "", std::nullopt, *fit.calibration};
     std::optional<FittedPlace> place;
+    std::optional<UserFileLock> lock;
     bool defaultFile = false;
     if (saveAs) {
         const auto named = a.value(kSensorsFileOption.name);
@@ -170,6 +172,14 @@ int Run(const ParsedArgs& a, Streams& io) {
         defaultFile = !named;
         path = named ? std::string(*named) : DefaultSensorsPath();
         if (path.empty()) throw UsageError{"there is no sensors file to save to: set XDG_CONFIG_HOME or HOME"};
+        // Held from the read to the save: a program that respects the lock
+        // waits rather than having its change refused.
+        try {
+            lock.emplace(path);
+        } catch (const UserFileError& e) {
+            io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
+            return kExitIo;
+        }
         // The file the user names to save into may be new.
         SensorsRead read = ReadSensorsFile(path, true);
         if (!read.file) {

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -372,6 +374,16 @@ void WriteUserFile(const std::string& path, std::string_view bytes, const std::f
     }
 }
 
+namespace {
+
+// The files this program holds locked: a second lock on one of them (the
+// command line locks the file from its read to its save, and the save locks
+// it too) is the same lock, not a wait for itself.
+std::mutex gLocksHeld;
+std::set<std::pair<dev_t, ino_t>> gLocked;
+
+}  // namespace
+
 UserFileLock::UserFileLock(const std::string& path, std::chrono::milliseconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
@@ -382,6 +394,13 @@ UserFileLock::UserFileLock(const std::string& path, std::chrono::milliseconds pa
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
             ::close(fd);
             return;
+        }
+        {
+            const std::lock_guard guard(gLocksHeld);
+            if (gLocked.contains({held.st_dev, held.st_ino})) {
+                ::close(fd);
+                return;
+            }
         }
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
@@ -401,7 +420,10 @@ UserFileLock::UserFileLock(const std::string& path, std::chrono::milliseconds pa
         // Replaced while waiting: the lock is on a file no longer there.
         struct stat now {};
         if (::stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+            const std::lock_guard guard(gLocksHeld);
+            gLocked.insert({held.st_dev, held.st_ino});
             fd_ = fd;
+            file_ = {held.st_dev, held.st_ino};
             return;
         }
         ::close(fd);
@@ -409,7 +431,10 @@ UserFileLock::UserFileLock(const std::string& path, std::chrono::milliseconds pa
 }
 
 UserFileLock::~UserFileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+    if (fd_ < 0) return;
+    const std::lock_guard guard(gLocksHeld);
+    gLocked.erase(file_);
+    ::close(fd_);  // closing lets the lock go
 }
 
 }  // namespace quelvarin

@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include <sys/types.h>
 
 namespace quelvarin {
 
@@ -39,18 +42,19 @@ void WriteUserFile(const std::string& path, std::string_view bytes, const std::f
 // The lock follows the file, not its name: a file replaced while waiting is
 // locked anew. A file that does not exist, or that is no regular file, is not
 // locked (a new file is never written over one that appeared meanwhile).
-// Throws UserFileError when another program holds the lock for longer than
-// `patience`.
+// A file this program holds locked already is not locked again (nor waited
+// for). Throws UserFileError when another program holds the lock for longer
+// than `patience`.
 class UserFileLock {
 public:
     explicit UserFileLock(const std::string& path, std::chrono::milliseconds patience = std::chrono::seconds(10));
     ~UserFileLock();
     UserFileLock(const UserFileLock&) = delete;
     UserFileLock& operator=(const UserFileLock&) = delete;
-    bool locked() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
+    std::pair<dev_t, ino_t> file_{};
 };
 
 }  // namespace quelvarin
