@@ -405,15 +405,19 @@ UserFileLock::UserFileLock(const std::string& path, std::chrono::milliseconds pa
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             if (error == EINTR) continue;
-            if (error != EWOULDBLOCK) {
+            if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
                 // A file system without locks: the checks before the write
                 // are all there is.
                 ::close(fd);
                 return;
             }
+            // Held elsewhere (or no lock to be had just now, ENOLCK): wait.
             if (std::chrono::steady_clock::now() >= deadline) {
                 ::close(fd);
-                throw UserFileError{EscapeText(path) + ": another program holds it locked while it writes; try again"};
+                throw UserFileError{EscapeText(path) +
+                                    (error == EWOULDBLOCK
+                                         ? ": another program holds it locked while it writes; try again"
+                                         : ": cannot lock it: " + std::string(std::strerror(error)))};
             }
             ::usleep(20000);
         }

@@ -667,8 +667,9 @@ std::optional<std::string> EditedBlock(std::string_view block, const Profile& p,
     }
     // Keys the profile no longer has (cvd written the other way) lose their lines.
     for (auto&& [key, node] : table) {
-        if (key.str() == "subrange") continue;
-        if (std::any_of(items.begin(), items.end(), [&](const Item& i) { return i.key == key.str(); })) continue;
+        const std::string_view name = key.str();
+        if (name == "subrange") continue;
+        if (std::any_of(items.begin(), items.end(), [name](const Item& i) { return i.key == name; })) continue;
         const std::size_t first = std::min<std::size_t>(key.source().begin.line, node.source().begin.line);
         edits.push_back({at.LineStart(first), at.NextLineStart(node.source().end.line), ""});
     }
@@ -746,7 +747,7 @@ std::string BlockFor(std::string_view block, const ProfileSlot& slot, std::strin
         if (edited && ReadsAs(*edited, slot.profile, path)) return *edited;
     }
     // Afresh, with the numbers typed as typed.
-    const std::string fresh = ProfileText(slot.profile, kRoundTripDigits, newline);
+    std::string fresh = ProfileText(slot.profile, kRoundTripDigits, newline);
     if (slot.typed.empty()) return fresh;
     const auto typed = EditedBlock(fresh, slot.profile, slot.typed, newline);
     return typed && ReadsAs(*typed, slot.profile, path) ? *typed : fresh;
