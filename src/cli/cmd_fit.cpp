@@ -158,8 +158,8 @@ int Run(const ParsedArgs& a, Streams& io) {
 
     if (a.has(kReplaceOption.name) && !saveAs) throw UsageError{"--replace applies with --save only"};
 
-    // The file is read before anything is printed, so a file that cannot be
-    // saved into leaves no output behind.
+    // The file is read before anything is printed, so a file that does not
+    // read, or a profile that may not be replaced, leaves no output behind.
     std::string path;
     std::optional<SensorsFile> file;
     Profile profile{name, "", std::nullopt, *fit.calibration};
