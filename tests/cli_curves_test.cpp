@@ -132,11 +132,23 @@ TEST(CliCurves, LeadWiresEachConnectionBothWays) {
                      "give one"},
              Refusal{{"convert", "--wires", "2", "--lead", "1", "mv-to-temp", "K", "100"},
                      "--wires applies to resistance thermometers only, not K"},
+             Refusal{{"convert", "--wires", "2", "--lead", "1", "temp-to-w", "PT100", "100"},
+                     "--wires applies to ohms-to-temp and temp-to-ohms, not temp-to-w"},
          }) {
         const CliRun r = Cli(c.args);
         EXPECT_EQ(r.status, kExitUsage) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+// A resistance profile reads through leads too, at its own resolution.
+TEST(CliCurves, LeadWiresOnAProfile) {
+    const std::string file = std::string(QUELVARIN_TEST_DATA) + "/published.toml";
+    ExpectOut({{"convert", "--sensors", file, "--wires", "2", "--lead", "0.5", "temp-to-ohms", "IEC PT-100", "0"},
+               "101.0000\n"});
+    ExpectOut(
+        {{"convert", "--sensors", file, "--wires", "3", "--leads", "0.5,0.25", "ohms-to-temp", "IEC PT-100", "100.25"},
+         "0.000\n"});
 }
 
 TEST(CliCurves, LeadWiresInLoopAndUncertainty) {

@@ -101,6 +101,9 @@ int ConvertOnCurve(const ParsedArgs& a, Streams& io) {
     const std::string_view modeName = a.positional[0];
     const bool toTemperature = modeName == "ohms-to-temp";
     if (!toTemperature && modeName != "temp-to-ohms") {
+        if (a.has(kWiresOption.name) && !RtdCurveFromName(a.positional[1])) {
+            throw UsageError{"--wires applies to ohms-to-temp and temp-to-ohms, not " + std::string(modeName)};
+        }
         throw UsageError{"mode " + std::string(modeName) + " does not offer sensor " + sensor->name +
                          "; choose one of: ohms-to-temp temp-to-ohms"};
     }
