@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "cli_support.h"
+#include "profiles/profile.h"
 
 namespace quelvarin {
 namespace {
@@ -139,6 +140,13 @@ TEST(CliCurves, LeadWiresEachConnectionBothWays) {
         EXPECT_EQ(r.status, kExitUsage) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+// A profile may not take a curve's name: the command line would read it as
+// the curve.
+TEST(CliCurves, AProfileNamedAsACurveIsRefused) {
+    EXPECT_EQ(NameProblem("NI-DIN"), "name \"NI-DIN\" is the curve ni-din; choose another");
+    EXPECT_FALSE(NameProblem("ni-din bath"));
 }
 
 // A resistance profile reads through leads too, at its own resolution.
