@@ -25,7 +25,7 @@ out=$("$cli" sensors --sensors "$work/bad.toml" 2>&1 >/dev/null); status=$?
 check "a broken file" 2 $status "quelvarin-cli: $work/bad.toml:4:6: r0 must be above 0" "$out"
 
 out=$(XDG_CONFIG_HOME="$work/none" "$cli" convert ohms-to-temp bath 100 2>&1); status=$?
-check "no default file" 2 $status "quelvarin-cli: unknown sensor 'bath': it is no built-in sensor (K T J N E R S B C D A L PT100 PT200 PT500 PT1000) and no sensor of $work/none/quelvarin/sensors.toml has that name (it holds none)
+check "no default file" 2 $status "quelvarin-cli: unknown sensor 'bath': it is no built-in sensor (K T J N E R S B C D A L PT100 PT200 PT500 PT1000), no curve (pt392 pt3911 jpt pt-gost pt3902 ni-din ni-gost ni120 ni-tk5000 cu-gost cu10) and no sensor of $work/none/quelvarin/sensors.toml has that name (it holds none)
 Try 'quelvarin-cli --help'." "$out"
 
 exit $((failures > 0))

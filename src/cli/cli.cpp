@@ -48,7 +48,7 @@ std::string Usage() {
     text += "\nMODE:   " + ModeChoices() + "\n";
     text +=
         "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
-        "        and the like too)\n"
+        "        and the like too), or a resistance-thermometer curve (see curves)\n"
         "KEY:    0-9 . +/- <- CE Convert\n\n";
     text += kExitStatusNote;
     return text;
@@ -58,8 +58,10 @@ std::string Usage() {
 std::string CommandUsage(const Command& c) {
     std::string text = "Usage: quelvarin-cli " + std::string(c.usage) + "\n";
     text += Indented(c.help, "  ");
-    text += "\nOPTIONS:\n";
-    text += OptionsHelp(c.options);
+    if (!c.options.empty()) {
+        text += "\nOPTIONS:\n";
+        text += OptionsHelp(c.options);
+    }
     if (!c.notes.empty()) {
         text += '\n';
         text += c.notes;

@@ -6,7 +6,9 @@
 
 #include "cli/commands.h"
 #include "cli/profiles_cli.h"
+#include "cli/rtd_cli.h"
 #include "curves/curve.h"
+#include "curves/curve_text.h"
 #include "explain/why_error.h"
 #include "loop/loop_check.h"
 #include "values/text_number.h"
@@ -23,7 +25,8 @@ constexpr OptionSpec kPointsOption{"--points", "P,...",
 constexpr OptionSpec kMeasuredOption{"--measured", "I,...", "the currents measured at the points, mA"};
 constexpr OptionSpec kLimitOption{"--limit", "X", "pass a row whose error lies within +/-X % of span"};
 constexpr OptionSpec kOptions[] = {kSpanOption, kPointsOption,  kMeasuredOption, kLimitOption,  kRefJunctionOption,
-                                   kUnitOption, kEmfUnitOption, kFormatOption,   kOutputOption, kSensorsOption};
+                                   kUnitOption, kEmfUnitOption, kFormatOption,   kOutputOption, kSensorsOption,
+                                   kR0Option,   kWiresOption,   kLeadOption,     kLeadsOption};
 
 // "LRV:URV" as two numbers.
 std::pair<double, double> SpanOf(std::string_view text) {
@@ -88,8 +91,22 @@ int Run(const ParsedArgs& a, Streams& io) {
 
     // A built-in sensor shows the main window's figure; a profile its
     // curve's, at the profile's resolution.
-    const LoopSignal signal = sensor->builtIn ? WindowSignal(*sensor->builtIn, setup.units, setup.junction)
-                                              : CurveSignal(*setup.curve, setup.units, setup.junction);
+    // Through leads, the meter's reading: the curve's figure plus the leads.
+    // A curve and a built-in sensor through leads show fixed decimals.
+    LoopSignal signal;
+    if (sensor->builtIn && !sensor->leads) {
+        signal = WindowSignal(*sensor->builtIn, setup.units, setup.junction);
+    } else if (sensor->builtIn || RtdCurveFromName(a.positional[0])) {
+        signal = [&curve = *setup.curve, units = setup.units](double temperature) -> SignalFigure {
+            CurveUnits curveUnits;
+            curveUnits.temperature = units.temperature;
+            CurveResult r = CurveValue(curve, temperature, curveUnits);
+            if (!r.value) return {std::nullopt, r.reason};
+            return {std::move(r.text), ""};
+        };
+    } else {
+        signal = CurveSignal(*setup.curve, setup.units, setup.junction);
+    }
     LoopCheck::Planned planned = LoopCheck::Plan(setup, signal);
     if (!planned.check) throw UsageError{planned.problem};
     LoopCheck& check = *planned.check;
@@ -125,7 +142,8 @@ const Command kLoopCommand{
     "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
     "        and the like too), or the name of a calibrated sensor of the\n"
     "        sensors file (any case): its curve gives the signal, to the\n"
-    "        profile's resolution\n"
+    "        profile's resolution; or a curve (pt392 ... cu10, R0 by --r0).\n"
+    "        With --wires, the signal is what the meter reads through the leads\n"
     "\n"
     "Exit status: 0 when every row passes (or no limit was given and no\n"
     "current is a NAMUR signal), 1 when any row fails, 2 for a usage error or\n"

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/profiles_cli.h"
+#include "cli/rtd_cli.h"
 #include "curves/curve.h"
 #include "explain/why_error.h"
 #include "loop/sensitivity.h"
@@ -15,7 +16,7 @@ namespace quelvarin {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {kUnitOption, kEmfUnitOption, kQuietOption, kSensorsOption, kEndOfOptions};
+constexpr OptionSpec kOptions[] = {kUnitOption, kEmfUnitOption, kQuietOption, kSensorsOption, kR0Option, kEndOfOptions};
 
 // As tolerance and convert do: a T without a sensitivity (not a number, or
 // outside the sensor's range) prints "Error" on its line and says why on
@@ -70,7 +71,8 @@ const Command kSensitivityCommand{
     1,
     "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
     "        and the like too), or the name of a calibrated sensor of the\n"
-    "        sensors file (any case): the slope of its curve\n",
+    "        sensors file (any case): the slope of its curve; or a curve\n"
+    "        (pt392 ... cu10, R0 by --r0)\n",
     Run,
 };
 

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/drive.h"
 #include "cli/profiles_cli.h"
+#include "cli/rtd_cli.h"
 #include "explain/why_error.h"
 #include "values/degree_table.h"
 #include "window/reference_table.h"
@@ -18,8 +19,9 @@ constexpr OptionSpec kFromOption{"--from", "T", "the first whole degree (default
 constexpr OptionSpec kToOption{"--to", "T", "the last whole degree (default: the highest of the range)"};
 constexpr OptionSpec kLayoutOption{"--layout", "degrees|rows",
                                    "one line per degree (the default) or the printed rows\nof ten degrees"};
-constexpr OptionSpec kOptions[] = {kUnitOption,   kEmfUnitOption, kRefJunctionOption, kFromOption,  kToOption,
-                                   kLayoutOption, kFormatOption,  kOutputOption,      kQuietOption, kSensorsOption};
+constexpr OptionSpec kOptions[] = {kUnitOption,  kEmfUnitOption, kRefJunctionOption, kFromOption,
+                                   kToOption,    kLayoutOption,  kFormatOption,      kOutputOption,
+                                   kQuietOption, kSensorsOption, kR0Option};
 
 std::optional<int> WholeDegree(std::string_view s) {
     int v = 0;
@@ -31,6 +33,8 @@ std::optional<int> WholeDegree(std::string_view s) {
 int Run(const ParsedArgs& a, Streams& io) {
     if (a.positional.empty()) throw UsageError{"table needs SENSOR"};
     if (!a.values.empty()) throw UsageError{"table takes SENSOR [--from T] [--to T], not " + QuoteValue(a.values[0])};
+    if (RtdCurveFromName(a.positional[0])) return TableOfRtdCurve(a, io);
+    RefuseR0(a, std::string(a.positional[0]));
     if (IsProfileName(a.positional[0])) return TableOfProfile(a, io);
     const SensorType sensor = SensorNamed(a.positional[0]);
     // Whole degrees of the chosen unit over the sensor's range.
@@ -108,7 +112,9 @@ const Command kTableCommand{
     kOptions,
     1,
     "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
-    "        and the like too)\n",
+    "        and the like too),\n"
+    "        or a curve: pt392 pt3911 jpt pt-gost pt3902 ni-din ni-gost ni120\n"
+    "        ni-tk5000 cu-gost cu10 (any case; R0 by --r0, see the curves command)\n",
     Run,
 };
 

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "curves/rtd_curves.h"
 #include "explain/why_error.h"
 #include "tolerance/tolerance.h"
 #include "values/text_number.h"
@@ -26,11 +28,14 @@ std::optional<std::string> NotATemperature(std::string_view value, std::optional
 // and says why on standard error; the others still print.
 int Run(const ParsedArgs& a, Streams& io) {
     if (a.positional.empty() || a.values.empty()) throw UsageError{"tolerance needs SENSOR and temperatures"};
-    const SensorType sensor = SensorNamed(a.positional[0]);
+    // No tolerance class of the curves' standards is confirmed by two
+    // sources: each answers "none".
+    const bool curve = RtdCurveFromName(a.positional[0]).has_value();
+    const SensorType sensor = curve ? SensorType::PT100 : SensorNamed(a.positional[0]);
     const TemperatureUnit unit = UnitOf(a).value_or(TemperatureUnit::Celsius);
     const bool quiet = a.has(kQuietOption.name);
     const double scale = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
-    const auto classes = ClassesOf(sensor);
+    const std::vector<std::string_view> classes = curve ? std::vector<std::string_view>{} : ClassesOf(sensor);
     bool allShown = true;
     long long n = 0;
     for (std::string_view value : a.values) {
@@ -78,7 +83,8 @@ const Command kToleranceCommand{
     kOptions,
     1,
     "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
-    "        and the like too)\n",
+    "        and the like too), or a curve (pt392 ... cu10): none of these\n"
+    "        has a tolerance class confirmed here, so each says none\n",
     Run,
 };
 

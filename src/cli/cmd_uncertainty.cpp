@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/profiles_cli.h"
+#include "cli/rtd_cli.h"
 #include "curves/curve.h"
 #include "explain/why_error.h"
 #include "loop/uncertainty.h"
@@ -21,9 +22,13 @@ constexpr OptionSpec kURefJunctionOption{"--u-ref-junction", "U",
 constexpr OptionSpec kClassOption{"--class", "NAME",
                                   "add the tolerance class NAME (\"1\", \"A\", \"Class 2\") as a\nrectangular "
                                   "contribution, tolerance/sqrt(3)"};
+constexpr OptionSpec kULeadOption{"--u-lead", "U",
+                                  "standard uncertainty of each lead's resistance, ohms\n(with --wires 2 or 3; "
+                                  "the two leads independent)"};
 constexpr OptionSpec kCoverageOption{"--k", "K", "coverage factor of the expanded uncertainty (default 2)"};
 constexpr OptionSpec kOptions[] = {kUEmfOption,     kUOhmsOption, kRefJunctionOption, kURefJunctionOption, kClassOption,
-                                   kCoverageOption, kUnitOption,  kEmfUnitOption,     kSensorsOption};
+                                   kCoverageOption, kUnitOption,  kEmfUnitOption,     kSensorsOption,      kR0Option,
+                                   kWiresOption,    kLeadOption,  kLeadsOption,       kULeadOption};
 
 std::optional<double> NumberOption(const ParsedArgs& a, const OptionSpec& option) {
     const auto text = a.value(option.name);
@@ -69,10 +74,16 @@ int Run(const ParsedArgs& a, Streams& io) {
         if (!choice.tolerance) throw UsageError{choice.problem};
         setup.tolerance = std::move(choice.tolerance);
     }
+    setup.leadUncertainty = NumberOption(a, kULeadOption);
+    if (setup.leadUncertainty && !(sensor->leads && sensor->leads->wires != 4)) {
+        throw UsageError{"--u-lead needs --wires 2 or 3 with the leads"};
+    }
     setup.k = NumberOption(a, kCoverageOption).value_or(2.0);
-    if (!setup.readingUncertainty && !setup.junctionUncertainty && !setup.tolerance) {
+    if (!setup.readingUncertainty && !setup.junctionUncertainty && !setup.tolerance && !setup.leadUncertainty) {
         throw UsageError{std::string("uncertainty needs at least one of ") +
-                         (thermocouple ? "--u-emf, --u-ref-junction" : "--u-ohms") +
+                         (thermocouple    ? "--u-emf, --u-ref-junction"
+                          : sensor->leads ? "--u-ohms, --u-lead"
+                                          : "--u-ohms") +
                          (sensor->builtIn ? " and --class" : "")};
     }
 
@@ -98,12 +109,14 @@ const Command kUncertaintyCommand{
     "Print the temperature of the reading VALUE (uV or mV, or ohms) and its\n"
     "standard uncertainty by the law of propagation (GUM):\n"
     "  u(t)^2 = (u(E)/S(t))^2 + (S(Tr)/S(t) u(Tr))^2 [+ tolerance^2/3]\n"
+    "  [+ 2 (u(r)/S(t))^2 for the two leads of a 2- or 3-wire reading]\n"
     "each contribution on its own line, then u(t) and U = k u.",
     kOptions,
     2,
     "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
     "        and the like too), or the name of a calibrated sensor of the\n"
-    "        sensors file (any case): its curve as it is, without --class\n"
+    "        sensors file (any case): its curve as it is, without --class,\n"
+    "        or a curve (pt392 ... cu10, R0 by --r0), without --class\n"
     "The temperature is the exact inverse of the reference equation (of a\n"
     "calibrated sensor, of its own equation).\n"
     "\n"

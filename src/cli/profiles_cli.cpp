@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 
+#include "cli/rtd_cli.h"
 #include "curves/curve_text.h"
 #include "explain/why_error.h"
 #include "profiles/profile_table.h"
@@ -44,7 +45,7 @@ const Profile& ProfileNamed(const SensorsFile& file, std::string_view name) {
                             ? "no sensor of " + EscapeText(file.path) + " has that name (it holds none)"
                             : "no sensor of " + EscapeText(file.path) + " has that name";
     throw UsageError{"unknown sensor " + QuoteValue(name) + ": it is no built-in sensor (" +
-                     SensorChoices(std::nullopt) + ") and " + where};
+                     SensorChoices(std::nullopt) + "), no curve (" + RtdCurveNames() + ") and " + where};
 }
 
 // The units and the reference junction (°C) the options give for `p`.
@@ -96,7 +97,7 @@ std::optional<SensorsFile> LoadSensors(const ParsedArgs& a, Streams& io) {
     return std::move(read.file);
 }
 
-bool IsProfileName(std::string_view name) { return !SensorFromName(name); }
+bool IsProfileName(std::string_view name) { return !SensorFromName(name) && !RtdCurveFromName(name); }
 
 int ConvertWithProfile(const ParsedArgs& a, Streams& io) {
     const std::string_view modeName = a.positional[0];
@@ -146,14 +147,24 @@ int ConvertWithProfile(const ParsedArgs& a, Streams& io) {
     return allConverted ? kExitOk : kExitError;
 }
 
-std::optional<SensorCurve> SensorCurveNamed(const ParsedArgs& a, std::string_view name, Streams& io) {
+namespace {
+
+// The sensor `name` means, as its own curve.
+std::optional<SensorCurve> SensorOwnCurve(const ParsedArgs& a, std::string_view name, Streams& io) {
     SensorCurve s;
+    if (const auto id = RtdCurveFromName(name)) {
+        s.owned = MakeRtdCurve(*id, R0Of(a, *id));
+        s.curve = s.owned.get();
+        s.name = InfoOf(*id).name;
+        return s;
+    }
     if (!IsProfileName(name)) {
         const SensorType sensor = SensorNamed(name);
         s.builtIn = sensor;
         s.curve = &BuiltInCurve(sensor);
         s.name = SensorCode(sensor);
         s.thermocouple = IsThermocouple(sensor);
+        RefuseR0(a, s.name);
         return s;
     }
     const auto file = LoadSensors(a, io);
@@ -163,6 +174,23 @@ std::optional<SensorCurve> SensorCurveNamed(const ParsedArgs& a, std::string_vie
     s.curve = s.owned.get();
     s.name = QuoteValue(p.name);
     s.thermocouple = KindOf(p) == CurveKind::Thermocouple;
+    RefuseR0(a, s.name);
+    return s;
+}
+
+}  // namespace
+
+std::optional<SensorCurve> SensorCurveNamed(const ParsedArgs& a, std::string_view name, Streams& io) {
+    std::optional<SensorCurve> s = SensorOwnCurve(a, name, io);
+    if (!s) return s;
+    s->leads = LeadWiresOf(a);
+    if (s->leads) {
+        if (s->curve->quantity() != Quantity::Resistance) {
+            throw UsageError{"--wires applies to resistance thermometers only, not " + s->name};
+        }
+        s->throughLeads = ThroughLeads(*s->curve, *s->leads);
+        s->curve = s->throughLeads.get();
+    }
     return s;
 }
 

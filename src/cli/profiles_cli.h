@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "curves/curve.h"
+#include "curves/lead_wires.h"
 #include "profiles/sensors_file.h"
 
 namespace quelvarin {
@@ -22,7 +23,7 @@ inline constexpr OptionSpec kSensorsOption{
 // on io.err and gives none.
 std::optional<SensorsFile> LoadSensors(const ParsedArgs& a, Streams& io);
 
-// Whether `name` means a profile rather than one of the built-in sensors.
+// Whether `name` means a profile rather than a built-in sensor or a curve.
 bool IsProfileName(std::string_view name);
 
 // convert MODE NAME [VALUE...] and table NAME for a profile.
@@ -35,12 +36,17 @@ struct SensorCurve {
     std::optional<SensorType> builtIn;  // none for a profile
     std::unique_ptr<Curve> owned;       // a profile's curve
     const Curve* curve = nullptr;
-    std::string name;  // as messages name it: "K", "'K cal'"
+    std::string name;  // as messages name it: "K", "'K cal'", "ni-din"
     bool thermocouple = false;
+    // With --wires: the connection, and the curve as the meter reads it
+    // through the leads (`curve` then points to it).
+    std::optional<LeadWires> leads;
+    std::unique_ptr<Curve> throughLeads;
 };
 
-// The sensor `name` means; a profile is looked up in the sensors file
-// (read only then). None when that file cannot be read or has problems
+// The sensor `name` means: a built-in sensor, a curve (pt392 ... cu10,
+// with --r0) or a profile, looked up in the sensors file (read only then);
+// with --wires, as read through the leads. None when that file cannot be read or has problems
 // (each said on io.err); an unknown name is a usage error listing choices.
 std::optional<SensorCurve> SensorCurveNamed(const ParsedArgs& a, std::string_view name, Streams& io);
 

@@ -21,11 +21,11 @@ _quelvarin_cli() {
     prev="${COMP_WORDS[COMP_CWORD-1]}"
     command="${COMP_WORDS[1]}"
     local modes="mv-to-temp temp-to-mv ohms-to-temp temp-to-ohms w-to-temp temp-to-w"
-    local sensors="K T J N E R S B C D A L PT100 PT200 PT500 PT1000"
+    local sensors="K T J N E R S B C D A L PT100 PT200 PT500 PT1000 pt392 pt3911 jpt pt-gost pt3902 ni-din ni-gost ni120 ni-tk5000 cu-gost cu10"
     local keys="0 1 2 3 4 5 6 7 8 9 . +/- <- CE Convert"
 
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "convert fit keys table tolerance sensors loop sensitivity uncertainty --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "convert fit keys table tolerance sensors loop sensitivity uncertainty curves --help --version" -- "$cur"))
         return
     fi
     case "$prev" in
@@ -40,6 +40,7 @@ _quelvarin_cli() {
         --range) COMPREPLY=($(compgen -W "4 5 6 7 8 9 10 11" -- "$cur")); return ;;
         --type) COMPREPLY=($(compgen -W "K T J N E R S B C D A L" -- "$cur")); return ;;
         --degree) COMPREPLY=($(compgen -W "0 1 2 3 4" -- "$cur")); return ;;
+        --wires) COMPREPLY=($(compgen -W "2 3 4" -- "$cur")); return ;;
         --class)
             local classes="1 2 3"
             case "${COMP_WORDS[2]^^}" in
@@ -47,7 +48,7 @@ _quelvarin_cli() {
                 C) classes="Standard" ;;
             esac
             COMPREPLY=($(compgen -W "$classes" -- "$cur")); return ;;
-        --name|--save|--rtpw|--t0|--ref-junction|--from|--to|--span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--k) return ;;
+        --name|--save|--rtpw|--t0|--ref-junction|--from|--to|--span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--k|--r0|--lead|--leads|--u-lead) return ;;
     esac
     # The positional words after the command, options and their values left out.
     local positional=() i word
@@ -56,7 +57,7 @@ _quelvarin_cli() {
         case "$word" in
             --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method|\
             --span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--class|--k|--sensors) ((i++)) ;;
-            --name|--save|--range|--rtpw|--type|--degree|--t0) ((i++)) ;;
+            --name|--save|--range|--rtpw|--type|--degree|--t0|--r0|--wires|--lead|--leads|--u-lead) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
         esac
@@ -64,7 +65,7 @@ _quelvarin_cli() {
     case "$command" in
         convert)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit --emf-unit --method --ref-junction --quiet --sensors -- --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --method --ref-junction --quiet --sensors --r0 --wires --lead --leads -- --help" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "$modes" -- "$cur"))
             elif [ "${#positional[@]}" -eq 1 ]; then
@@ -97,7 +98,7 @@ _quelvarin_cli() {
             ;;
         table)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --from --to --layout --format --output --sensors --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --ref-junction --quiet --from --to --layout --format --output --sensors --r0 --help" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 _quelvarin_cli_sensors
             fi
@@ -107,21 +108,21 @@ _quelvarin_cli() {
             ;;
         loop)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--span --points --measured --limit --ref-junction --unit --emf-unit --format --output --sensors" -- "$cur"))
+                COMPREPLY=($(compgen -W "--span --points --measured --limit --ref-junction --unit --emf-unit --format --output --sensors --r0 --wires --lead --leads" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 _quelvarin_cli_sensors
             fi
             ;;
         sensitivity)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--unit --emf-unit --quiet --sensors --" -- "$cur"))
+                COMPREPLY=($(compgen -W "--unit --emf-unit --quiet --sensors --r0 --" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 _quelvarin_cli_sensors
             fi
             ;;
         uncertainty)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--u-emf --u-ohms --ref-junction --u-ref-junction --class --k --unit --emf-unit --sensors" -- "$cur"))
+                COMPREPLY=($(compgen -W "--u-emf --u-ohms --ref-junction --u-ref-junction --class --k --unit --emf-unit --sensors --r0 --wires --lead --leads --u-lead" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 _quelvarin_cli_sensors
             fi

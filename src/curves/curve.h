@@ -67,6 +67,9 @@ public:
     // its EMF there, wherever the wire's type allows t (a calibrated one's
     // constant term included, so that it cancels). NaN where it cannot.
     virtual double JunctionValue(double celsius) const { return Value(celsius); }
+    // Whether an entry within half a unit of the shown figure's last decimal
+    // beyond a range end reads as that end (a temperature as well as a value).
+    virtual bool EndsTakeHalfUnit() const { return false; }
 
     // Value and Temperature of many at once, bit for bit, NaN where they give
     // none (outside the range, or for NaN); `out` has the input's size. A

@@ -92,6 +92,9 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
     if (setup.junctionUncertainty && !(*setup.junctionUncertainty >= 0.0)) {
         return {std::nullopt, "the uncertainty of the reference junction must not be negative", true};
     }
+    if (setup.leadUncertainty && !(*setup.leadUncertainty >= 0.0)) {
+        return {std::nullopt, "the uncertainty of a lead must not be negative", true};
+    }
     if (!(setup.k > 0.0)) return {std::nullopt, "the coverage factor k must lie above 0", true};
 
     const CurveInverse inverse =
@@ -116,6 +119,13 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
         b.contributions.push_back(
             {symbol + GivenText(*setup.readingUncertainty) + (valueUnit.empty() ? "" : " " + valueUnit),
              "S(t) = " + SignificantText(s, kSensitivityDigits) + " " + sensitivityUnit, std::fabs(perDegree)});
+    }
+    if (setup.leadUncertainty && curve.quantity() == Quantity::Resistance) {
+        const double s = SensitivityIn(curve, t, units);
+        b.contributions.push_back(
+            {"u(r) = " + GivenText(*setup.leadUncertainty) + " " + valueUnit + " per lead, 2 leads",
+             "S(t) = " + SignificantText(s, kSensitivityDigits) + " " + sensitivityUnit,
+             std::sqrt(2.0) * *setup.leadUncertainty / std::fabs(slope)});
     }
     if (emf && setup.junctionUncertainty) {
         const double ratio = curve.Slope(setup.junction) / slope;

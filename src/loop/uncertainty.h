@@ -1,6 +1,6 @@
 // The standard uncertainty of a temperature read from a sensor, by the GUM's
 // law of propagation through the sensor's equation:
-//   u(t)² = (u(E)/S(t))² + (S(Tr)/S(t) · u(Tr))² [+ tolerance²/3]
+//   u(t)² = (u(E)/S(t))² + (S(Tr)/S(t) · u(Tr))² [+ tolerance²/3] [+ 2·(u(r)/S(t))²]
 // with S the sensitivity, and the expanded uncertainty U = k·u.
 #pragma once
 
@@ -39,6 +39,9 @@ struct UncertaintySetup {
     double junction = 0.0;                      // °C, thermocouples only
     std::optional<double> junctionUncertainty;  // u(Tr) in units.temperature
     std::optional<ClassTolerance> tolerance;
+    // u of each of the two leads a 2- or 3-wire reading is corrected for,
+    // Ω, independent of each other: the correction's is √2 times it.
+    std::optional<double> leadUncertainty;
     double k = 2.0;
 };
 

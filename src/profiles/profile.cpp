@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <set>
 
+#include "curves/rtd_curves.h"
 #include "thermocouple/coefficients.h"
 #include "values/text_number.h"
 
@@ -225,6 +226,11 @@ std::optional<std::string> NameProblem(std::string_view name) {
     if (name.front() == ' ' || name.back() == ' ') return "name must not begin or end with a space";
     if (const auto sensor = SensorFromName(Canonical(name))) {
         return "name \"" + std::string(name) + "\" is the built-in sensor " + SensorName(*sensor) + "; choose another";
+    }
+    // Where a sensor is named, a curve's name means the curve.
+    if (const auto curve = RtdCurveFromName(name)) {
+        return "name \"" + std::string(name) + "\" is the curve " + std::string(InfoOf(*curve).name) +
+               "; choose another";
     }
     return std::nullopt;
 }

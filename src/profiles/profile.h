@@ -41,7 +41,7 @@ struct ProfileProblem {
 
 // Every problem of the profile on its own: a name that is empty, has
 // control characters or spaces at its ends, or is a built-in sensor's name
-// in any spelling; a coefficient that is not finite; R0, Rtpw or R0 of the β
+// in any spelling or a curve's (ni-din, any case); a coefficient that is not finite; R0, Rtpw or R0 of the β
 // model not above 0; a sub-range number outside 4 to 11 or used twice; no
 // sub-range; 0 or more than 5 deviation terms; a range that is not two
 // finite ascending ends or lies outside WidestRange; and, when all that is

@@ -15,6 +15,8 @@
 #include "curves/arrays.h"
 #include "curves/calibrated.h"
 #include "curves/curve.h"
+#include "curves/lead_wires.h"
+#include "curves/rtd_curves.h"
 #include "profiles/profile.h"
 #include "profiles/sensors_file.h"
 #include "tolerance/tolerance.h"
@@ -177,35 +179,100 @@ py::object EmfToTemp(std::string_view sensor, const py::object& e, std::string_v
     });
 }
 
-py::object TempToOhms(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view errors) {
-    const Curve& curve = BuiltInCurve(SensorArg(sensor, false, "temp_to_ohms"));
+// A resistance sensor as the keywords give it: a built-in platinum sensor
+// or a curve (pt392 ... cu10) at `r0`, read through its leads.
+struct ResistanceSensor {
+    std::optional<SensorType> builtIn;  // none for a curve
+    std::unique_ptr<Curve> owned;       // a curve's
+    std::unique_ptr<Curve> throughLeads;
+    const Curve* curve = nullptr;
+    bool leads = false;  // 2 or 3 wires
+};
+
+ResistanceSensor ResistanceArg(std::string_view name, std::string_view function, std::optional<double> r0,
+                               int wires = 4, std::optional<double> lead = std::nullopt,
+                               std::optional<std::pair<double, double>> leads = std::nullopt) {
+    ResistanceSensor s;
+    if (const auto id = RtdCurveFromName(name)) {
+        const double ohms = r0.value_or(InfoOf(*id).defaultR0);
+        if (const auto problem = R0Problem(ohms)) throw py::value_error("r0: " + *problem);
+        s.owned = MakeRtdCurve(*id, ohms);
+        s.curve = s.owned.get();
+    } else {
+        const std::string choices =
+            "; choose one of: " + Codes([](SensorType t) { return !IsThermocouple(t); }) + " " + RtdCurveNames();
+        const auto sensor = SensorFromName(name);
+        if (!sensor) throw py::value_error("unknown sensor " + Quoted(name) + choices);
+        if (IsThermocouple(*sensor)) {
+            throw py::value_error(std::string(function) + " converts platinum sensors, not " +
+                                  std::string(SensorCode(*sensor)) + choices);
+        }
+        if (r0) throw py::value_error("r0 applies to the curves (" + RtdCurveNames() + "), not " + Quoted(name));
+        s.builtIn = SensorFromName(name);
+        s.curve = &BuiltInCurve(*s.builtIn);
+    }
+    if (lead && leads) throw py::value_error("lead and leads both give the leads; give one");
+    LeadWires w{wires, 0.0, 0.0};
+    if (lead) w.r1 = w.r2 = *lead;
+    if (leads) std::tie(w.r1, w.r2) = *leads;
+    if (wires != 4 && !lead && !leads) {
+        throw py::value_error("wires=" + std::to_string(wires) + " needs lead or leads");
+    }
+    if (const auto problem = LeadProblem(w)) throw py::value_error(*problem);
+    if (wires != 4) {
+        s.throughLeads = ThroughLeads(*s.curve, w);
+        s.curve = s.throughLeads.get();
+        s.leads = true;
+    }
+    return s;
+}
+
+py::object TempToOhms(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view errors,
+                      std::optional<double> r0, int wires, std::optional<double> lead,
+                      std::optional<std::pair<double, double>> leads) {
+    const ResistanceSensor s = ResistanceArg(sensor, "temp_to_ohms", r0, wires, lead, leads);
     const CurveUnits units{UnitArg(unit), EmfScale::Microvolt};
     const bool raise = RaiseArg(errors);
-    return Run(InputArg(t, "t"), raise, [&](auto x, auto y) { return ReadingsAt(curve, x, y, units, 0.0); });
+    return Run(InputArg(t, "t"), raise, [&](auto x, auto y) { return ReadingsAt(*s.curve, x, y, units, 0.0); });
 }
 
 py::object OhmsToTemp(std::string_view sensor, const py::object& r, std::string_view method, std::string_view unit,
-                      std::string_view errors) {
-    const SensorType s = SensorArg(sensor, false, "ohms_to_temp");
-    const Curve& curve = BuiltInCurve(s);
+                      std::string_view errors, std::optional<double> r0, int wires, std::optional<double> lead,
+                      std::optional<std::pair<double, double>> leads) {
+    const ResistanceSensor s = ResistanceArg(sensor, "ohms_to_temp", r0, wires, lead, leads);
     const InverseMethod m = MethodArg(method);
+    if (m == InverseMethod::Table && (!s.builtIn || s.leads)) {
+        throw py::value_error(
+            "method='table' applies to the built-in sensors without leads; this one solves its "
+            "equation exactly");
+    }
     const CurveUnits units{UnitArg(unit), EmfScale::Microvolt};
     const bool raise = RaiseArg(errors);
     return Run(InputArg(r, "r"), raise, [&](auto x, auto y) {
-        return m == InverseMethod::Exact ? TemperaturesOfReadings(curve, x, y, units, 0.0)
-                                         : TabulatedTemperaturesOf(s, x, y, units, 0.0);
+        return m == InverseMethod::Exact ? TemperaturesOfReadings(*s.curve, x, y, units, 0.0)
+                                         : TabulatedTemperaturesOf(*s.builtIn, x, y, units, 0.0);
     });
 }
 
 py::object SensitivityOf(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view emfUnit,
-                         std::string_view errors) {
-    const Curve& curve = BuiltInCurve(SensorArg(sensor));
+                         std::string_view errors, std::optional<double> r0) {
+    std::optional<ResistanceSensor> onCurve;
+    if (RtdCurveFromName(sensor)) onCurve = ResistanceArg(sensor, "sensitivity", r0);
+    if (!onCurve && r0)
+        throw py::value_error("r0 applies to the curves (" + RtdCurveNames() + "), not " + Quoted(sensor));
+    const Curve& curve = onCurve ? *onCurve->curve : BuiltInCurve(SensorArg(sensor));
     const CurveUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
     const bool raise = RaiseArg(errors);
     return Run(InputArg(t, "t"), raise, [&](auto x, auto y) { return SlopesAt(curve, x, y, units); });
 }
 
 py::dict ToleranceOf(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view errors) {
+    // No class of the curves' standards is confirmed: none, as for D, A, L.
+    if (RtdCurveFromName(sensor)) {
+        RaiseArg(errors);
+        InputArg(t, "t");
+        return {};
+    }
     const SensorType s = SensorArg(sensor);
     const TemperatureUnit u = UnitArg(unit);
     const bool raise = RaiseArg(errors);
@@ -279,6 +346,12 @@ py::dict LoadProfiles(const std::optional<std::string>& path) {
     return profiles;
 }
 
+py::list Curves() {
+    py::list names;
+    for (RtdCurveId id : kRtdCurves) names.append(std::string(InfoOf(id).name));
+    return names;
+}
+
 py::list Sensors() {
     py::list names;
     for (SensorType s : kAllSensors) names.append(std::string(SensorCode(s)));
@@ -335,10 +408,17 @@ A number gives a float; an array gives a float64 array of its shape. NaN in
 gives NaN out.)");
 
     m.def("temp_to_ohms", &TempToOhms, arg("sensor"), arg("t"), py::kw_only(), arg("unit") = "C", arg("errors") = "nan",
-          R"(Platinum sensor resistance in ohms at temperature t, unrounded.
+          arg("r0") = py::none(), arg("wires") = 4, arg("lead") = py::none(), arg("leads") = py::none(),
+          R"(Resistance in ohms at temperature t, unrounded, as the meter reads it.
 
 sensor: "PT100", "PT200", "PT500" or "PT1000" (Callendar-Van Dusen with the
-    IEC 60751 constants, -200 to 850 degC).
+    IEC 60751 constants, -200 to 850 degC), or a curve (any case): "pt392"
+    "pt3911" "jpt" "pt-gost" "pt3902" "ni-din" "ni-gost" "ni120" "ni-tk5000"
+    "cu-gost" "cu10".
+r0: a curve's R0 in ohms (None: its usual one, 100; ni120 120, ni-tk5000
+    1000, cu10 9.035).
+wires: 2, 3 or 4. With 2 or 3, lead (ohms per wire, equal leads) or leads
+    (R1, R2): a 2-wire meter reads R + R1 + R2, a 3-wire one R + R1 - R2.
 t: a number or an array-like of numbers, in `unit` ("C", "F" or "K").
 errors: "nan" (a temperature outside the range gives NaN) or "raise"
     (ValueError naming the first such index, its value and the range).
@@ -346,10 +426,14 @@ errors: "nan" (a temperature outside the range gives NaN) or "raise"
 A number gives a float; an array gives a float64 array of its shape.)");
 
     m.def("ohms_to_temp", &OhmsToTemp, arg("sensor"), arg("r"), py::kw_only(), arg("method") = "exact",
-          arg("unit") = "C", arg("errors") = "nan",
-          R"(Temperature at which a platinum sensor has resistance r (ohms), in `unit`.
+          arg("unit") = "C", arg("errors") = "nan", arg("r0") = py::none(), arg("wires") = 4, arg("lead") = py::none(),
+          arg("leads") = py::none(),
+          R"(Temperature at which a resistance sensor reads r (ohms), in `unit`.
 
-sensor: "PT100", "PT200", "PT500" or "PT1000".
+sensor: "PT100", "PT200", "PT500" or "PT1000", or a curve (see temp_to_ohms).
+r0, wires, lead, leads: as for temp_to_ohms; r is what the meter reads, and
+    the leads come off before the inverse. A curve, or any sensor with
+    leads, takes method "exact" only.
 method: "exact" solves Callendar-Van Dusen to within 1e-9 degC; "table"
     interpolates linearly in the whole-degree table of hundredths of an ohm as
     the calculator's default does, giving the temperature it holds before
@@ -360,13 +444,14 @@ errors: "nan" or "raise", as for emf_to_temp.
 A number gives a float; an array gives a float64 array of its shape.)");
 
     m.def("sensitivity", &SensitivityOf, arg("sensor"), arg("t"), py::kw_only(), arg("unit") = "C",
-          arg("emf_unit") = "uV", arg("errors") = "nan",
+          arg("emf_unit") = "uV", arg("errors") = "nan", arg("r0") = py::none(),
           R"(The slope of a sensor's reference function at temperature t.
 
 In `emf_unit` ("uV" or "mV") per degree of `unit` for a thermocouple (the
 Seebeck coefficient, which the reference junction does not change), in ohms
 per degree for a platinum sensor (emf_unit is then not used). At a joint
-between two coefficient sets, the set that ends there.
+between two coefficient sets, the set that ends there. A curve (see
+temp_to_ohms) takes r0.
 errors: "nan" or "raise", as for temp_to_emf.)");
 
     m.def("tolerance", &ToleranceOf, arg("sensor"), arg("t"), py::kw_only(), arg("unit") = "C", arg("errors") = "nan",
@@ -436,6 +521,9 @@ path: the file; None reads the calculator's own,
 A file that cannot be read raises OSError; one with problems raises
 ValueError naming each at its line and column. See quelvarin-cli(1) for the
 file's form.)");
+
+    m.def("curves", &Curves, R"(The resistance-thermometer curves beside the sixteen sensors, in order:
+pt392 pt3911 jpt pt-gost pt3902 ni-din ni-gost ni120 ni-tk5000 cu-gost cu10.)");
 
     m.def("sensors", &Sensors, R"(The sixteen sensors' names, in the calculator's order:
 K T J N E R S B C D A L PT100 PT200 PT500 PT1000. Any case, and "PT-100"

@@ -49,11 +49,15 @@ Bad input:
 Functions:
   temp_to_emf(sensor, t, *, unit="C", emf_unit="uV", ref_junction=None, errors="nan")
   emf_to_temp(sensor, e, *, method="exact", unit="C", emf_unit="uV", ref_junction=None, errors="nan")
-  temp_to_ohms(sensor, t, *, unit="C", errors="nan")
-  ohms_to_temp(sensor, r, *, method="exact", unit="C", errors="nan")
-  sensitivity(sensor, t, *, unit="C", emf_unit="uV", errors="nan")
+  temp_to_ohms(sensor, t, *, unit="C", errors="nan", r0=None, wires=4, lead=None, leads=None)
+  ohms_to_temp(sensor, r, *, method="exact", unit="C", errors="nan", r0=None, wires=4, lead=None, leads=None)
+  sensitivity(sensor, t, *, unit="C", emf_unit="uV", errors="nan", r0=None)
   tolerance(sensor, t, *, unit="C", errors="nan")  -> {class name: deviations}
   sensors()  -> the sixteen sensors' names
+  curves()  -> the resistance-thermometer curves' names ("ni-din", "cu10", ...),
+      which temp_to_ohms, ohms_to_temp, sensitivity and tolerance take as
+      sensor, at any r0; wires=2|3 with lead or leads=(R1, R2) reads through
+      the leads
   load_profiles(path=None)  -> {name: Profile}, the calibrated sensors of a
       sensors file, each with to_temperature(x) and from_temperature(t)
 """
@@ -61,6 +65,7 @@ Functions:
 from ._quelvarin import (
     Profile,
     __version__,
+    curves,
     emf_to_temp,
     load_profiles,
     ohms_to_temp,
@@ -79,6 +84,7 @@ __all__ = [
     "sensitivity",
     "tolerance",
     "sensors",
+    "curves",
     "load_profiles",
     "Profile",
 ]
