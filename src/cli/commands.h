@@ -42,11 +42,12 @@ extern const Command kSensorsCommand;      // cmd_sensors.cpp
 extern const Command kLoopCommand;         // cmd_loop.cpp
 extern const Command kSensitivityCommand;  // cmd_sensitivity.cpp
 extern const Command kUncertaintyCommand;  // cmd_uncertainty.cpp
+extern const Command kCalibrateCommand;    // cmd_calibrate.cpp
 
 // In the order the usage lists them.
 inline constexpr const Command* kCommands[] = {
     &kConvertCommand, &kKeysCommand, &kTableCommand,       &kToleranceCommand,   &kSensorsCommand,
-    &kFitCommand,     &kLoopCommand, &kSensitivityCommand, &kUncertaintyCommand,
+    &kFitCommand,     &kLoopCommand, &kSensitivityCommand, &kUncertaintyCommand, &kCalibrateCommand,
 };
 
 }  // namespace quelvarin
