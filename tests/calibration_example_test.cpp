@@ -128,8 +128,14 @@ Expected HandComputation() {
                                                  : "conditional fail";
             if (std::string(verdict).find("fail") != std::string::npos) overall[u] = "fail";
             if (std::string(verdict) == "conditional pass" && overall[u] == "pass") overall[u] = "conditional pass";
-            rows += Fixed(p.setpoint, 0) + "\tas-found\t" + Fixed(tRef, 3) + "\t" + ids[u] + "\t" + Fixed(uutMean, 5) +
-                    "\t" + Fixed(tUut, 3) + "\t" + eText + "\t" + uText + "\t" + lText + "\t" + verdict + "\n";
+            for (const std::string& cell :
+                 {Fixed(p.setpoint, 0), std::string("as-found"), Fixed(tRef, 3), std::string(ids[u]), Fixed(uutMean, 5),
+                  Fixed(tUut, 3), eText, uText, lText}) {
+                rows += cell;
+                rows += '\t';
+            }
+            rows += verdict;
+            rows += '\n';
             std::string b = "\nbudget: " + std::string(ids[u]) + ", setpoint " + Fixed(p.setpoint, 0) +
                             " °C, as-found\ncomponent\tvalue\tunit\tdivisor\tsensitivity\tcontribution (°C)\n";
             const std::string names[] = {"reference calibration", "reference drift",  "reference repeatability",

@@ -31,6 +31,7 @@ struct Outcome {
 
 std::vector<std::string> Texts(const std::vector<FileProblem>& problems) {
     std::vector<std::string> t;
+    t.reserve(problems.size());
     for (const FileProblem& p : problems) t.push_back(p.text());
     return t;
 }
@@ -572,7 +573,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = dir_ + "/" + name;
+        std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
