@@ -424,6 +424,9 @@ TEST(CalibrationRunFile, EveryRefusalAtItsLineAndColumn) {
         {"no sensor", "[reference]\nquantity = \"ohms\"\nU = 0\n" + uut,
          "run.toml:1:1: missing sensor: a built-in sensor or a profile of the sensors file"},
         {"uut id twice", kQuiet + uut + uut, "run.toml:12:6: id \"a\" is already the id of the UUT on line 7"},
+        {"uut id with a tab", kQuiet + "[[uut]]\nid = \"a\\tb\"\nquantity = \"celsius\"\nlimit = 1\n",
+         "run.toml:7:6: id must not be empty, nor start or end with a space, nor hold a comma, a quote or a control "
+         "character"},
         {"uut id a column", kQuiet + "[[uut]]\nid = \"reference\"\nquantity = \"celsius\"\nlimit = 1\n",
          "run.toml:7:6: id \"reference\" is a column of the readings; choose another"},
         {"uut no limit", kQuiet + "[[uut]]\nid = \"a\"\nquantity = \"celsius\"\n",
@@ -658,6 +661,30 @@ TEST_F(CalibrateCommand, StatusesAndFormats) {
 }
 
 TEST_F(CalibrateCommand, ProfilesFromTheSensorsFile) {
+    // The published certificate's SPRT read in W against a calibrated
+    // thermocouple read in mV, its class that of its type.
+    const std::string published = std::string(QUELVARIN_TEST_DATA) + "/published.toml";
+    const std::string sprt = Write("sprt.toml", R"([run]
+unit = "K"
+[reference]
+sensor = "sprt"
+quantity = "w"
+U = 0.002
+[[uut]]
+id = "tc"
+sensor = "K cal"
+quantity = "mV"
+class = "1"
+[[point]]
+setpoint = 231.928
+reference = [1.8925127]
+tc = [9.4]
+)");
+    const auto sprtRun = Cli({"calibrate", "--sensors", published, sprt});
+    EXPECT_EQ(sprtRun.status, kExitOk) << sprtRun.err;
+    EXPECT_NE(sprtRun.out.find("505.078\tas-found\t505.077\ttc\t9.40000\t"), std::string::npos) << sprtRun.out;
+    EXPECT_NE(sprtRun.out.find("\t1.500\tpass\n"), std::string::npos) << sprtRun.out;
+
     const std::string data = std::string(QUELVARIN_TEST_DATA) + "/calibration";
     const std::string run = data + "/example.toml";
     const auto noFile = Cli({"calibrate", "--sensors", dir_ + "/none.toml", run});

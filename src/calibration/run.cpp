@@ -293,10 +293,13 @@ RunRead ParseRunText(std::string_view text, const std::string& path) {
             const toml::node* idNode = t.get("id");
             const toml::source_region idPlace = idNode ? idNode->source() : t.source();
             if (idNode && idNode->is_string()) {
-                if (u.id.empty() || u.id != Trim(u.id) || u.id.find_first_of(",\"\t\r\n") != std::string::npos) {
+                const bool control = std::any_of(u.id.begin(), u.id.end(), [](char c) {
+                    return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+                });
+                if (u.id.empty() || u.id != Trim(u.id) || control || u.id.find_first_of(",\"") != std::string::npos) {
                     r.Problem(idPlace,
                               "id must not be empty, nor start or end with a space, nor hold a comma, "
-                              "a quote, a tab or a line break");
+                              "a quote or a control character");
                 } else if (u.id == "setpoint" || u.id == "phase" || u.id == "reference") {
                     r.Problem(idPlace, "id " + Quote(u.id) + " is a column of the readings; choose another");
                 }
