@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "calibration/figures.h"
 #include "calibration/results.h"
 #include "calibration/run.h"
 #include "cli/cli.h"
@@ -157,6 +158,17 @@ u = [100.0]
                                                  "UUT repeatability: one reading, no repeatability term"}));
     // No junction term but for a thermocouple.
     EXPECT_EQ(LineNamed(c, "reference junction"), nullptr);
+}
+
+TEST(CalibrationFigures, TwoSignificantDigitsAtAnySize) {
+    struct Case {
+        double x;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.027349, "0.027"}, Case{0.0996, "0.10"}, Case{0.00074, "0.00074"}, Case{1.0, "1.0"},
+                          Case{12.5, "12"}, Case{13.5, "14"}, Case{258199.0, "260000"}, Case{0.0, "0"}}) {
+        EXPECT_EQ(calibration::Significant(c.x, 2), c.text) << c.x;
+    }
 }
 
 TEST(CalibrationVerdict, EachBoundaryDecidedOnTheShownFigures) {
@@ -450,6 +462,10 @@ TEST(CalibrationRunFile, EveryRefusalAtItsLineAndColumn) {
          "run.toml:13:9: phase must be \"as-found\" or \"as-left\""},
         {"point reading", kQuiet + uut + "[[point]]\nsetpoint = 0\nreference = [100.0, \"x\"]\n",
          "run.toml:13:21: reference: a reading must be a number"},
+        {"point reading too large", kQuiet + uut + "[[point]]\nsetpoint = 0\nreference = [1e13]\n",
+         "run.toml:13:14: reference: a reading must lie within \u00B11e12"},
+        {"limit too large", kQuiet + "[[uut]]\nid = \"a\"\nquantity = \"celsius\"\nlimit = 1e300\n",
+         "run.toml:9:9: limit must lie within \u00B11000000"},
         {"point unknown id", kQuiet + uut + "[[point]]\nsetpoint = 0\nb = [100.0]\n",
          "run.toml:13:1: unknown key \"b\"; [[point]] takes setpoint, phase, reference and the UUT ids"},
         {"point twice", kQuiet + uut + "[[point]]\nsetpoint = 0\n[[point]]\nsetpoint = 0.0\n",
@@ -546,6 +562,8 @@ TEST(CalibrationReadings, EveryRefusalAtItsLineAndColumn) {
          "readings.csv:2:9: reading \"abc\" is not a number (decimal points "
          "only)"},
         {"setpoint,reference,a\n\n,100.0,100\n", "readings.csv:3:1: the setpoint cell is empty"},
+        {"setpoint,reference,a\n0,100.0,-2e12\n", "readings.csv:2:9: reading \"-2e12\" must lie within \u00B11e12"},
+        {"setpoint,reference,a\n1e7,100.0,100\n", "readings.csv:2:1: setpoint must lie within \u00B11000000"},
         {"setpoint,reference,a\nzero,100.0,100\n",
          "readings.csv:2:1: setpoint \"zero\" is not a number (decimal points only)"},
         {"setpoint,phase,reference,a\n0,later,100.0,100\n",

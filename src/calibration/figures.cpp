@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "curves/curve_text.h"  // FixedText
 
@@ -12,7 +13,12 @@ std::string Rounded(double x, int decimals) { return FixedText(x, decimals); }
 std::string Significant(double x, int digits) {
     if (x == 0.0 || !std::isfinite(x)) return x == 0.0 ? "0" : Rounded(x, 0);
     const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(x))));
-    const int decimals = std::clamp(digits - 1 - exponent, 0, 15);
+    if (digits - 1 - exponent < 0) {
+        // Whole tens, hundreds, ...: the leading digits rounded, then zeros.
+        const int zeros = exponent - (digits - 1);
+        return Rounded(x / std::pow(10.0, zeros), 0) + std::string(static_cast<std::size_t>(zeros), '0');
+    }
+    const int decimals = std::min(digits - 1 - exponent, 15);
     std::string text = Rounded(x, decimals);
     // Rounding may carry into the next power of ten (0.0996 to 0.100): one
     // decimal fewer keeps the count of significant digits.

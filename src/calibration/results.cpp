@@ -75,6 +75,8 @@ Statistics StatisticsOf(const std::vector<double>& readings) {
     return st;
 }
 
+bool Finite(const Statistics& st) { return std::isfinite(st.mean) && std::isfinite(st.s); }
+
 // An instrument's temperature from its mean reading, and its slope there
 // in the readings' unit per °C.
 struct InstrumentTemperature {
@@ -263,6 +265,8 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
         refStats.push_back(st);
         if (st.n == 0) {
             refTemps.push_back({std::nullopt, 1.0, "the reference has no reading"});
+        } else if (!Finite(st)) {
+            refTemps.push_back({std::nullopt, 1.0, "the reference's readings are too large to average"});
         } else {
             InstrumentTemperature r = TemperatureOf(ref.sensor, ref.kind, st.mean, 0.0, std::nullopt);
             if (!r.reason.empty()) r.reason = "the reference: " + r.reason;
@@ -309,6 +313,8 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
             InstrumentTemperature ut;
             if (us.n == 0) {
                 ut.reason = uut.id + " has no reading";
+            } else if (!Finite(us)) {
+                ut.reason = "the readings of " + uut.id + " are too large to average";
             } else {
                 c.mean = us.mean;
                 c.meanText = Rounded(us.mean, MeanDecimals(uut.kind));
@@ -361,6 +367,16 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
                 for (const BudgetLine& line : c.budget) squares += line.celsius * line.celsius;
                 c.uc = std::sqrt(squares);
                 c.expanded = k * *c.uc;
+                if (!std::isfinite(*c.error) || !std::isfinite(*c.expanded) || !std::isfinite(*limit)) {
+                    c.reason = "the figures overflow: a reading, an uncertainty or the limit is too large";
+                    c.budget.clear();
+                    c.error.reset();
+                    c.errorText.clear();
+                    c.uc.reset();
+                    c.expanded.reset();
+                }
+            }
+            if (c.reason.empty()) {
                 c.ucText = Significant(*c.uc, kUncertaintyDigits);
                 c.expandedText = Significant(Difference(*c.expanded, unit), kUncertaintyDigits);
                 c.verdict = Decide(run.header.decision, c.errorText, c.expandedText, c.limitText);

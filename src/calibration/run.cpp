@@ -21,6 +21,12 @@ namespace {
 // A run file or a readings file is a page of text, or a few pages.
 constexpr std::size_t kLargestFile = std::size_t{16} * 1024 * 1024;
 
+// Figures of the run file (°C, uncertainties, resolutions) and readings
+// beyond these are no bench's: refused, so no figure derived from them
+// overflows.
+constexpr double kLargestFigure = 1e6;
+constexpr double kLargestReading = 1e12;
+
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string List(std::initializer_list<std::string_view> keys) {
@@ -95,6 +101,10 @@ public:
             Problem(n->source(), std::string(key) + " must be a number: " + std::string(what));
             return std::nullopt;
         }
+        if (std::fabs(*x) > kLargestFigure) {
+            Problem(n->source(), std::string(key) + " must lie within \u00B11000000");
+            return std::nullopt;
+        }
         if (bound == Bound::NotNegative && *x < 0.0) {
             Problem(n->source(), std::string(key) + " must not be negative");
             return std::nullopt;
@@ -149,6 +159,10 @@ public:
             const auto x = AsNumber(element);
             if (!x || !std::isfinite(*x)) {
                 Problem(element.source(), std::string(key) + ": a reading must be a number");
+                continue;
+            }
+            if (std::fabs(*x) > kLargestReading) {
+                Problem(element.source(), std::string(key) + ": a reading must lie within \u00B11e12");
                 continue;
             }
             readings.push_back(*x);
@@ -324,7 +338,7 @@ RunRead ParseRunText(std::string_view text, const std::string& path) {
                 }
                 if (kind && *kind != ReadingKind::Milliamps) {
                     r.Problem(n->source(), "span applies to a transmitter (quantity \"mA\") only");
-                } else if (!lo || !hi || !std::isfinite(*lo) || !std::isfinite(*hi)) {
+                } else if (!lo || !hi || !(std::fabs(*lo) <= kLargestFigure) || !(std::fabs(*hi) <= kLargestFigure)) {
                     r.Problem(n->source(), "span must be [LRV, URV] in \u00B0C");
                 } else if (!(*lo < *hi)) {
                     r.Problem(n->source(), "span: LRV must lie below URV");
@@ -644,7 +658,11 @@ std::vector<FileProblem> AddReadingsCsv(Run& run, std::string_view text, const s
             continue;
         }
         const Cell& setpointCell = (*cells)[*setpointAt];
-        const auto setpoint = TextToNumber(setpointCell.text);
+        auto setpoint = TextToNumber(setpointCell.text);
+        if (setpoint && !(std::fabs(*setpoint) <= kLargestFigure)) {
+            problem(lineNumber, setpointCell.column, "setpoint must lie within \u00B11000000");
+            continue;
+        }
         if (!setpoint || !std::isfinite(*setpoint)) {
             problem(lineNumber, setpointCell.column,
                     Trim(setpointCell.text).empty()
@@ -675,6 +693,11 @@ std::vector<FileProblem> AddReadingsCsv(Run& run, std::string_view text, const s
             const std::string_view cell = Trim(c.text);
             if (cell.empty()) continue;
             const auto x = TextToNumber(cell);
+            if (x && std::isfinite(*x) && std::fabs(*x) > kLargestReading) {
+                problem(lineNumber, c.column, "reading " + Quote(cell) + " must lie within \u00B11e12");
+                rowOk = false;
+                continue;
+            }
             if (!x || !std::isfinite(*x)) {
                 problem(lineNumber, c.column, "reading " + Quote(cell) + " is not a number (decimal points only)");
                 rowOk = false;
