@@ -678,6 +678,49 @@ TEST_F(CalibrateCommand, StatusesAndFormats) {
     EXPECT_NE(help.out.find("Exit status: 0 when every point of every UUT passes"), std::string::npos);
 }
 
+TEST_F(CalibrateCommand, FitsAndSavesTheUutsCoefficients) {
+    // Readings on the IEC 60751 curve: the fit gives its coefficients back.
+    const Curve& pt = BuiltInCurve(SensorType::PT100);
+    std::string run = "[run]\ntitle = \"Run 7\"\nlaboratory = \"Shop\"\ndate = \"2026-12-13\"\n" + kQuiet +
+                      "[[uut]]\nid = \"TT-1\"\nsensor = \"PT100\"\nquantity = \"ohms\"\nclass = \"A\"\n";
+    for (double t : {0.0, 100.0, 200.0}) {
+        const std::string r = NumberToText(pt.Value(t));
+        for (const std::string& part : {"[[point]]\nsetpoint = " + NumberToText(t), "\nreference = [" + r,
+                                        "]\nTT-1 = [" + r, std::string("]\n")}) {
+            run += part;
+        }
+    }
+    // As-left points win over as-found ones: these would fit another curve.
+    run += "[[point]]\nsetpoint = 0\nphase = \"as-left\"\nreference = [100]\nTT-1 = [100]\n";
+    const std::string asLeftOnly = Write("left.toml", run);
+    const auto left = Cli({"calibrate", "--fit", "cvd", asLeftOnly});
+    EXPECT_EQ(left.status, kExitError);  // one point cannot fit R0, A and B
+    EXPECT_NE(left.err.find("TT-1: cannot fit: "), std::string::npos) << left.err;
+
+    const std::string path = Write("run.toml", run.substr(0, run.rfind("[[point]]")));
+    const std::string sensors = dir_ + "/sensors.toml";
+    const auto fit = Cli({"calibrate", "--fit", "cvd", "--sensors", sensors, "--save", "TT-1 new", path});
+    EXPECT_EQ(fit.status, kExitOk) << fit.err;
+    EXPECT_NE(fit.out.find("\n# fit of TT-1 (cvd)\n[[sensor]]\nname = \"TT-1 new\"\nkind = \"cvd\"\n"
+                           "certificate = \"Run 7, Shop, 2026-12-13\"\nr0 = 100.0\nA = 0.0039083\n"
+                           "B = -5.775e-07\n"),
+              std::string::npos)
+        << fit.out;
+    EXPECT_NE(fit.out.find("# saved as 'TT-1 new' in " + sensors + "\n"), std::string::npos) << fit.out;
+    const SensorsRead saved = ReadSensorsFile(sensors);
+    ASSERT_TRUE(saved.file);
+    ASSERT_EQ(saved.file->profiles.size(), 1u);
+    EXPECT_EQ(saved.file->profiles[0].certificate, "Run 7, Shop, 2026-12-13");
+
+    EXPECT_EQ(Cli({"calibrate", "--save", "X", path}).status, kExitUsage);  // --save needs --fit
+    const auto its90 = Cli({"calibrate", "--fit", "its90", path});
+    EXPECT_EQ(its90.status, kExitUsage);
+    EXPECT_NE(its90.err.find("use quelvarin-cli fit"), std::string::npos);
+    const auto tc = Cli({"calibrate", "--fit", "thermocouple", path});
+    EXPECT_EQ(tc.status, kExitUsage);
+    EXPECT_NE(tc.err.find("no UUT of the run reads a thermocouple"), std::string::npos);
+}
+
 TEST_F(CalibrateCommand, ProfilesFromTheSensorsFile) {
     // The published certificate's SPRT read in W against a calibrated
     // thermocouple read in mV, its class that of its type.
