@@ -37,6 +37,7 @@ _quelvarin_cli() {
         --layout) COMPREPLY=($(compgen -W "degrees rows" -- "$cur")); return ;;
         --format) COMPREPLY=($(compgen -W "tsv csv" -- "$cur")); return ;;
         --output|--sensors|--readings) COMPREPLY=($(compgen -f -- "$cur")); return ;;  # --output also takes - for standard output
+        --fit) [ "$command" = calibrate ] && { COMPREPLY=($(compgen -W "cvd steinhart-hart beta thermocouple" -- "$cur")); return; } ;;
         --range) COMPREPLY=($(compgen -W "4 5 6 7 8 9 10 11" -- "$cur")); return ;;
         --type) COMPREPLY=($(compgen -W "K T J N E R S B C D A L" -- "$cur")); return ;;
         --degree) COMPREPLY=($(compgen -W "0 1 2 3 4" -- "$cur")); return ;;
@@ -121,7 +122,7 @@ _quelvarin_cli() {
             ;;
         calibrate)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--readings --unit --format --budget --output --sensors --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--readings --unit --format --budget --fit --save --output --sensors --help" -- "$cur"))
             else
                 COMPREPLY=($(compgen -f -- "$cur"))
             fi
