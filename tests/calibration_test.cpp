@@ -664,6 +664,11 @@ TEST_F(CalibrateCommand, StatusesAndFormats) {
     EXPECT_EQ(csvRefused.status, kExitUsage);
     EXPECT_EQ(csvRefused.err,
               "quelvarin-cli: " + csv + ":2:14: reading \"13B.5\" is not a number (decimal points only)\n");
+    const std::string pointless = Write("pointless.toml", kPassing.substr(0, kPassing.find("[[point]]")));
+    const auto none = Cli({"calibrate", pointless});
+    EXPECT_EQ(none.status, kExitUsage);
+    EXPECT_EQ(none.err, "quelvarin-cli: " + pointless +
+                            ": no set point to calibrate at: give [[point]] tables or --readings FILE\n");
     // A file that cannot be read: 3.
     const auto missing = Cli({"calibrate", dir_ + "/none.toml"});
     EXPECT_EQ(missing.status, kExitIo);

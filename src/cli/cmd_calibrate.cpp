@@ -79,6 +79,11 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
         }
         if (SayProblems(AddReadingsCsv(run, *csv.text, path), io)) return kExitUsage;
     }
+    if (run.points.empty()) {
+        io.err.put("quelvarin-cli: " + EscapeText(runPath) +
+                   ": no set point to calibrate at: give [[point]] tables or --readings FILE\n");
+        return kExitUsage;
+    }
     std::vector<Profile> profiles;
     std::string sensorsPath;
     if (NeedsProfiles(run)) {
