@@ -43,11 +43,12 @@ extern const Command kLoopCommand;         // cmd_loop.cpp
 extern const Command kSensitivityCommand;  // cmd_sensitivity.cpp
 extern const Command kUncertaintyCommand;  // cmd_uncertainty.cpp
 extern const Command kCurvesCommand;       // cmd_curves.cpp
+extern const Command kCalibrateCommand;    // cmd_calibrate.cpp
 
 // In the order the usage lists them.
 inline constexpr const Command* kCommands[] = {
-    &kConvertCommand, &kKeysCommand, &kTableCommand,       &kToleranceCommand,   &kSensorsCommand,
-    &kFitCommand,     &kLoopCommand, &kSensitivityCommand, &kUncertaintyCommand, &kCurvesCommand,
+    &kConvertCommand, &kKeysCommand,        &kTableCommand,       &kToleranceCommand, &kSensorsCommand,   &kFitCommand,
+    &kLoopCommand,    &kSensitivityCommand, &kUncertaintyCommand, &kCurvesCommand,    &kCalibrateCommand,
 };
 
 }  // namespace quelvarin

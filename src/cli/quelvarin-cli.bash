@@ -25,7 +25,7 @@ _quelvarin_cli() {
     local keys="0 1 2 3 4 5 6 7 8 9 . +/- <- CE Convert"
 
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "convert fit keys table tolerance sensors loop sensitivity uncertainty curves --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "convert fit keys table tolerance sensors loop sensitivity uncertainty curves calibrate --help --version" -- "$cur"))
         return
     fi
     case "$prev" in
@@ -36,7 +36,8 @@ _quelvarin_cli() {
         --emf-unit) COMPREPLY=($(compgen -W "uV mV" -- "$cur")); return ;;
         --layout) COMPREPLY=($(compgen -W "degrees rows" -- "$cur")); return ;;
         --format) COMPREPLY=($(compgen -W "tsv csv" -- "$cur")); return ;;
-        --output|--sensors) COMPREPLY=($(compgen -f -- "$cur")); return ;;  # --output also takes - for standard output
+        --output|--sensors|--readings) COMPREPLY=($(compgen -f -- "$cur")); return ;;  # --output also takes - for standard output
+        --fit) [ "$command" = calibrate ] && { COMPREPLY=($(compgen -W "cvd steinhart-hart beta thermocouple" -- "$cur")); return; } ;;
         --range) COMPREPLY=($(compgen -W "4 5 6 7 8 9 10 11" -- "$cur")); return ;;
         --type) COMPREPLY=($(compgen -W "K T J N E R S B C D A L" -- "$cur")); return ;;
         --degree) COMPREPLY=($(compgen -W "0 1 2 3 4" -- "$cur")); return ;;
@@ -118,6 +119,13 @@ _quelvarin_cli() {
                 COMPREPLY=($(compgen -W "--unit --emf-unit --quiet --sensors --r0 --" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 _quelvarin_cli_sensors
+            fi
+            ;;
+        calibrate)
+            if [[ "$cur" == --* ]]; then
+                COMPREPLY=($(compgen -W "--readings --unit --format --budget --fit --save --output --sensors --help" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -f -- "$cur"))
             fi
             ;;
         uncertainty)

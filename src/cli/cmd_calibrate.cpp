@@ -1,0 +1,214 @@
+// calibrate RUN.toml: a comparison calibration from its run file (and a data
+// logger's readings): per set point and sensor under test the reference
+// temperature, the error, its expanded uncertainty, the limit and the verdict.
+#include <string>
+
+#include "calibration/fit_run.h"
+#include "calibration/results.h"
+#include "calibration/run.h"
+#include "cli/commands.h"
+#include "cli/profiles_cli.h"
+#include "explain/why_error.h"
+
+namespace quelvarin {
+
+namespace {
+
+constexpr OptionSpec kReadingsOption{"--readings", "FILE",
+                                     "the readings from a CSV file: a header naming setpoint,\n"
+                                     "phase (optional), reference and the UUT ids, one row\nper reading"};
+constexpr OptionSpec kResultsUnitOption{"--unit", "C|F|K",
+                                        "results in degrees Celsius, degrees Fahrenheit or\nkelvins "
+                                        "(default: the run's unit, else C)"};
+constexpr OptionSpec kBudgetOption{"--budget", "", "add every cell's uncertainty budget after the results"};
+constexpr OptionSpec kFitOption{"--fit", "KIND",
+                                "fit each UUT's coefficients to its (t_ref, mean reading)\n"
+                                "points: cvd, steinhart-hart, beta or thermocouple"};
+constexpr OptionSpec kSaveOption{"--save", "NAME",
+                                 "save the fitted profile into the sensors file as NAME\n"
+                                 "(a run with one UUT fitted), the run's title,\n"
+                                 "laboratory and date its certificate text"};
+constexpr OptionSpec kOptions[] = {kReadingsOption, kResultsUnitOption, kFormatOption, kBudgetOption,
+                                   kFitOption,      kSaveOption,        kOutputOption, kSensorsOption};
+
+// Each problem on io.err, placed; gives whether there was any.
+bool SayProblems(const std::vector<FileProblem>& problems, Streams& io) {
+    for (const FileProblem& p : problems) io.err.put("quelvarin-cli: " + EscapeText(p.text()) + "\n");
+    return !problems.empty();
+}
+
+int Calibrate(const ParsedArgs& a, Streams& io) {
+    if (a.positional.empty()) throw UsageError{"calibrate needs RUN, the run file"};
+    if (!a.values.empty()) throw UsageError{"calibrate takes one RUN file, not also " + QuoteValue(a.values[0])};
+    const std::string runPath(a.positional[0]);
+    if (runPath.empty()) throw UsageError{"calibrate needs RUN, the run file"};
+    const auto readingsPath = a.value(kReadingsOption.name);
+    if (readingsPath && readingsPath->empty()) throw UsageError{"--readings needs a file name"};
+    const std::optional<TemperatureUnit> unitOption = UnitOf(a);
+    const char separator = SeparatorOf(a);
+    const auto output = OutputOf(a);
+
+    std::optional<CurveKind> fitKind;
+    if (const auto kind = a.value(kFitOption.name)) {
+        fitKind = KindFromName(*kind);
+        if (!fitKind || *fitKind == CurveKind::Its90) {
+            throw UsageError{"--fit takes cvd, steinhart-hart, beta or thermocouple, not " + QuoteValue(*kind) +
+                             (fitKind ? " (an its90 fit needs its sub-range and Rtpw: use quelvarin-cli fit)" : "")};
+        }
+    }
+    const auto saveAs = a.value(kSaveOption.name);
+    if (saveAs && !fitKind) throw UsageError{"--save needs --fit KIND"};
+    if (saveAs) {
+        if (const auto problem = NameProblem(*saveAs)) throw UsageError{"--save: " + EscapeText(*problem)};
+    }
+
+    const FileText runText = ReadTextFile(runPath);
+    if (!runText.text) {
+        io.err.put("quelvarin-cli: " + EscapeText(runPath) + ": " + runText.problem + "\n");
+        return kExitIo;
+    }
+    RunRead read = ParseRunText(*runText.text, runPath);
+    if (SayProblems(read.problems, io)) return kExitUsage;
+    Run& run = *read.run;
+    if (readingsPath) {
+        const std::string path(*readingsPath);
+        const FileText csv = ReadTextFile(path);
+        if (!csv.text) {
+            io.err.put("quelvarin-cli: " + EscapeText(path) + ": " + csv.problem + "\n");
+            return kExitIo;
+        }
+        if (SayProblems(AddReadingsCsv(run, *csv.text, path), io)) return kExitUsage;
+    }
+    if (run.points.empty()) {
+        io.err.put("quelvarin-cli: " + EscapeText(runPath) +
+                   ": no set point to calibrate at: give [[point]] tables or --readings FILE\n");
+        return kExitUsage;
+    }
+    std::vector<Profile> profiles;
+    std::string sensorsPath;
+    if (NeedsProfiles(run)) {
+        const auto file = LoadSensors(a, io);
+        if (!file) return kExitUsage;
+        profiles = file->profiles;
+        sensorsPath = file->path;
+    }
+    if (SayProblems(ResolveSensors(run, profiles, EscapeText(sensorsPath)), io)) return kExitUsage;
+
+    const CalibrationResults results = quelvarin::Calibrate(run, unitOption.value_or(run.header.unit));
+    std::string text = ResultsText(run, results, separator);
+    if (a.has(kBudgetOption.name)) text += BudgetText(run, results, separator);
+    std::string said;
+    for (const CalibrationCell& c : results.cells) {
+        const std::string where = run.uuts[c.uut].id + ", setpoint " + c.setpointText + " " +
+                                  std::string(UnitSymbol(results.unit)) + ", " + std::string(PhaseName(c.phase)) + ": ";
+        if (c.verdict == CellVerdict::Error) said += "quelvarin-cli: " + EscapeText(where + c.reason) + "\n";
+        for (const std::string& note : c.notes) said += "quelvarin-cli: " + EscapeText(where + note) + "\n";
+    }
+    bool fitted = true;
+    if (fitKind) {
+        const std::vector<UutFit> fits = FitRun(run, results, *fitKind);
+        if (fits.empty()) {
+            throw UsageError{"--fit " + std::string(KindName(*fitKind)) + ": no UUT of the run reads " +
+                             (*fitKind == CurveKind::Thermocouple ? "a thermocouple in uV or mV" : "ohms")};
+        }
+        if (saveAs && fits.size() != 1) {
+            throw UsageError{"--save saves one profile; the run fits " + std::to_string(fits.size()) + " UUTs"};
+        }
+        for (const UutFit& f : fits) {
+            const std::string& id = run.uuts[f.uut].id;
+            text += "\n# fit of " + id + " (" + std::string(KindName(*fitKind)) + ")\n";
+            if (!f.result.calibration) {
+                said += "quelvarin-cli: " + EscapeText(id + ": cannot fit: " + f.result.problem) + "\n";
+                text += "# cannot fit: " + f.result.problem + "\n";
+                fitted = false;
+                continue;
+            }
+            std::string name = saveAs ? std::string(*saveAs) : id;
+            if (NameProblem(name)) name = "fitted";
+            Profile profile{name, RunCertificate(run.header), std::nullopt, *f.result.calibration};
+            if (const auto problems = CheckProfile(profile); !problems.empty()) {
+                said += "quelvarin-cli: " +
+                        EscapeText(id + ": the fitted profile cannot serve: " + problems.front().message) + "\n";
+                fitted = false;
+                continue;
+            }
+            text += ProfileText(profile, 10);
+            text += ResidualLines(f.request, f.result);
+            if (saveAs) {
+                const auto named = a.value(kSensorsOption.name);
+                const std::string path = named ? std::string(*named) : DefaultSensorsPath();
+                if (path.empty()) throw UsageError{"there is no sensors file to save to: set XDG_CONFIG_HOME or HOME"};
+                SensorsRead read = ReadSensorsFile(path, true);
+                if (!read.file) {
+                    SayProblems(read.problems, io);
+                    io.err.put("quelvarin-cli: nothing saved\n");
+                    return kExitUsage;
+                }
+                std::vector<ProfileSlot> slots = SlotsOf(*read.file);
+                if (const auto replaced = FindProfile(read.file->profiles, name)) {
+                    profile.name = read.file->profiles[*replaced].name;
+                    slots[*replaced].profile = profile;
+                } else {
+                    slots.push_back({profile, std::nullopt});
+                }
+                try {
+                    SaveSensorsFile(*read.file, slots);
+                } catch (const SaveError& e) {
+                    io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
+                    return kExitIo;
+                }
+                text += "# saved as " + QuoteValue(profile.name) + " in " + EscapeText(path) + "\n";
+            }
+        }
+    }
+    if (output) {
+        WriteOutput(*output, text, io.out);
+    } else {
+        io.out.put(text);
+    }
+    io.err.put(said);
+    return results.allPass() && fitted ? kExitOk : kExitError;
+}
+
+}  // namespace
+
+const Command kCalibrateCommand{
+    "calibrate",
+    "calibrate [OPTIONS] RUN [--fit KIND [--save NAME]]",
+    "Compute a comparison calibration from the run file RUN (TOML): per set\n"
+    "point and sensor under test (UUT) the reference temperature t_ref, the\n"
+    "UUT's temperature t_uut and error e = t_uut - t_ref, the expanded\n"
+    "uncertainty U = k u_c of e (GUM), the limit L of its class and the verdict\n"
+    "by the run's decision rule: \"simple\" (pass when |e| <= L) or \"guard-band\"\n"
+    "(w = U, ILAC-G8: pass when |e| <= L - U, fail when |e| > L + U, else\n"
+    "conditional pass or conditional fail), decided on e, U and L as shown.",
+    kOptions,
+    1,
+    "RUN: [run] title, laboratory, customer, date, operator, ambient, procedure,\n"
+    "       coverage (k, default 2), decision (\"simple\" or \"guard-band\"),\n"
+    "       unit (\"C\", \"F\" or \"K\")\n"
+    "     [reference] sensor, quantity (ohms, w, uV, mV, celsius), U and k of\n"
+    "       its calibration (degC), drift (degC), resolution (of its readout)\n"
+    "     [source] name, stability and uniformity (degC half-widths)\n"
+    "     [[uut]] id, sensor, quantity (as the reference's, or mA with\n"
+    "       span = [LRV, URV]), resolution, ref_junction and u_ref_junction\n"
+    "       (thermocouples, degC), and class (of the sensor) or limit (degC)\n"
+    "     [[point]] setpoint (degC), phase (\"as-found\" or \"as-left\"),\n"
+    "       reference = [...] and one list of readings per UUT id\n"
+    "A sensor is a built-in one (K ... L, PT100 ... PT1000) or a profile of the\n"
+    "sensors file. Temperatures, e and L are shown to 0.001, u and U with two\n"
+    "significant digits; each set point's as-found row comes before its\n"
+    "as-left row. A cell that cannot be computed shows \"Error\" and the reason\n"
+    "goes to standard error; every other cell is computed.\n"
+    "--fit prints each fitted UUT's profile and its residuals after the\n"
+    "results: from its as-left points where it has any, else its as-found ones.\n"
+    "\n"
+    "Exit status: 0 when every point of every UUT passes (a conditional pass\n"
+    "counts as a pass), 1 when any fails or shows \"Error\" or a fit is refused,\n"
+    "2 for a usage error or a bad run, readings or sensors file (each problem\n"
+    "with its line and column), 3 when a file cannot be read, the output\n"
+    "cannot be written or the fitted profile cannot be saved.\n",
+    Calibrate,
+};
+
+}  // namespace quelvarin
