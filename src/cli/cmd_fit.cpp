@@ -32,9 +32,14 @@ constexpr OptionSpec kDegreeOption{"--degree", "N",
                                    "thermocouple: the deviation polynomial's degree, 1 to 4\n"
                                    "(default: as many coefficients as points, at most degree 3)"};
 constexpr OptionSpec kT0Option{"--t0", "T", "beta: the temperature R0 belongs to (default 25 \u00B0C)"};
+constexpr OptionSpec kValidRangeOption{"--valid-range", "LO:HI",
+                                       "the range the profile serves, in the --unit, when wider\n"
+                                       "than the points' span (default: from the lowest to the\n"
+                                       "highest point)"};
 constexpr OptionSpec kOptions[] = {kSensorsFileOption, kNameOption,        kSaveOption,       kUnitOption,
                                    kSubrangeOption,    kRtpwOption,        kResistanceOption, kTypeOption,
-                                   kDegreeOption,      kRefJunctionOption, kT0Option,         kEndOfOptions};
+                                   kDegreeOption,      kRefJunctionOption, kT0Option,         kValidRangeOption,
+                                   kEndOfOptions};
 
 // The kinds an option belongs to.
 struct OptionKinds {
@@ -117,6 +122,16 @@ FitRequest RequestOf(const ParsedArgs& a, CurveKind kind, TemperatureUnit unit) 
     if (kind == CurveKind::Beta) {
         if (const auto t0 = NumberOption(a, kT0Option)) r.t0 = ToCelsius(*t0, unit);
     }
+    if (const auto text = a.value(kValidRangeOption.name)) {
+        const std::size_t colon = text->find(':');
+        const auto lo = colon == std::string_view::npos ? std::nullopt : TextToNumber(text->substr(0, colon));
+        const auto hi = colon == std::string_view::npos ? std::nullopt : TextToNumber(text->substr(colon + 1));
+        if (!lo || !hi || !std::isfinite(*lo) || !std::isfinite(*hi) || !(*lo < *hi)) {
+            throw UsageError{"--valid-range takes LO:HI, two temperatures from lower to higher, not " +
+                             QuoteValue(*text)};
+        }
+        r.validRange = TemperatureRange{ToCelsius(*lo, unit), ToCelsius(*hi, unit)};
+    }
     if (a.values.empty()) throw UsageError{"fit needs points, each as T=VALUE"};
     for (std::string_view v : a.values) {
         const std::size_t equals = v.find('=');
@@ -176,7 +191,7 @@ int Run(const ParsedArgs& a, Streams& io) {
         if (replaced) name = file->profiles[*replaced].name;
     }
 
-    const Profile profile{name, "", std::nullopt, *fit.calibration};
+    const Profile profile{name, "", fit.range, *fit.calibration};
     if (const auto problems = CheckProfile(profile); !problems.empty()) {
         io.err.put("quelvarin-cli: the fitted profile cannot serve: " + problems.front().message + "\n");
         return kExitUsage;

@@ -47,7 +47,7 @@ _quelvarin_cli() {
                 C) classes="Standard" ;;
             esac
             COMPREPLY=($(compgen -W "$classes" -- "$cur")); return ;;
-        --name|--save|--rtpw|--t0|--ref-junction|--from|--to|--span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--k) return ;;
+        --name|--save|--rtpw|--t0|--valid-range|--ref-junction|--from|--to|--span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--k) return ;;
     esac
     # The positional words after the command, options and their values left out.
     local positional=() i word
@@ -56,7 +56,7 @@ _quelvarin_cli() {
         case "$word" in
             --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method|\
             --span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--class|--k|--sensors) ((i++)) ;;
-            --name|--save|--range|--rtpw|--type|--degree|--t0) ((i++)) ;;
+            --name|--save|--range|--rtpw|--type|--degree|--t0|--valid-range) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
         esac
@@ -73,7 +73,7 @@ _quelvarin_cli() {
             ;;
         fit)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--sensors --name --save --unit --range --rtpw --resistance --type --degree --ref-junction --t0 -- --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--sensors --name --save --unit --range --rtpw --resistance --type --degree --ref-junction --t0 --valid-range -- --help" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "cvd its90 steinhart-hart beta thermocouple" -- "$cur"))
             else

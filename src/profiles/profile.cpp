@@ -242,6 +242,38 @@ std::vector<ProfileProblem> CheckProfile(const Profile& p) {
     return c.take();
 }
 
+std::vector<std::string> ProfileNotes(const Profile& profile) {
+    std::vector<std::string> notes;
+    const auto* k = std::get_if<Its90Coefficients>(&profile.calibration);
+    if (!k || k->subranges.empty()) return notes;
+    // Only a curve that can be made: the window lists profiles being edited.
+    std::set<int> numbers;
+    for (const Its90Subrange& s : k->subranges) {
+        if (!IsSubrangeNumber(s.number) || !numbers.insert(s.number).second) return notes;
+        if (!std::isfinite(s.a) || !std::isfinite(s.b) || !std::isfinite(s.c) || !std::isfinite(s.d)) return notes;
+    }
+    const TemperatureRange r = EffectiveRange(profile);
+    const TemperatureRange widest = SubrangeUnion(k->subranges);
+    if (!(r.lowest >= widest.lowest && r.highest <= widest.highest && r.lowest < r.highest)) return notes;
+    for (const SubrangeStep& s : SubrangeSteps(*k, EffectiveRange(profile))) {
+        const double mk = RoundHalfEven(s.milliKelvin, 2).value_or(s.milliKelvin) + 0.0;
+        if (mk == 0.0) continue;
+        char size[32];
+        std::snprintf(size, sizeof size, "%.2f", mk);
+        const std::string joint = NumberToText(RoundHalfEven(s.celsius, 4).value_or(s.celsius)) + " \u00B0C";
+        auto w = [](double x) {
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "%.8f", RoundHalfEven(x, 8).value_or(x));
+            return std::string(figure);
+        };
+        notes.push_back("sub-ranges " + std::to_string(s.below) + " and " + std::to_string(s.above) +
+                        " do not meet at " + joint + ": a step of " + size + " mK; a W from " +
+                        w(std::min(s.wBelow, s.wAbove)) + " to " + w(std::max(s.wBelow, s.wAbove)) + " reads as " +
+                        joint);
+    }
+    return notes;
+}
+
 std::unique_ptr<Curve> MakeCurve(const Profile& profile, std::optional<Quantity> quantity) {
     return MakeCalibratedCurve(profile.name, profile.calibration, EffectiveRange(profile), quantity);
 }
