@@ -311,6 +311,7 @@ std::vector<double> LastDigitMoves(const FitRequest& request, TemperatureRange r
     const auto curve = MakeCalibratedCurve("", *fitted.calibration, curveRange, quantity);
     std::vector<double> at;
     constexpr int kSamples = 400;
+    at.reserve(kSamples + 1 + request.points.size());
     for (int i = 0; i <= kSamples; ++i) {
         at.push_back(range.lowest + (range.highest - range.lowest) * static_cast<double>(i) / kSamples);
     }
@@ -403,6 +404,7 @@ FitResult Finish(const FitRequest& request, Calibration calibration, double cond
         }
         if (!deciding.empty()) {
             std::vector<std::string> names;
+            names.reserve(deciding.size());
             for (const FitPoint* p : deciding) names.push_back(Describe(*p, request.unit));
             return Refused(std::string("a change of one unit in the last digit of the reading") +
                            (deciding.size() == 1 ? " at " : "s at ") + ListOf(names, " or ") +

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "thermocouple/coefficients.h"
 #include "values/text_number.h"
@@ -255,7 +256,7 @@ std::vector<std::string> ProfileNotes(const Profile& profile) {
     const TemperatureRange r = EffectiveRange(profile);
     const TemperatureRange widest = SubrangeUnion(k->subranges);
     if (!(r.lowest >= widest.lowest && r.highest <= widest.highest && r.lowest < r.highest)) return notes;
-    for (const SubrangeStep& s : SubrangeSteps(*k, EffectiveRange(profile))) {
+    for (const SubrangeStep& s : SubrangeSteps(*k, r)) {
         const double mk = RoundHalfEven(s.milliKelvin, 2).value_or(s.milliKelvin) + 0.0;
         if (mk == 0.0) continue;
         char size[32];
@@ -266,10 +267,12 @@ std::vector<std::string> ProfileNotes(const Profile& profile) {
             std::snprintf(figure, sizeof figure, "%.8f", RoundHalfEven(x, 8).value_or(x));
             return std::string(figure);
         };
-        notes.push_back("sub-ranges " + std::to_string(s.below) + " and " + std::to_string(s.above) +
-                        " do not meet at " + joint + ": a step of " + size + " mK; a W from " +
-                        w(std::min(s.wBelow, s.wAbove)) + " to " + w(std::max(s.wBelow, s.wAbove)) + " reads as " +
-                        joint);
+        std::string note = "sub-ranges " + std::to_string(s.below) + " and " + std::to_string(s.above);
+        note += " do not meet at " + joint + ": a step of " + size + " mK; a W from ";
+        note += w(std::min(s.wBelow, s.wAbove));
+        note += " to " + w(std::max(s.wBelow, s.wAbove));
+        note += " reads as " + joint;
+        notes.push_back(std::move(note));
     }
     return notes;
 }
