@@ -235,6 +235,154 @@ TEST(CalibratedCurves, NarrowestSubrangeServesAndSixUsesDAboveAluminium) {
     EXPECT_NEAR(w - ReferenceRatio(900.0), Deviation(six, w, wAl), 1e-15);
 }
 
+// Every way a curve can fail over its range is found, for each kind; sound
+// curves pass.
+struct ProblemCase {
+    const char* what;
+    Calibration calibration;
+    TemperatureRange range;
+    const char* says;  // nullptr: the curve serves
+};
+
+TEST(CalibratedCurves, TheRangeCheckFindsPolesJumpsAndTurns) {
+    const ProblemCase cases[] = {
+        // A Steinhart-Hart fit through points given the wrong way round:
+        // R(T) rises to 304373 Ω at 68 °C, then drops to the equation's
+        // other branch, near 0 Ω.
+        {"pole", SteinhartHart{0.007865281983, -0.0006024252478, 1.327613726e-06}, kThermistorRange, "pole"},
+        {"pole within 60..80", SteinhartHart{0.007865281983, -0.0006024252478, 1.327613726e-06}, {60.0, 80.0}, "pole"},
+        {"pole beyond the range",
+         SteinhartHart{0.007865281983, -0.0006024252478, 1.327613726e-06},
+         {30.0, 60.0},
+         nullptr},
+        {"resistance below 0", CvdCoefficients{100.0, CvdAbc{0.01, 0.0, 0.0}}, kCvdRange, "must stay above 0"},
+        {"cvd turning", CvdCoefficients{100.0, CvdAbc{0.01, -1e-4, 0.0}}, {0.0, 60.0}, "not monotonic"},
+        {"beta overflowing", BetaModel{10000.0, 25.0, 1e6}, kThermistorRange, "no finite value"},
+        {"its90 whose deviation outgrows W",
+         Its90Coefficients{25.0, {{4, 2.0, 0.0}}},
+         {-189.3442, 0.01},
+         "not monotonic"},
+        {"cvd falling", CvdCoefficients{100.0, CvdAbc{-3.9e-3, 0.0, 0.0}}, {0.0, 100.0}, "not monotonic"},
+        {"thermocouple falling", ThermocoupleDeviation{SensorType::K, {0.0, -5.0}}, {-270.0, 0.0}, "not monotonic"},
+        {"iec pt100", kIecPt100, kCvdRange, nullptr},
+        {"sprt", kSprt, {-189.3442, 660.323}, nullptr},
+        {"ntc", SteinhartHart{1.129148e-3, 2.34125e-4, 8.76741e-8}, kThermistorRange, nullptr},
+        {"beta", BetaModel{10000.0, 25.0, 3950.0}, kThermistorRange, nullptr},
+        {"type S with c0", ThermocoupleDeviation{SensorType::S, {5.0, 0.002}}, RangeOf(SensorType::S), nullptr},
+    };
+    for (const ProblemCase& c : cases) {
+        const auto problem = CurveProblem(c.calibration, c.range);
+        if (!c.says) {
+            EXPECT_FALSE(problem) << c.what << ": " << problem.value_or("");
+            continue;
+        }
+        ASSERT_TRUE(problem) << c.what;
+        EXPECT_NE(problem->find(c.says), std::string::npos) << c.what << ": " << *problem;
+    }
+}
+
+// The figure printed for an end converts back to that end; beyond it by
+// more than half a unit of its last decimal, it lies outside.
+struct EndCase {
+    const char* what;
+    Calibration calibration;
+    TemperatureRange range;
+    Quantity quantity;
+    double value;  // as printed, or as ITS-90's Table 1 gives it
+    double celsius;
+};
+
+TEST(CalibratedCurves, PrintedEndFiguresConvertBack) {
+    const CvdCoefficients prt4411{100.0123, CvdAbc{3.90802e-3, -5.8019e-7, -4.2735e-12}};
+    const Its90Coefficients zero6{25.5, {{6}}};
+    const Its90Coefficients zero4{25.5, {{4}}};
+    const EndCase cases[] = {
+        {"PRT-4411 at -80", prt4411, {-80.0, 300.0}, Quantity::Resistance, 68.3335, -80.0},
+        {"Ag for sub-range 6", zero6, {0.0, 961.78}, Quantity::Ratio, 4.28642053, 961.78},
+        {"Ar for sub-range 4", zero4, {-189.3442, 0.01}, Quantity::Ratio, 0.21585975, -189.3442},
+        {"W = 1 for sub-range 4", zero4, {-189.3442, 0.01}, Quantity::Ratio, 1.0, 0.01},
+        {"R = Rtpw for sub-range 4", zero4, {-189.3442, 0.01}, Quantity::Resistance, 25.5, 0.01},
+    };
+    for (const EndCase& c : cases) {
+        const auto curve = MakeCalibratedCurve("test", c.calibration, c.range, c.quantity);
+        const CurveInverse back = curve->Temperature(c.value);
+        ASSERT_TRUE(back.celsius) << c.what;
+        EXPECT_NEAR(*back.celsius, c.celsius, 1e-6) << c.what;
+    }
+    // Each kind, each end: the figure at the profile's resolution reads back
+    // as the end, and a unit beyond it does not.
+    const Calibration kinds[] = {prt4411, kSprt, ThermocoupleDeviation{SensorType::K, {0.0, 0.04}},
+                                 SteinhartHart{1.129148e-3, 2.34125e-4, 8.76741e-8}, BetaModel{10000.0, 25.0, 3950.0}};
+    for (const Calibration& k : kinds) {
+        const auto curve = MakeCalibratedCurve("test", k, DefaultRange(k));
+        const int decimals = curve->resolution().valueDecimals;
+        const double unit = std::pow(10.0, -decimals);
+        for (double end : {curve->range().lowest, curve->range().highest}) {
+            const double v = curve->Value(end);
+            const double shown = *RoundHalfEven(v, decimals);
+            const CurveInverse back = curve->Temperature(shown);
+            ASSERT_TRUE(back.celsius) << KindName(KindOf(k)) << " at " << end << ": " << Fixed(shown, decimals);
+            EXPECT_NEAR(*back.celsius, end, 0.1) << KindName(KindOf(k));
+            const double past = end == curve->range().lowest ? -1.0 : 1.0;
+            const double rising = curve->Slope(end) > 0.0 ? 1.0 : -1.0;
+            EXPECT_FALSE(curve->Temperature(shown + past * rising * 2.0 * unit).celsius) << KindName(KindOf(k));
+        }
+    }
+}
+
+// At a joint the narrowest sub-range serves both ways; where two sub-ranges
+// do not meet, a W inside the step reads as the joint, and every other W
+// and every temperature convert back.
+TEST(CalibratedCurves, SubrangeJointsServeOneWayAndStepsReadAsTheJoint) {
+    const Its90Subrange four{4, -1.5e-4, -1.2e-5};
+    const Its90Subrange five{5, -1.4e-4, 1.3e-5};
+    const Its90Subrange ten{10, -1.3e-4};
+    const Its90Subrange eleven{11, -1.2e-4};
+    struct JointCase {
+        Its90Coefficients both;
+        Its90Coefficients narrowest;
+        double joint;
+    };
+    const JointCase joints[] = {
+        {{1.0, {five, eleven}}, {1.0, {eleven}}, 0.0},
+        {{1.0, {four, five}}, {1.0, {five}}, -38.8344},
+    };
+    for (const JointCase& c : joints) {
+        const auto both = Make(c.both, Quantity::Ratio);
+        const auto one = Make(c.narrowest, Quantity::Ratio);
+        EXPECT_EQ(both->Value(c.joint), one->Value(c.joint)) << c.joint;
+        EXPECT_EQ(*both->Temperature(one->Value(c.joint)).celsius, c.joint);
+    }
+
+    // 10 and 11 disagree at the gallium point by W 1.2e-6: 11's curve ends
+    // above where 10's begins, so without the rule some W would have two
+    // temperatures.
+    const Its90Coefficients tenEleven{1.0, {ten, eleven}};
+    const auto steps = SubrangeSteps(tenEleven, SubrangeUnion(tenEleven.subranges));
+    ASSERT_EQ(steps.size(), 1U);
+    EXPECT_EQ(steps[0].celsius, 29.7646);
+    EXPECT_EQ(steps[0].below, 11);
+    EXPECT_EQ(steps[0].above, 10);
+    EXPECT_LT(steps[0].milliKelvin, 0.0);
+    const auto curve = Make(tenEleven, Quantity::Ratio);
+    const double inside = 0.5 * (steps[0].wBelow + steps[0].wAbove);
+    EXPECT_EQ(*curve->Temperature(inside).celsius, 29.7646);
+    const double stepKelvin = std::fabs(steps[0].milliKelvin) / 1000.0;
+    for (double t = 0.0; t <= 156.5985; t += 0.0137) {
+        const CurveInverse back = curve->Temperature(curve->Value(t));
+        ASSERT_TRUE(back.celsius) << t;
+        EXPECT_NEAR(*back.celsius, t, std::fabs(t - 29.7646) <= stepKelvin ? stepKelvin : 1e-8) << t;
+    }
+    // W across the whole curve: one temperature each, rising with W.
+    double previous = -1.0;
+    for (double w = curve->Value(0.0); w <= curve->Value(156.5985); w += 1.1e-4) {
+        const CurveInverse t = curve->Temperature(w);
+        ASSERT_TRUE(t.celsius) << w;
+        EXPECT_GE(*t.celsius, previous) << w;
+        previous = *t.celsius;
+    }
+}
+
 TEST(CalibratedCurves, NotMonotonicCurvesAreFound) {
     // A K deviation that makes the curve fall at its cold end.
     EXPECT_TRUE(CurveProblem(ThermocoupleDeviation{SensorType::K, {0.0, -5.0}}, {-270.0, 0.0}));

@@ -123,6 +123,35 @@ TEST(CliProfiles, ListsAndChecksTheSensorsFile) {
     EXPECT_EQ(r.err, "");
 }
 
+// A profile's own end figures convert back, and the step between two
+// sub-ranges is stated beside the listing.
+TEST(CliProfiles, EndFiguresConvertBackAndStepsAreStated) {
+    const std::string path = ::testing::TempDir() + "quelvarin-ends.toml";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "[[sensor]]\nname = \"PRT-4411\"\nkind = \"cvd\"\nrange = [-80, 300]\nr0 = 100.0123\n"
+           "A = 3.90802e-3\nB = -5.8019e-7\nC = -4.2735e-12\n"
+           "[[sensor]]\nname = \"tenEleven\"\nkind = \"its90\"\nrtpw = 25.5\n"
+           "[[sensor.subrange]]\nnumber = 10\na = -1.3e-4\n[[sensor.subrange]]\nnumber = 11\na = -1.2e-4\n";
+    const CliRun low = Cli({"convert", "--sensors", path, "temp-to-ohms", "PRT-4411", "--", "-80", "300"});
+    ASSERT_EQ(low.status, kExitOk) << low.err;
+    std::vector<std::string_view> back = {"convert", "--sensors", path, "ohms-to-temp", "PRT-4411"};
+    std::istringstream figures(low.out);
+    std::vector<std::string> shown;
+    for (std::string line; std::getline(figures, line);) shown.push_back(line);
+    for (const std::string& figure : shown) back.push_back(figure);
+    const CliRun ends = Cli(back);
+    EXPECT_EQ(ends.status, kExitOk) << ends.err;
+    EXPECT_EQ(ends.out, "-80.000\n300.000\n");
+
+    const CliRun listed = Cli({"sensors", "--sensors", path});
+    EXPECT_EQ(listed.status, kExitOk);
+    EXPECT_EQ(listed.out.find("note"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.err.find("quelvarin-cli: note: tenEleven: sub-ranges 11 and 10 do not meet at 29.7646"),
+              std::string::npos)
+        << listed.err;
+    std::filesystem::remove(path);
+}
+
 // A folder of its own for files the tests write.
 class CliProfileFiles : public ::testing::Test {
 protected:

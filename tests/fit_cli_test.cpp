@@ -51,7 +51,9 @@ TEST(CliFit, PrintsTheProfileAndEachPointsResidual) {
               "c = 1.088497705e-06\n"
               "# Sn (231.928 \u00B0C): W = 1.89259628, fitted 1.8925962800, residual 0.0000000000 (0.000 mK)\n"
               "# Zn (419.527 \u00B0C): W = 2.56855103, fitted 2.5685510300, residual 0.0000000000 (0.000 mK)\n"
-              "# 660.323 \u00B0C: W = 3.37543469, fitted 3.3754346900, residual 0.0000000000 (0.000 mK)\n");
+              "# 660.323 \u00B0C: W = 3.37543469, fitted 3.3754346900, residual 0.0000000000 (0.000 mK)\n"
+              "# a last-digit change of any reading moves the curve by at most 0.0032 mK over 0 \u00B0C to 660.323 "
+              "\u00B0C\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -85,7 +87,8 @@ TEST(CliFit, EveryKindPrintsAProfileThatReadsBack) {
         EXPECT_EQ(KindOf(back.file->profiles[0]), c.kind);
         std::size_t comments = 0;
         for (const std::string& line : Lines(r.out)) comments += line.starts_with("# ") ? 1 : 0;
-        EXPECT_EQ(comments, c.points) << r.out;
+        // One a point, and what a last-digit change does.
+        EXPECT_EQ(comments, c.points + 1) << r.out;
     }
 }
 
@@ -114,6 +117,14 @@ TEST(CliFit, RefusalsExitWithStatus2AndSayWhy) {
         {{"fit", "thermocouple", "--type", "K", "--degree", "5", "0=0"}, "--degree takes a whole number from 0 to 4"},
         {{"fit", "cvd", "--save", "pt-100", "0=100", "100=138.5", "200=175.8"}, "built-in sensor"},
         {{"fit", "cvd", "--name", "a", "--save", "b", "0=100"}, "give one name"},
+        {{"fit", "steinhart-hart", "0=3602.1", "25=10000.4", "50=32651.2"}, "pole in its slope"},
+        {{"fit", "cvd", "--valid-range", "-200:850", "--", "0=100.0000", "0.5=100.1954", "1=100.3908"},
+         "last digit of the readings at 0 \u00B0C, 0.5 \u00B0C or 1 \u00B0C"},
+        {{"fit", "cvd", "--valid-range", "300", "0=100.0000", "100=138.5055", "200=175.8560"},
+         "--valid-range takes LO:HI"},
+        {{"fit", "cvd", "--valid-range", "50:400", "0=100.0000", "100=138.5055", "200=175.8560"},
+         "must hold every point"},
+        {{"fit", "cvd", "0=1e-320", "100=138.5055", "200=175.8560"}, "below 1e-307"},
     };
     for (const RefusalCase& c : cases) {
         const CliRun r = Cli(c.args);
@@ -257,7 +268,8 @@ TEST_F(CliFitSave, SavesThatWouldLoseMoreAreRefused) {
 TEST_F(CliFitSave, AFileThatDoesNotReadIsLeftAsItWas) {
     const std::string broken = sample_ + "[[sensor]]\nname = \"half\n";
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << broken;
-    const CliRun r = Cli({"fit", "cvd", "--sensors", path_, "--save", "PRT 77", "0=100", "100=138.5", "200=175.8"});
+    const CliRun r =
+        Cli({"fit", "cvd", "--sensors", path_, "--save", "PRT 77", "0=100.0000", "100=138.5055", "200=175.8560"});
     EXPECT_EQ(r.status, kExitUsage);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(path_ + ":"), std::string::npos) << r.err;

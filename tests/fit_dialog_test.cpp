@@ -92,7 +92,10 @@ private slots:
         click("bttFit");
         QCOMPARE(find<QLabel>("lblFitProblem")->text(), QString());
         const QString result = find<QPlainTextEdit>("txtFitResult")->toPlainText();
-        QVERIFY2(result.contains("kind = \"cvd\"\nr0 = 100.0021"), qPrintable(result));
+        // The profile serves the span of its points.
+        QVERIFY2(result.contains("kind = \"cvd\"\nrange = [-100.0, 200.0]\nr0 = 100.0021"), qPrintable(result));
+        QVERIFY2(result.contains("# a last-digit change of any reading moves the curve by at most "),
+                 qPrintable(result));
         QVERIFY2(result.contains("# -100 \u00B0C: R = 60.2561 \u03A9, fitted 60.256100 \u03A9"), qPrintable(result));
         QCOMPARE(result.count("residual"), 4);
         QVERIFY(find<QPushButton>("bttSaveProfile")->isEnabled());
@@ -103,6 +106,7 @@ private slots:
         QVERIFY(saved.has_value());
         QCOMPARE(QString::fromStdString(saved->name), QString("PRT 12"));
         QCOMPARE(std::get<CvdCoefficients>(saved->calibration).r0, 100.0021);
+        QVERIFY(saved->range.has_value() && saved->range->lowest == -100.0 && saved->range->highest == 200.0);
 
         // The file reads back with the profile, and every line it had stays.
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -130,6 +134,13 @@ private slots:
         click("bttFit");
         QVERIFY2(find<QLabel>("lblFitProblem")->text().startsWith("Row 3: 'abc' is not a number"),
                  qPrintable(find<QLabel>("lblFitProblem")->text()));
+
+        // Readings to a tenth of an ohm leave the curve to their last digits.
+        table->setItem(2, 1, new QTableWidgetItem("175.8"));
+        click("bttFit");
+        QVERIFY2(find<QLabel>("lblFitProblem")->text().contains("last digit of the readings at"),
+                 qPrintable(find<QLabel>("lblFitProblem")->text()));
+        QVERIFY(!find<QPushButton>("bttSaveProfile")->isEnabled());
     }
 
     void its90TakesFixedPointsByName() {

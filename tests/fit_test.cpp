@@ -359,3 +359,204 @@ TEST(Fit, PastedRowsSplitAtTabsAndLines) {
 
 }  // namespace
 }  // namespace quelvarin
+
+namespace quelvarin {
+namespace {
+
+// Points as the command line reads them, so that each knows its last digit.
+FitResult FitTyped(FitRequest request, const std::vector<std::pair<std::string, std::string>>& points) {
+    for (const auto& [where, value] : points) {
+        PointRead read = ReadFitPoint(where, value, request.kind, request.unit);
+        EXPECT_TRUE(read.point) << read.problem;
+        if (read.point) request.points.push_back(*read.point);
+    }
+    request.significantDigits = 10;
+    return Fit(request);
+}
+
+std::string Fixed4(double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", *RoundHalfEven(x, 4));
+    return text;
+}
+
+std::string Fixed1(double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", *RoundHalfEven(x, 1));
+    return text;
+}
+
+struct LastDigitCase {
+    std::string what;
+    FitRequest options;
+    std::vector<std::pair<std::string, std::string>> points;
+    const char* refusal;  // nullptr: accepted, moving the curve by at most 0.1 K
+};
+
+// Realistic point sets stay accepted and say how little their last digits
+// move the curve; sets whose last digit decides it are refused, naming the
+// points.
+TEST(Fit, LastDigitOfAReadingMustNotDecideTheCurve) {
+    std::vector<std::pair<std::string, std::string>> iec9;
+    for (double t : {-200.0, -100.0, 0.0, 100.0, 200.0, 400.0, 600.0, 800.0, 850.0}) {
+        iec9.emplace_back(NumberToText(t), Fixed4(CvdResistance(100.0, kIecAbc, t)));
+    }
+    const SteinhartHart ntc{1.129148e-3, 2.34125e-4, 8.76741e-8};
+    std::vector<std::pair<std::string, std::string>> thermistor;
+    for (double t : {-40.0, 0.0, 25.0, 50.0, 100.0, 150.0}) {
+        thermistor.emplace_back(NumberToText(t), Fixed1(SteinhartHartOhms(ntc, t)));
+    }
+    FitRequest wide = Options(CurveKind::Cvd);
+    wide.validRange = TemperatureRange{-200.0, 850.0};
+    const LastDigitCase cases[] = {
+        {"9-point cvd", Options(CurveKind::Cvd), iec9, nullptr},
+        {"steinhart-hart -40..150", Options(CurveKind::SteinhartHart), thermistor, nullptr},
+        {"beta -40..150", BetaOptions(25.0), thermistor, nullptr},
+        {"its90 worked example",
+         Its90Options(7, 2.5534637),
+         {{"Sn", "1.89259628"}, {"Zn", "2.56855103"}, {"Al", "3.37543469"}},
+         nullptr},
+        {"thermocouple S at Zn, Al, Ag",
+         ThermocoupleOptions(SensorType::S, 0.0),
+         {{"Zn", "3449.12"}, {"Al", "5863.87"}, {"Ag", "9153.02"}},
+         nullptr},
+        {"cvd from 1 °C of points, over its own span",
+         Options(CurveKind::Cvd),
+         {{"0", "100.0000"}, {"0.5", "100.1954"}, {"1", "100.3908"}},
+         nullptr},
+        {"the same over -200..850",
+         wide,
+         {{"0", "100.0000"}, {"0.5", "100.1954"}, {"1", "100.3908"}},
+         "the readings at 0 \u00B0C, 0.5 \u00B0C or 1 \u00B0C"},
+        {"cvd read to whole and tenth ohms",
+         Options(CurveKind::Cvd),
+         {{"0", "100"}, {"100", "138.5"}, {"200", "175.8"}},
+         "moves the curve by up to"},
+    };
+    for (const LastDigitCase& c : cases) {
+        const FitResult fit = FitTyped(c.options, c.points);
+        if (!c.refusal) {
+            ASSERT_TRUE(fit.calibration) << c.what << ": " << fit.problem;
+            EXPECT_LE(fit.lastDigitMove, kMaxLastDigitMove) << c.what;
+            EXPECT_GT(fit.lastDigitMove, 0.0) << c.what;
+            EXPECT_NE(
+                ResidualLines(c.options, fit).find("# a last-digit change of any reading moves the curve by at most"),
+                std::string::npos)
+                << c.what;
+            continue;
+        }
+        EXPECT_FALSE(fit.calibration) << c.what;
+        EXPECT_NE(fit.problem.find(c.refusal), std::string::npos) << c.what << ": " << fit.problem;
+        EXPECT_NE(fit.problem.find("last digit"), std::string::npos) << c.what << ": " << fit.problem;
+    }
+}
+
+struct RangeCase {
+    std::string what;
+    FitRequest options;
+    std::vector<std::pair<std::string, std::string>> points;
+    std::optional<TemperatureRange> range;  // the profile's, when accepted
+    const char* refusal;
+};
+
+// A fit serves the span of its points, or the valid range given when that
+// holds them all within the kind's range.
+TEST(Fit, TheProfilesRangeIsThePointsSpanUnlessWidened) {
+    const std::vector<std::pair<std::string, std::string>> pt100 = {
+        {"0", "100.0000"}, {"100", "138.5055"}, {"200", "175.8560"}, {"300", "212.0515"}};
+    auto valid = [](double lo, double hi) {
+        FitRequest r = Options(CurveKind::Cvd);
+        r.validRange = TemperatureRange{lo, hi};
+        return r;
+    };
+    const RangeCase cases[] = {
+        {"span", Options(CurveKind::Cvd), pt100, TemperatureRange{0.0, 300.0}, nullptr},
+        {"widened", valid(-50.0, 400.0), pt100, TemperatureRange{-50.0, 400.0}, nullptr},
+        // Three coefficients from 0 to 300 °C hold to 850 °C well enough;
+        // the kind's whole range is what a profile without `range` has.
+        {"the kind's whole range", valid(-200.0, 850.0), pt100, std::nullopt, nullptr},
+        {"not holding the points", valid(10.0, 400.0), pt100, std::nullopt, "must hold every point"},
+        {"beyond the kind", valid(0.0, 900.0), pt100, std::nullopt, "must lie within"},
+        {"its90 at all its fixed points",
+         Its90Options(7, 2.5534637),
+         {{"Sn", "1.89259628"}, {"Zn", "2.56855103"}, {"Al", "3.37543469"}},
+         std::nullopt,
+         nullptr},
+        {"its90 below its top point",
+         Its90Options(8, 25.0),
+         {{"Sn", "1.89259628"}, {"300", "2.14259000"}},
+         TemperatureRange{0.0, 300.0},
+         nullptr},
+    };
+    for (const RangeCase& c : cases) {
+        const FitResult fit = FitTyped(c.options, c.points);
+        if (c.refusal) {
+            EXPECT_FALSE(fit.calibration) << c.what;
+            EXPECT_NE(fit.problem.find(c.refusal), std::string::npos) << c.what << ": " << fit.problem;
+            continue;
+        }
+        ASSERT_TRUE(fit.calibration) << c.what << ": " << fit.problem;
+        ASSERT_EQ(fit.range.has_value(), c.range.has_value()) << c.what;
+        if (c.range) {
+            EXPECT_EQ(fit.range->lowest, c.range->lowest) << c.what;
+            EXPECT_EQ(fit.range->highest, c.range->highest) << c.what;
+        }
+    }
+}
+
+// Curves that are wrong are refused whatever made them: a pole, a curve
+// that misses its own points, readings no sensor gives.
+TEST(Fit, WrongCurvesAndAbsurdReadingsAreRefused) {
+    struct Case {
+        std::string what;
+        FitRequest options;
+        std::vector<FitPoint> points;
+        const char* says;
+    };
+    FitRequest threeDigits = Options(CurveKind::Cvd);
+    threeDigits.significantDigits = 3;
+    const Case cases[] = {
+        {"a pole in range",
+         Options(CurveKind::SteinhartHart),
+         {{0.0, 3602.1, "", 0.1}, {25.0, 10000.4, "", 0.1}, {50.0, 32651.2, "", 0.1}},
+         "pole"},
+        {"coefficients too short to pass through the points",
+         threeDigits,
+         {{0.0, 100.0, "", 1e-4}, {100.0, 138.5055, "", 1e-4}, {200.0, 175.856, "", 1e-4}},
+         "more than its last digit"},
+        {"a subnormal reading",
+         Options(CurveKind::Cvd),
+         {{0.0, 1e-320, "", 0.0}, {100.0, 138.5055, "", 1e-4}, {200.0, 175.856, "", 1e-4}},
+         "below 1e-307"},
+        {"an infinite reading",
+         Options(CurveKind::Cvd),
+         {{0.0, HUGE_VAL, "", 0.0}, {100.0, 138.5055, "", 1e-4}, {200.0, 175.856, "", 1e-4}},
+         "no finite reading"},
+    };
+    for (const Case& c : cases) {
+        FitRequest r = c.options;
+        r.points = c.points;
+        if (r.significantDigits == 0) r.significantDigits = 10;
+        const FitResult fit = Fit(r);
+        EXPECT_FALSE(fit.calibration) << c.what;
+        EXPECT_NE(fit.problem.find(c.says), std::string::npos) << c.what << ": " << fit.problem;
+    }
+    EXPECT_FALSE(ReadFitPoint("0", "inf", CurveKind::Cvd, TemperatureUnit::Celsius).point);
+    EXPECT_EQ(ReadFitPoint("0", "100.0000", CurveKind::Cvd, TemperatureUnit::Celsius).point->lastDigit, 1e-4);
+    EXPECT_EQ(ReadFitPoint("0", "1.25e3", CurveKind::Cvd, TemperatureUnit::Celsius).point->lastDigit, 10.0);
+}
+
+// However many digits a figure has, all are printed.
+TEST(Fit, NoFigureIsCut) {
+    const FitResult fit =
+        FitTyped(Options(CurveKind::Cvd),
+                 {{"0", "1.000000000000000e300"}, {"100", "1.385055000000000e300"}, {"200", "1.758560000000000e300"}});
+    ASSERT_TRUE(fit.calibration) << fit.problem;
+    const std::string lines = ResidualLines(Options(CurveKind::Cvd), fit);
+    const std::size_t fitted = lines.find("fitted ") + 7;
+    const std::size_t point = lines.find('.', fitted);
+    EXPECT_EQ(point - fitted, 301U) << lines;
+}
+
+}  // namespace
+}  // namespace quelvarin

@@ -165,6 +165,35 @@ TEST(Profiles, EveryRefusalSaysWhereAndWhy) {
     }
 }
 
+// A curve that cannot serve is refused when the file is read, the pole of a
+// Steinhart-Hart fit among them; a step where two ITS-90 sub-ranges do not
+// meet is stated with its size.
+TEST(Profiles, CurvesThatCannotServeAreRefusedAndStepsAreStated) {
+    const SensorsRead pole = ParseSensorsText(
+        "[[sensor]]\nname = \"PTC\"\nkind = \"steinhart-hart\"\n"
+        "A = 0.007865281983\nB = -0.0006024252478\nC = 1.327613726e-06\n",
+        "lab.toml");
+    EXPECT_FALSE(pole.file);
+    ASSERT_FALSE(pole.problems.empty());
+    EXPECT_NE(pole.problems.front().message.find("pole in its slope near 68."), std::string::npos)
+        << pole.problems.front().text();
+
+    const SensorsRead steps = ParseSensorsText(
+        "[[sensor]]\nname = \"tenEleven\"\nkind = \"its90\"\nrtpw = 25.5\n"
+        "[[sensor.subrange]]\nnumber = 10\na = -1.3e-4\n"
+        "[[sensor.subrange]]\nnumber = 11\na = -1.2e-4\n"
+        "[[sensor]]\nname = \"met\"\nkind = \"its90\"\nrtpw = 25.5\n"
+        "[[sensor.subrange]]\nnumber = 10\na = -1.3e-4\n"
+        "[[sensor.subrange]]\nnumber = 11\na = -1.3e-4\n",
+        "lab.toml");
+    ASSERT_TRUE(steps.file) << steps.problems.front().text();
+    const std::vector<std::string> notes = ProfileNotes(steps.file->profiles[0]);
+    ASSERT_EQ(notes.size(), 1U);
+    EXPECT_EQ(notes[0].rfind("sub-ranges 11 and 10 do not meet at 29.7646 \u00B0C: a step of -", 0), 0U) << notes[0];
+    EXPECT_NE(notes[0].find(" mK; a W from 1.118"), std::string::npos) << notes[0];
+    EXPECT_TRUE(ProfileNotes(steps.file->profiles[1]).empty());
+}
+
 TEST(Profiles, EveryProblemOfAFileIsReported) {
     const SensorsRead read = ParseSensorsText(
         "[[sensor]]\nname = \"bath\"\nkind = \"beta\"\nr0 = -1\nbeta = 3950\n\n"

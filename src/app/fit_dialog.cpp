@@ -324,7 +324,7 @@ void FitDialog::FitPoints() {
         return;
     }
     // Named when saved; the block shows a placeholder until then.
-    Profile profile{"fitted", "", std::nullopt, *fit.calibration};
+    Profile profile{"fitted", "", fit.range, *fit.calibration};
     problem_->clear();
     residuals_ = ResidualLines(request, fit);
     result_->setPlainText(Q(ProfileText(profile, 10) + residuals_));

@@ -69,6 +69,7 @@ QString ProfileTip(const Profile& p) {
     QString tip = QStringLiteral("%1, %2 to %3 \u00B0C")
                       .arg(Q(KindName(KindOf(p))), Q(NumberToText(r.lowest)), Q(NumberToText(r.highest)));
     if (!p.certificate.empty()) tip += QStringLiteral("\n") + Q(p.certificate);
+    for (const std::string& note : ProfileNotes(p)) tip += QStringLiteral("\nNote: ") + Q(note);
     return tip;
 }
 

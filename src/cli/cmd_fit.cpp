@@ -35,9 +35,13 @@ constexpr OptionSpec kDegreeOption{"--degree", "N",
                                    "thermocouple: the deviation polynomial's degree, 1 to 4\n"
                                    "(default: as many coefficients as points, at most degree 3)"};
 constexpr OptionSpec kT0Option{"--t0", "T", "beta: the temperature R0 belongs to (default 25 \u00B0C)"};
+constexpr OptionSpec kValidRangeOption{"--valid-range", "LO:HI",
+                                       "the range the profile serves, in the --unit, when wider\n"
+                                       "than the points' span (default: from the lowest to the\n"
+                                       "highest point)"};
 constexpr OptionSpec kOptions[] = {kSensorsFileOption, kNameOption, kSaveOption,       kReplaceOption, kUnitOption,
                                    kSubrangeOption,    kRtpwOption, kResistanceOption, kTypeOption,    kDegreeOption,
-                                   kRefJunctionOption, kT0Option,   kEndOfOptions};
+                                   kRefJunctionOption, kT0Option,   kValidRangeOption, kEndOfOptions};
 
 // The kinds an option belongs to.
 struct OptionKinds {
@@ -120,6 +124,16 @@ FitRequest RequestOf(const ParsedArgs& a, CurveKind kind, TemperatureUnit unit) 
     if (kind == CurveKind::Beta) {
         if (const auto t0 = NumberOption(a, kT0Option)) r.t0 = ToCelsius(*t0, unit);
     }
+    if (const auto text = a.value(kValidRangeOption.name)) {
+        const std::size_t colon = text->find(':');
+        const auto lo = colon == std::string_view::npos ? std::nullopt : TextToNumber(text->substr(0, colon));
+        const auto hi = colon == std::string_view::npos ? std::nullopt : TextToNumber(text->substr(colon + 1));
+        if (!lo || !hi || !std::isfinite(*lo) || !std::isfinite(*hi) || !(*lo < *hi)) {
+            throw UsageError{"--valid-range takes LO:HI, two temperatures from lower to higher, not " +
+                             QuoteValue(*text)};
+        }
+        r.validRange = TemperatureRange{ToCelsius(*lo, unit), ToCelsius(*hi, unit)};
+    }
     if (a.values.empty()) throw UsageError{"fit needs points, each as T=VALUE"};
     for (std::string_view v : a.values) {
         const std::size_t equals = v.find('=');
@@ -162,7 +176,7 @@ int Run(const ParsedArgs& a, Streams& io) {
     // read, or a profile that may not be replaced, leaves no output behind.
     std::string path;
     std::optional<SensorsFile> file;
-    Profile profile{name, "", std::nullopt, *fit.calibration};
+    Profile profile{name, "", fit.range, *fit.calibration};
     std::optional<FittedPlace> place;
     std::optional<UserFileLock> lock;
     bool defaultFile = false;

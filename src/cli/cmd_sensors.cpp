@@ -26,6 +26,10 @@ int Run(const ParsedArgs& a, Streams& io) {
         io.out.put('\t');
         io.out.put(OneLine(p.certificate));
         io.out.put('\n');
+        // Said beside the listing, whose lines stay one a profile.
+        for (const std::string& note : ProfileNotes(p)) {
+            io.err.put("quelvarin-cli: note: " + EscapeText(p.name) + ": " + note + "\n");
+        }
     }
     return kExitOk;
 }
@@ -37,7 +41,8 @@ const Command kSensorsCommand{
     "sensors [--sensors FILE]",
     "Check the sensors file and list its calibrated sensors, one a line:\n"
     "name, kind, range and certificate, separated by tabs. A file with\n"
-    "problems gives each with its line and column, and status 2.",
+    "problems gives each with its line and column, and status 2. Where two\n"
+    "ITS-90 sub-ranges do not meet, a note on standard error gives the step.",
     kOptions,
     0,
     "",

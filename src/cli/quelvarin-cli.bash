@@ -49,7 +49,7 @@ _quelvarin_cli() {
                 C) classes="Standard" ;;
             esac
             COMPREPLY=($(compgen -W "$classes" -- "$cur")); return ;;
-        --name|--save|--rtpw|--t0|--ref-junction|--from|--to|--span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--k|--r0|--lead|--leads|--u-lead) return ;;
+        --name|--save|--rtpw|--t0|--ref-junction|--from|--to|--span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--valid-range|--k|--r0|--lead|--leads|--u-lead) return ;;
     esac
     # The positional words after the command, options and their values left out.
     local positional=() i word
@@ -58,7 +58,7 @@ _quelvarin_cli() {
         case "$word" in
             --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method|\
             --span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--class|--k|--sensors) ((i++)) ;;
-            --name|--save|--range|--rtpw|--type|--degree|--t0|--r0|--wires|--lead|--leads|--u-lead) ((i++)) ;;
+            --name|--save|--range|--rtpw|--type|--degree|--t0|--valid-range|--r0|--wires|--lead|--leads|--u-lead) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
         esac
@@ -75,7 +75,7 @@ _quelvarin_cli() {
             ;;
         fit)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--sensors --name --save --replace --unit --range --rtpw --resistance --type --degree --ref-junction --t0 -- --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--sensors --name --save --replace --unit --range --rtpw --resistance --type --degree --ref-junction --t0 --valid-range -- --help" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
                 COMPREPLY=($(compgen -W "cvd its90 steinhart-hart beta thermocouple" -- "$cur"))
             else

@@ -82,10 +82,12 @@ ReadingScale ScaleOf(const Curve& curve, const CurveUnits& units, double junctio
     ReadingScale s;
     if (!IsEmf(curve)) return s;
     if (units.emf == EmfScale::Millivolt) s.scale = 1000.0;
-    if (junction != 0.0) {
-        s.compensated = true;
-        s.offset = curve.Value(junction);
-    }
+    // E(junction) as the command line takes it off: a calibrated curve's
+    // constant term too, so that the reading is E_cal(t) - E_cal(junction)
+    // with the junction at 0 °C as well. The reference functions give 0
+    // there, and nothing is added.
+    s.offset = curve.JunctionValue(junction);
+    s.compensated = junction != 0.0 || s.offset != 0.0;
     return s;
 }
 
@@ -160,8 +162,9 @@ std::string NoTabulatedTemperature(SensorType sensor, double x, const CurveUnits
 
 std::optional<std::string> JunctionProblem(const Curve& curve, double junction, TemperatureUnit unit) {
     if (!IsEmf(curve) || junction == 0.0) return std::nullopt;
+    // Wherever the wire's type allows, as the command line takes it.
+    if (!std::isnan(curve.JunctionValue(junction))) return std::nullopt;
     const TemperatureRange r = curve.range();
-    if (junction >= r.lowest && junction <= r.highest && !std::isnan(curve.Value(junction))) return std::nullopt;
     const int decimals = curve.resolution().temperatureDecimals;
     const std::string symbol(UnitSymbol(unit));
     return "the reference junction " + ValueText(FromCelsius(junction, unit)) + " " + symbol + " lies outside " +

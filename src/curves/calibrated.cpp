@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -109,6 +110,25 @@ protected:
     }
     bool Covers(double celsius) const { return Contains(range_, celsius); }
 
+    // A value beyond an end of the range by no more than half a unit of the
+    // last decimal shown reads as that end, as the figure printed for the
+    // end does (and the built-in sensors read theirs): the end's figure and
+    // the message that names it never contradict each other.
+    std::optional<CurveInverse> AtEnd(double value) const {
+        if (!std::isfinite(value) || !std::isfinite(atLowest_) || !std::isfinite(atHighest_)) return std::nullopt;
+        const bool lowIsSmaller = atLowest_ <= atHighest_;
+        const double smallest = lowIsSmaller ? atLowest_ : atHighest_;
+        const double largest = lowIsSmaller ? atHighest_ : atLowest_;
+        if (value >= smallest && value <= largest) return std::nullopt;
+        const double end = value < smallest ? smallest : largest;
+        // Half a unit, and the binary round-off of the figure's own digits.
+        const double half = 0.5 * std::pow(10.0, -resolution_.valueDecimals) +
+                            8.0 * std::numeric_limits<double>::epsilon() * std::fabs(end);
+        if (!(std::fabs(value - end) <= half)) return std::nullopt;
+        const bool atLow = (end == atLowest_);
+        return CurveInverse{atLow ? range_.lowest : range_.highest, CurveFailure::None};
+    }
+
     // The root of Value(t) = value on [lo, hi], whose ends' values are
     // given, or why there is none.
     CurveInverse Solve(double value, double lo, double atLo, double hi, double atHi) const {
@@ -141,7 +161,10 @@ public:
     }
     double Value(double celsius) const override { return Covers(celsius) ? CvdResistance(r0_, abc_, celsius) : kNaN; }
     double Slope(double celsius) const override { return Covers(celsius) ? CvdSlope(r0_, abc_, celsius) : kNaN; }
-    CurveInverse Temperature(double value) const override { return SolveWhole(value); }
+    CurveInverse Temperature(double value) const override {
+        if (const auto end = AtEnd(value)) return *end;
+        return SolveWhole(value);
+    }
 
 private:
     double r0_;
@@ -237,8 +260,17 @@ public:
     // W gives W_r directly (the deviation is a function of W), and the
     // reference function is solved for it.
     CurveInverse Temperature(double value) const override {
+        if (const auto end = AtEnd(value)) return *end;
         if (!Between(value, atLowest_, atHighest_)) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
         const double w = value / scale_;
+        // Where two sub-ranges' curves do not quite meet at a joint, a W
+        // between their values there (the step) reads as the joint's
+        // temperature: each W has one temperature.
+        for (std::size_t i = 0; i + 1 < pieces_.size(); ++i) {
+            const double a = pieces_[i].wHighest;
+            const double b = pieces_[i + 1].wLowest;
+            if (w >= std::min(a, b) && w <= std::max(a, b)) return {pieces_[i].span.highest, CurveFailure::None};
+        }
         // The piece whose W span holds w; dividing by Rtpw may leave w an
         // ulp or so outside the span at the range's ends.
         const Piece* nearest = nullptr;
@@ -251,19 +283,42 @@ public:
             }
             if (d == 0.0) break;
         }
-        // Between two sub-ranges whose curves do not quite meet.
         if (!nearest || distance > 1e-12) return {std::nullopt, CurveFailure::BetweenSets};
         const auto t = ReferenceTemperature(w - Deviation(nearest->subrange, w, nearest->wAluminium));
         if (!t) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
         return {std::clamp(*t, nearest->span.lowest, nearest->span.highest), CurveFailure::None};
     }
 
+    // The joints where two sub-ranges' curves do not meet.
+    std::vector<SubrangeStep> Steps() const {
+        std::vector<SubrangeStep> steps;
+        for (std::size_t i = 0; i + 1 < pieces_.size(); ++i) {
+            const Piece& below = pieces_[i];
+            const Piece& above = pieces_[i + 1];
+            if (below.wHighest == above.wLowest) continue;
+            const double joint = below.span.highest;
+            const double slope =
+                ReferenceRatioSlope(joint) / (1.0 - DeviationSlope(below.subrange, below.wHighest, below.wAluminium));
+            steps.push_back({joint, below.subrange.number, above.subrange.number, below.wHighest, above.wLowest,
+                             (above.wLowest - below.wHighest) / slope * 1000.0});
+        }
+        return steps;
+    }
+
 private:
-    // At a joint, the colder piece.
+    // At a joint, the narrower of the two sub-ranges that meet there: the
+    // narrowest of all that hold it, since any other holds one side of the
+    // joint and so is at least as wide as that side's piece.
     const Piece* PieceAt(double celsius) const {
         if (!Covers(celsius)) return nullptr;
-        for (const Piece& p : pieces_) {
-            if (celsius <= p.span.highest) return &p;
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            const Piece& p = pieces_[i];
+            if (celsius > p.span.highest) continue;
+            if (celsius == p.span.highest && i + 1 < pieces_.size() &&
+                Width(pieces_[i + 1].subrange.number) < Width(p.subrange.number)) {
+                return &pieces_[i + 1];
+            }
+            return &p;
         }
         return nullptr;
     }
@@ -315,6 +370,10 @@ public:
     }
 
     CurveInverse Temperature(double value) const override {
+        // Where the curve falls first (type B), its lowest end is the turn.
+        if (turn_ <= range().lowest || value > std::max(atLowest_, atHighest_)) {
+            if (const auto end = AtEnd(value)) return *end;
+        }
         const TemperatureRange r = range();
         const double atTurn = Value(turn_);
         const bool falling = turn_ > r.lowest;
@@ -365,6 +424,7 @@ public:
         return -r / (kelvin * kelvin * (k_.b + 3.0 * k_.c * x * x));
     }
     CurveInverse Temperature(double value) const override {
+        if (const auto end = AtEnd(value)) return *end;
         if (!Between(value, atLowest_, atHighest_)) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
         const TemperatureRange r = range();
         return {std::clamp(SteinhartHartCelsius(k_, value), r.lowest, r.highest), CurveFailure::None};
@@ -391,6 +451,7 @@ public:
     }
     // 1/T = 1/T0 + ln(R/R0)/β.
     CurveInverse Temperature(double value) const override {
+        if (const auto end = AtEnd(value)) return *end;
         if (!Between(value, atLowest_, atHighest_)) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
         const double kelvin = 1.0 / (1.0 / Kelvin(k_.t0) + std::log(value / k_.r0) / k_.beta);
         const TemperatureRange r = range();
@@ -405,36 +466,99 @@ std::string Degrees(double celsius) { return NumberToText(RoundHalfEven(celsius,
 
 // Why `curve` is not strictly monotonic on [lo, hi] in `direction` (+1
 // rising, -1 falling, 0 either, as its ends say): sampled every 0.1 °C (at
-// most 200000 steps), each step's values and each sample's slope.
-std::optional<std::string> MonotonicProblem(const Curve& curve, double lo, double hi, int direction) {
+// most 200000 steps) and at `critical` (where the slope may turn between
+// samples), each step's values and each sample's slope. A step that changes
+// the value by far more than the slopes at its ends allow is a jump (a pole
+// or a change of branch between the samples); `positive` curves (resistance,
+// W) must stay above 0.
+std::optional<std::string> MonotonicProblem(const Curve& curve, double lo, double hi, int direction, bool positive,
+                                            std::span<const double> critical = {}) {
     const double atLo = curve.Value(lo);
     const double atHi = curve.Value(hi);
     if (!std::isfinite(atLo)) return "the curve has no finite value at " + Degrees(lo);
     if (!std::isfinite(atHi)) return "the curve has no finite value at " + Degrees(hi);
+    auto notPositive = [&](double t, double v) -> std::optional<std::string> {
+        if (!positive || v > 0.0) return std::nullopt;
+        return "the curve gives " + NumberToText(v) + " at " + Degrees(t) + ", where it must stay above 0";
+    };
     if (direction == 0) {
         if (atHi == atLo) return "the curve has the same value at " + Degrees(lo) + " and " + Degrees(hi);
         direction = atHi > atLo ? 1 : -1;
     }
+    auto turns = [&](double t) {
+        return "the curve is not monotonic over the range: it " + std::string(direction > 0 ? "falls" : "rises") +
+               " near " + Degrees(t);
+    };
     const double steps = std::clamp(std::ceil((hi - lo) / 0.1), 1.0, 200000.0);
     const auto n = static_cast<long>(steps);
     double previous = atLo;
     double previousT = lo;
+    double previousSlope = curve.Slope(lo);
     for (long i = 0; i <= n; ++i) {
         const double t = i == n ? hi : lo + (hi - lo) * static_cast<double>(i) / steps;
         const double v = i == 0 ? atLo : curve.Value(t);
-        const double slope = curve.Slope(t);
+        const double slope = i == 0 ? previousSlope : curve.Slope(t);
         if (!std::isfinite(v) || !std::isfinite(slope)) return "the curve has no finite value at " + Degrees(t);
         // At the ends the slope may be 0 (the turn of type B), or a hair past it.
         const bool inside = i > 0 && i < n;
-        const bool turns = (inside && slope * direction < 0.0) || (i > 0 && (v - previous) * direction <= 0.0);
-        if (turns) {
-            return "the curve is not monotonic over the range: it " + std::string(direction > 0 ? "falls" : "rises") +
-                   " near " + Degrees(i > 0 ? previousT : t);
+        if ((inside && slope * direction < 0.0) || (i > 0 && (v - previous) * direction <= 0.0)) {
+            return turns(i > 0 ? previousT : t);
+        }
+        if (i > 0) {
+            const double allowed = 10.0 * std::max(std::fabs(slope), std::fabs(previousSlope)) * (t - previousT) +
+                                   1e-12 * std::max(std::fabs(v), std::fabs(previous));
+            if (std::fabs(v - previous) > allowed) {
+                return "the curve jumps between " + Degrees(previousT) + " and " + Degrees(t) +
+                       " (a pole or a change of branch): it cannot serve there";
+            }
         }
         previous = v;
         previousT = t;
+        previousSlope = slope;
     }
-    return std::nullopt;
+    for (double t : critical) {
+        if (!(t > lo && t < hi)) continue;
+        const double slope = curve.Slope(t);
+        if (!std::isfinite(slope)) return "the curve has no finite value at " + Degrees(t);
+        if (slope * direction < 0.0) return turns(t);
+    }
+    // Monotonic, so its least value lies at an end.
+    if (auto problem = notPositive(lo, atLo)) return problem;
+    return notPositive(hi, atHi);
+}
+
+// The real roots of q2·t² + q1·t + q0 (none, one or two).
+std::vector<double> QuadraticRoots(double q2, double q1, double q0) {
+    if (q2 == 0.0) {
+        if (q1 == 0.0) return {};
+        return {-q0 / q1};
+    }
+    const double d = q1 * q1 - 4.0 * q2 * q0;
+    if (d < 0.0) return {};
+    const double s = std::sqrt(d);
+    return {(-q1 - s) / (2.0 * q2), (-q1 + s) / (2.0 * q2)};
+}
+
+// Steinhart-Hart as 1/T = g(x), x = ln R: the curve is one branch only
+// while g' = B + 3C·x² keeps its sign between the ends' x. Where it turns,
+// R(T) has a pole in its slope and the equation changes branch.
+std::optional<std::string> SteinhartHartProblem(const SteinhartHart& k, TemperatureRange range) {
+    const double x1 = std::log(SteinhartHartOhms(k, range.lowest));
+    const double x2 = std::log(SteinhartHartOhms(k, range.highest));
+    if (!std::isfinite(x1) || !std::isfinite(x2)) return std::nullopt;  // the sampled check names the end
+    std::optional<std::string> found;
+    for (double x : QuadraticRoots(3.0 * k.c, 0.0, k.b)) {
+        if (x < std::min(x1, x2) || x > std::max(x1, x2)) continue;
+        const double at = 1.0 / (k.a + k.b * x + k.c * x * x * x) - kZeroCelsiusInKelvin;
+        char ohms[32];
+        std::snprintf(ohms, sizeof ohms, "%.4g", std::exp(x));
+        std::string problem = "the curve has a pole in its slope near " + Degrees(at) + " (" + ohms +
+                              " \u03A9), where the equation changes branch: it cannot serve over the range";
+        // The turn within the range is the one the curve meets.
+        if (Contains(range, at)) return problem;
+        if (!found) found = std::move(problem);
+    }
+    return found;
 }
 
 }  // namespace
@@ -709,19 +833,42 @@ std::unique_ptr<Curve> MakeCalibratedCurve(std::string name, const Calibration& 
     return nullptr;
 }
 
+std::vector<SubrangeStep> SubrangeSteps(const Its90Coefficients& k, TemperatureRange range) {
+    return Its90Curve("", k, range, Quantity::Ratio).Steps();
+}
+
 std::optional<std::string> CurveProblem(const Calibration& calibration, TemperatureRange range) {
     const auto curve = MakeCalibratedCurve("", calibration, range);
     if (const auto* tc = dynamic_cast<const DeviationThermocoupleCurve*>(curve.get())) {
+        // The deviation's slope turns where its second derivative is 0.
+        const auto& c = std::get<ThermocoupleDeviation>(calibration).deviation;
+        auto at = [&](std::size_t i) { return i < c.size() ? c[i] : 0.0; };
+        const std::vector<double> critical = QuadraticRoots(12.0 * at(4), 6.0 * at(3), 2.0 * at(2));
         // Only the fall the type's own reference function has is allowed.
         if (tc->turn() > range.lowest) {
-            if (!tc->referenceFalls()) return MonotonicProblem(*curve, range.lowest, range.highest, 1);
-            if (auto problem = MonotonicProblem(*curve, range.lowest, tc->turn(), -1)) return problem;
+            if (!tc->referenceFalls()) return MonotonicProblem(*curve, range.lowest, range.highest, 1, false, critical);
+            if (auto problem = MonotonicProblem(*curve, range.lowest, tc->turn(), -1, false, critical)) return problem;
             if (tc->turn() >= range.highest) return std::nullopt;
-            return MonotonicProblem(*curve, tc->turn(), range.highest, 1);
+            return MonotonicProblem(*curve, tc->turn(), range.highest, 1, false, critical);
         }
-        return MonotonicProblem(*curve, range.lowest, range.highest, 1);
+        return MonotonicProblem(*curve, range.lowest, range.highest, 1, false, critical);
     }
-    return MonotonicProblem(*curve, range.lowest, range.highest, 0);
+    std::vector<double> critical;
+    if (const auto* k = std::get_if<CvdCoefficients>(&calibration)) {
+        // Below 0 °C the slope is a cubic; it turns where 2B + C·(12t² − 600t) = 0.
+        const CvdAbc abc = k->abc();
+        for (double t : QuadraticRoots(12.0 * abc.c, -600.0 * abc.c, 2.0 * abc.b)) {
+            if (t < 0.0) critical.push_back(t);
+        }
+    }
+    if (const auto* k = std::get_if<SteinhartHart>(&calibration)) {
+        if (auto problem = SteinhartHartProblem(*k, range)) return problem;
+    }
+    // A platinum resistance rises with temperature; a thermistor may rise
+    // or fall.
+    const CurveKind kind = KindOf(calibration);
+    const int direction = kind == CurveKind::Cvd || kind == CurveKind::Its90 ? 1 : 0;
+    return MonotonicProblem(*curve, range.lowest, range.highest, direction, true, critical);
 }
 
 }  // namespace quelvarin

@@ -126,6 +126,22 @@ struct Its90Coefficients {
 // up, since each includes 0 to 0.01 °C). The sub-ranges must be valid.
 TemperatureRange SubrangeUnion(std::span<const Its90Subrange> subranges);
 
+// A joint where two sub-ranges' curves do not meet (a real certificate's
+// sub-ranges may disagree by a few tenths of a mK). A W between the two
+// values reads as the joint's temperature.
+struct SubrangeStep {
+    double celsius;      // the joint
+    int below;           // the sub-range serving just below it
+    int above;           // … and just above it
+    double wBelow;       // W at the joint by the sub-range below
+    double wAbove;       // … and by the one above
+    double milliKelvin;  // (wAbove − wBelow) over the slope there, in mK
+};
+
+// The joints within `range` where the curves of two sub-ranges that serve
+// either side do not give the same W. The coefficients must be valid.
+std::vector<SubrangeStep> SubrangeSteps(const Its90Coefficients& k, TemperatureRange range);
+
 // ---- Thermocouples with a deviation polynomial ------------------------------
 
 inline constexpr std::size_t kMaxDeviationTerms = 5;  // c0 … c4

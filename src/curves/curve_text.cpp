@@ -111,6 +111,12 @@ std::optional<double> EntryNumber(std::string_view entry, std::string& reason) {
     }
     const auto x = TextToNumber(text);
     if (!x) reason = QuoteValue(text) + " is not a number";
+    // No figure is that small: a subnormal number would only be echoed
+    // back with the digits it lost.
+    if (x && std::fpclassify(*x) == FP_SUBNORMAL) {
+        reason = QuoteValue(text) + " lies below 1e-307 and is not 0: no figure is that small";
+        return std::nullopt;
+    }
     return x;
 }
 

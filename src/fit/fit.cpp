@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -160,6 +161,9 @@ std::optional<std::string> CheckPoints(std::span<const FitPoint> points, Tempera
     for (const FitPoint& p : points) {
         if (!std::isfinite(p.celsius)) return "a point has no finite temperature";
         if (!std::isfinite(p.value)) return "the point at " + Describe(p, unit) + " has no finite reading";
+        if (std::fpclassify(p.value) == FP_SUBNORMAL) {
+            return "the reading at " + Describe(p, unit) + " is below 1e-307 and not 0: no sensor reads that";
+        }
     }
     for (const FitPoint& p : points) {
         if (p.celsius < range.lowest || p.celsius > range.highest) {
@@ -240,15 +244,136 @@ void RoundAll(Calibration& c, int digits) {
         c);
 }
 
-// Rounds, checks that the curve serves over the kind's default range, and
-// measures each point against it. `quantity` is what the points read.
+// The range the points of a request may lie in.
+TemperatureRange KindRange(const FitRequest& request) {
+    switch (request.kind) {
+        case CurveKind::Cvd: return kCvdRange;
+        case CurveKind::Its90: return SubrangeInterval(request.subrange);
+        case CurveKind::Thermocouple: return RangeOf(request.type);
+        case CurveKind::SteinhartHart:
+        case CurveKind::Beta: break;
+    }
+    return kThermistorRange;
+}
+
+// The span the points were measured over. Every ITS-90 sub-range is
+// calibrated at the triple point of water too, and those from 0 °C hold
+// from there: a sub-range calibrated at all its fixed points spans its
+// interval.
+TemperatureRange PointSpan(const FitRequest& request) {
+    TemperatureRange span{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    auto take = [&](double t) {
+        span.lowest = std::min(span.lowest, t);
+        span.highest = std::max(span.highest, t);
+    };
+    for (const FitPoint& p : request.points) take(p.celsius);
+    if (request.kind == CurveKind::Its90) {
+        const TemperatureRange interval = SubrangeInterval(request.subrange);
+        take(interval.lowest == 0.0 ? 0.0 : kTpwCelsius);
+    }
+    return span;
+}
+
+// A temperature difference in K, as a figure in the unit's degrees: mK to
+// two significant digits below what a fit accepts, else degrees to two
+// decimals.
+std::string MoveText(double kelvin, TemperatureUnit unit) {
+    if (!std::isfinite(kelvin)) return "beyond any bound";
+    char buffer[64];
+    if (kelvin < kMaxLastDigitMove) {
+        const double mk = kelvin * 1000.0;
+        const int decimals = mk > 0.0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(mk))), 0, 12) : 0;
+        std::snprintf(buffer, sizeof buffer, "%.*f mK", decimals, mk);
+        return buffer;
+    }
+    const double degrees = unit == TemperatureUnit::Fahrenheit ? kelvin * 1.8 : kelvin;
+    std::snprintf(buffer, sizeof buffer, degrees < 1e15 ? "%.2f " : "%.3g ", degrees);
+    return buffer + std::string(UnitSymbol(unit));
+}
+
+// The unit of the last decimal the kind's figures of `quantity` show.
+double ShownUnit(CurveKind kind, Quantity quantity) {
+    return std::pow(10.0, -ResolutionOf(kind, quantity).valueDecimals);
+}
+
+// How far a change of one unit in the last digit of each reading moves the
+// curve over `range`, read as a temperature (K): each point's reading
+// changed in turn, the curve fitted again without rounding, and the
+// difference over the slope taken at 400 places and at the points.
+std::vector<double> LastDigitMoves(const FitRequest& request, TemperatureRange range, TemperatureRange curveRange,
+                                   Quantity quantity) {
+    FitRequest base = request;
+    base.probe = true;
+    base.significantDigits = 0;
+    std::vector<double> moves(request.points.size(), std::numeric_limits<double>::infinity());
+    const FitResult fitted = Fit(base);
+    if (!fitted.calibration) return moves;
+    const auto curve = MakeCalibratedCurve("", *fitted.calibration, curveRange, quantity);
+    std::vector<double> at;
+    constexpr int kSamples = 400;
+    at.reserve(kSamples + 1 + request.points.size());
+    for (int i = 0; i <= kSamples; ++i) {
+        at.push_back(range.lowest + (range.highest - range.lowest) * static_cast<double>(i) / kSamples);
+    }
+    for (const FitPoint& p : request.points) {
+        if (p.celsius >= range.lowest && p.celsius <= range.highest) at.push_back(p.celsius);
+    }
+    std::vector<double> reading(at.size());
+    std::vector<double> slope(at.size());
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        reading[k] = Reading(*curve, at[k], request.junction);
+        slope[k] = curve->Slope(at[k]);
+    }
+    const double shown = ShownUnit(request.kind, quantity);
+    for (std::size_t i = 0; i < request.points.size(); ++i) {
+        FitRequest changed = base;
+        FitPoint& p = changed.points[i];
+        p.value += p.lastDigit > 0.0 ? p.lastDigit : shown;
+        const FitResult refit = Fit(changed);
+        if (!refit.calibration) continue;
+        const auto other = MakeCalibratedCurve("", *refit.calibration, curveRange, quantity);
+        double most = 0.0;
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            const double move = std::fabs((Reading(*other, at[k], request.junction) - reading[k]) / slope[k]);
+            if (!(move <= most)) most = move;  // NaN counts as beyond any bound
+        }
+        moves[i] = most;
+    }
+    return moves;
+}
+
+// Rounds, checks that the curve serves over the kind's default range (and
+// the valid range, where that is wider), that an exact fit passes through
+// its points to within their last digit, and that no last digit decides the
+// curve over the range it will serve; measures each point against it.
+// `quantity` is what the points read.
 FitResult Finish(const FitRequest& request, Calibration calibration, double condition, Quantity quantity) {
     RoundAll(calibration, request.significantDigits);
-    const TemperatureRange range = DefaultRange(calibration);
-    if (auto problem = CurveProblem(calibration, range)) {
-        return Refused("the fitted curve cannot serve from " + RangeText(range, request.unit) + ": " + *problem);
+    const TemperatureRange kindRange = KindRange(request);
+    TemperatureRange range = PointSpan(request);
+    if (const auto valid = request.validRange) {
+        if (!std::isfinite(valid->lowest) || !std::isfinite(valid->highest) || !(valid->lowest < valid->highest)) {
+            return Refused("the valid range must go from a lower to a higher temperature");
+        }
+        if (valid->lowest < kindRange.lowest || valid->highest > kindRange.highest) {
+            return Refused("the valid range " + RangeText(*valid, request.unit) + " must lie within " +
+                           RangeText(kindRange, request.unit));
+        }
+        if (valid->lowest > range.lowest || valid->highest < range.highest) {
+            return Refused("the valid range " + RangeText(*valid, request.unit) + " must hold every point (" +
+                           RangeText(range, request.unit) + "): a fit's coefficients hold where it was measured");
+        }
+        range = *valid;
     }
-    const auto curve = MakeCalibratedCurve("", calibration, range, quantity);
+    TemperatureRange checked = DefaultRange(calibration);
+    checked.lowest = std::min(checked.lowest, range.lowest);
+    checked.highest = std::max(checked.highest, range.highest);
+    if (!request.probe) {
+        if (auto problem = CurveProblem(calibration, checked)) {
+            return Refused("the fitted curve cannot serve from " + RangeText(checked, request.unit) + ": " + *problem);
+        }
+    }
+    const auto curve = MakeCalibratedCurve("", calibration, checked, quantity);
     FitResult out;
     out.condition = condition;
     for (const FitPoint& p : request.points) {
@@ -256,6 +381,42 @@ FitResult Finish(const FitRequest& request, Calibration calibration, double cond
         const double residual = p.value - fitted;
         const double slope = curve->Slope(p.celsius);
         out.points.push_back({p, fitted, residual, residual / slope * 1000.0});
+    }
+    if (!request.probe) {
+        // As many coefficients as points: the curve passes through each, so
+        // missing one by more than its last digit means the equation cannot.
+        if (request.points.size() == CoefficientCount(request)) {
+            for (const PointFit& p : out.points) {
+                const double unit = p.point.lastDigit > 0.0 ? p.point.lastDigit : ShownUnit(request.kind, quantity);
+                if (!(std::fabs(p.residual) <= unit)) {
+                    return Refused("the fitted curve misses the point at " + Describe(p.point, request.unit) + " by " +
+                                   NumberToText(RoundHalfEven(std::fabs(p.residual), 6).value_or(p.residual)) +
+                                   ", more than its last digit (" + NumberToText(unit) +
+                                   "): the equation cannot pass through these points");
+                }
+            }
+        }
+        const std::vector<double> moves = LastDigitMoves(request, range, checked, quantity);
+        std::vector<const FitPoint*> deciding;
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            if (!(moves[i] <= kMaxLastDigitMove)) deciding.push_back(&request.points[i]);
+            if (!(moves[i] <= out.lastDigitMove)) out.lastDigitMove = moves[i];
+        }
+        if (!deciding.empty()) {
+            std::vector<std::string> names;
+            names.reserve(deciding.size());
+            for (const FitPoint* p : deciding) names.push_back(Describe(*p, request.unit));
+            return Refused(std::string("a change of one unit in the last digit of the reading") +
+                           (deciding.size() == 1 ? " at " : "s at ") + ListOf(names, " or ") +
+                           " moves the curve by up to " + MoveText(out.lastDigitMove, request.unit) + " over " +
+                           RangeText(range, request.unit) + ", more than " + MoveText(kMaxLastDigitMove, request.unit) +
+                           ": the points cannot decide the curve there; give points that span the range, readings "
+                           "with more digits, or fewer coefficients");
+        }
+        if (!(range.lowest == kindRange.lowest && range.highest == kindRange.highest) &&
+            !(range.lowest == DefaultRange(calibration).lowest && range.highest == DefaultRange(calibration).highest)) {
+            out.range = range;
+        }
     }
     out.calibration = std::move(calibration);
     return out;
@@ -285,6 +446,24 @@ double Reach(TemperatureRange range, F f) {
     double most = std::max(std::fabs(f(range.lowest)), std::fabs(f(range.highest)));
     if (range.lowest < 0.0 && range.highest > 0.0) most = std::max(most, std::fabs(f(0.0)));
     return most;
+}
+
+// One unit in the last digit of a number as written: 0.0001 for
+// "100.0000", 100 for "1.2e4"; 0 when the text is no plain decimal.
+double LastDigitOf(std::string_view text) {
+    const std::size_t e = std::min(text.find_first_of("eE"), text.size());
+    int exponent = 0;
+    if (e < text.size()) {
+        std::string_view rest = text.substr(e + 1);
+        if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), exponent);
+        if (error != std::errc() || end != rest.data() + rest.size()) return 0.0;
+    }
+    const std::string_view mantissa = text.substr(0, e);
+    const std::size_t point = mantissa.find_first_of(".,");
+    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+    const double unit = std::pow(10.0, static_cast<double>(exponent - decimals));
+    return std::isfinite(unit) ? unit : 0.0;
 }
 
 bool IsFixedPointTemperature(double celsius) {
@@ -560,9 +739,12 @@ std::string ResidualLines(const FitRequest& request, const FitResult& fit) {
     // A figure with fixed decimals, rounded half to even, never "-0.000".
     auto fixed = [](double x, int n) {
         const double rounded = RoundHalfEven(x, n).value_or(x) + 0.0;
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.*f", n, rounded);
-        return std::string(buffer);
+        // Sized to the figure, so that no digit is cut.
+        const int size = std::snprintf(nullptr, 0, "%.*f", n, rounded);
+        std::string buffer(static_cast<std::size_t>(std::max(size, 0)) + 1, '\0');
+        std::snprintf(buffer.data(), buffer.size(), "%.*f", n, rounded);
+        buffer.resize(static_cast<std::size_t>(std::max(size, 0)));
+        return buffer;
     };
     std::string symbol;
     std::string letter = "R";
@@ -578,6 +760,12 @@ std::string ResidualLines(const FitRequest& request, const FitResult& fit) {
         add("# ", Describe(p.point, request.unit), ": ", letter, " = ", NumberToText(p.point.value), symbol,
             ", fitted ", fixed(p.fitted, decimals), symbol, ", residual ", fixed(p.residual, decimals), symbol, " (",
             fixed(p.residualMilliKelvin, 3), " mK)\n");
+    }
+    const TemperatureRange range =
+        fit.range.value_or(fit.calibration ? DefaultRange(*fit.calibration) : TemperatureRange{0.0, 0.0});
+    if (fit.calibration) {
+        add("# a last-digit change of any reading moves the curve by at most ",
+            MoveText(fit.lastDigitMove, request.unit), " over ", RangeText(range, request.unit), "\n");
     }
     return text;
 }
@@ -632,7 +820,12 @@ PointRead ReadFitPoint(std::string_view where, std::string_view value, CurveKind
                       (p.label.empty() ? Describe(p, unit) : p.label) + ")";
         return out;
     }
+    if (!std::isfinite(*v)) {
+        out.problem = "the reading at " + (p.label.empty() ? Describe(p, unit) : p.label) + " must be a finite number";
+        return out;
+    }
     p.value = *v;
+    p.lastDigit = LastDigitOf(value);
     out.point = std::move(p);
     return out;
 }

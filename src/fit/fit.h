@@ -32,6 +32,10 @@ struct FitPoint {
     // How messages and residuals name the point besides its temperature: a
     // fixed point's name ("Sn"), or empty.
     std::string label;
+    // One unit in the last digit of the reading as written (0.0001 for
+    // "100.0000"); 0 when not known, taken then as the unit of the last
+    // decimal the kind's figures show.
+    double lastDigit = 0.0;
 };
 
 // The ITS-90 fixed points a sub-range is calibrated at.
@@ -83,7 +87,20 @@ struct FitRequest {
 
     // The unit messages show temperatures in.
     TemperatureUnit unit = TemperatureUnit::Celsius;
+
+    // The range the profile is to serve, °C, when wider than the span of
+    // the points (it must hold them all and lie within the kind's range);
+    // none: the span of the points.
+    std::optional<TemperatureRange> validRange;
+
+    // Set for the refits that measure what a last-digit change does: no
+    // checks, no rounding, no measuring again.
+    bool probe = false;
 };
+
+// The largest move of the curve a last-digit change of one reading may
+// cause over the profile's range before a fit is refused, in K.
+inline constexpr double kMaxLastDigitMove = 0.1;
 
 // How the fitted curve meets one point.
 struct PointFit {
@@ -104,6 +121,14 @@ struct FitResult {
     // counts too); the larger of sub-range 6's two steps. Above 10⁸ a fit is
     // refused.
     double condition = 0.0;
+    // The range the fitted profile serves: the span of the points (for
+    // its90 with the triple point of water, which every sub-range is
+    // calibrated at), or the request's validRange; none where that is the
+    // kind's whole range, as a profile without `range` has.
+    std::optional<TemperatureRange> range;
+    // The most a change of one unit in the last digit of any one reading
+    // moves the curve, read as a temperature, over that range (K).
+    double lastDigitMove = 0.0;
 };
 
 // One function per kind; each refuses, with `problem`: too few points for
@@ -123,7 +148,9 @@ FitResult Fit(const FitRequest& request);
 // One comment line per point, as printed after the profile's block:
 // "# Sn (231.928 °C): W = 1.89259628, fitted 1.8925962800, residual
 // 0.0000000000 (0.000 mK)", the fitted value and residual to two decimals
-// beyond the profile's resolution, temperatures in request.unit.
+// beyond the profile's resolution, temperatures in request.unit; then the
+// line "# a last-digit change of any reading moves the curve by at most
+// 0.26 mK over 0 °C to 200 °C".
 std::string ResidualLines(const FitRequest& request, const FitResult& fit);
 
 // The number of coefficients a request fits (the deviation polynomial's
@@ -132,7 +159,8 @@ std::size_t CoefficientCount(const FitRequest& request);
 
 // Reads one point as the command line and the window's table give it:
 // `where` is a temperature in `unit` or a fixed point's name (any kind may
-// be calibrated at fixed points); `value` is the reading.
+// be calibrated at fixed points); `value` is the reading, which must be a
+// finite number and not subnormal (no sensor reads 1e-320).
 struct PointRead {
     std::optional<FitPoint> point;
     std::string problem;

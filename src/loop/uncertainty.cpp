@@ -96,6 +96,36 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
         return {std::nullopt, "the uncertainty of a lead must not be negative", true};
     }
     if (!(setup.k > 0.0)) return {std::nullopt, "the coverage factor k must lie above 0", true};
+    // What no sensor can give: a number that is not finite or is subnormal,
+    // an uncertainty beyond the whole span the sensor reads over its range.
+    auto absurd = [](double x) { return !std::isfinite(x) || std::fpclassify(x) == FP_SUBNORMAL; };
+    if (absurd(setup.reading)) return {std::nullopt, "the reading " + valueText + " is no sensor's reading", true};
+    if (!std::isfinite(setup.k)) return {std::nullopt, "the coverage factor k must be a finite number", true};
+    {
+        const TemperatureRange r = curve.range();
+        const double span = std::fabs(curve.Value(r.highest) - curve.Value(r.lowest));
+        if (setup.readingUncertainty) {
+            const double u = ValueFromFigure(curve, *setup.readingUncertainty, units.emf);
+            if (absurd(*setup.readingUncertainty) || !(u <= span)) {
+                return {std::nullopt,
+                        "the uncertainty of the reading, " + GivenText(*setup.readingUncertainty) +
+                            (valueUnit.empty() ? "" : " " + valueUnit) + ", is larger than " + curve.name() +
+                            "'s whole span of readings",
+                        true};
+            }
+        }
+        if (emf && setup.junctionUncertainty) {
+            const double width = r.highest - r.lowest;
+            const double u =
+                unit == TemperatureUnit::Fahrenheit ? *setup.junctionUncertainty / 1.8 : *setup.junctionUncertainty;
+            if (absurd(*setup.junctionUncertainty) || !(u <= width)) {
+                return {std::nullopt,
+                        "the uncertainty of the reference junction, " + GivenText(*setup.junctionUncertainty) + " " +
+                            Symbol(unit) + ", is larger than " + curve.name() + "'s whole range",
+                        true};
+            }
+        }
+    }
 
     const CurveInverse inverse =
         TemperatureOfReading(curve, ValueFromFigure(curve, setup.reading, units.emf), junction);
@@ -149,6 +179,9 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
     for (const Contribution& c : b.contributions) sum += c.celsius * c.celsius;
     b.u = std::sqrt(sum);
     b.expanded = b.k * b.u;
+    if (!std::isfinite(b.u) || !std::isfinite(b.expanded)) {
+        return {std::nullopt, "the uncertainty of " + valueText + " comes to no finite number", true};
+    }
     return {std::move(b), "", false};
 }
 

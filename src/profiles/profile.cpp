@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "curves/rtd_curves.h"
 #include "thermocouple/coefficients.h"
@@ -246,6 +247,40 @@ std::vector<ProfileProblem> CheckProfile(const Profile& p) {
     if (auto problem = CurveProblem(p.calibration, EffectiveRange(p)))
         c.Add(p.range ? "range" : "", std::move(*problem));
     return c.take();
+}
+
+std::vector<std::string> ProfileNotes(const Profile& profile) {
+    std::vector<std::string> notes;
+    const auto* k = std::get_if<Its90Coefficients>(&profile.calibration);
+    if (!k || k->subranges.empty()) return notes;
+    // Only a curve that can be made: the window lists profiles being edited.
+    std::set<int> numbers;
+    for (const Its90Subrange& s : k->subranges) {
+        if (!IsSubrangeNumber(s.number) || !numbers.insert(s.number).second) return notes;
+        if (!std::isfinite(s.a) || !std::isfinite(s.b) || !std::isfinite(s.c) || !std::isfinite(s.d)) return notes;
+    }
+    const TemperatureRange r = EffectiveRange(profile);
+    const TemperatureRange widest = SubrangeUnion(k->subranges);
+    if (!(r.lowest >= widest.lowest && r.highest <= widest.highest && r.lowest < r.highest)) return notes;
+    for (const SubrangeStep& s : SubrangeSteps(*k, r)) {
+        const double mk = RoundHalfEven(s.milliKelvin, 2).value_or(s.milliKelvin) + 0.0;
+        if (mk == 0.0) continue;
+        char size[32];
+        std::snprintf(size, sizeof size, "%.2f", mk);
+        const std::string joint = NumberToText(RoundHalfEven(s.celsius, 4).value_or(s.celsius)) + " \u00B0C";
+        auto w = [](double x) {
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "%.8f", RoundHalfEven(x, 8).value_or(x));
+            return std::string(figure);
+        };
+        std::string note = "sub-ranges " + std::to_string(s.below) + " and " + std::to_string(s.above);
+        note += " do not meet at " + joint + ": a step of " + size + " mK; a W from ";
+        note += w(std::min(s.wBelow, s.wAbove));
+        note += " to " + w(std::max(s.wBelow, s.wAbove));
+        note += " reads as " + joint;
+        notes.push_back(std::move(note));
+    }
+    return notes;
 }
 
 std::unique_ptr<Curve> MakeCurve(const Profile& profile, std::optional<Quantity> quantity) {

@@ -49,6 +49,13 @@ struct ProfileProblem {
 // else empty). None: the profile serves.
 std::vector<ProfileProblem> CheckProfile(const Profile& profile);
 
+// What a user of a profile that serves should know about its curve, one
+// sentence each, said where the profile is listed: each joint where two
+// ITS-90 sub-ranges do not meet (by 0.01 mK or more), with the step's size,
+// e.g. "sub-ranges 10 and 11 do not meet at 29.7646 °C: a step of -0.31 mK;
+// a W from 1.11811350 to 1.11811485 reads as 29.7646 °C".
+std::vector<std::string> ProfileNotes(const Profile& profile);
+
 // Why `name` cannot be a profile's name: see CheckProfile. None when it can.
 std::optional<std::string> NameProblem(std::string_view name);
 

@@ -288,6 +288,7 @@ py::dict ToleranceOf(std::string_view sensor, const py::object& t, std::string_v
 struct ProfileCurve {
     Profile profile;
     std::unique_ptr<Curve> curve;
+    std::vector<std::string> notes;  // ProfileNotes
 };
 
 std::string_view QuantityName(Quantity q) {
@@ -340,7 +341,13 @@ py::dict LoadProfiles(const std::optional<std::string>& path) {
     for (Profile& profile : read.file->profiles) {
         auto p = std::make_shared<ProfileCurve>();
         p->curve = MakeCurve(profile);
+        p->notes = ProfileNotes(profile);
         p->profile = std::move(profile);
+        // Said when the profile is read, as `sensors` says it.
+        for (const std::string& note : p->notes) {
+            const std::string text = p->profile.name + ": " + note;
+            if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
+        }
         profiles[py::str(p->profile.name)] = p;
     }
     return profiles;
@@ -489,6 +496,11 @@ the command line shows them at the certificate's resolution.)")
         .def_property_readonly(
             "quantity", [](const ProfileCurve& p) { return std::string(QuantityName(p.curve->quantity())); },
             "What the curve gives: \"emf\" (uV) or \"resistance\" (ohms).")
+        .def_property_readonly(
+            "notes", [](const ProfileCurve& p) { return p.notes; },
+            "What a user of the curve should know, one sentence each: where two ITS-90\n"
+            "sub-ranges do not meet, the step's size in mK and the W that read as the\n"
+            "joint. load_profiles also gives each as a UserWarning.")
         .def("to_temperature", &ProfileToTemperature, arg("x"), py::kw_only(), arg("unit") = "C",
              arg("emf_unit") = "uV", arg("ref_junction") = py::none(), arg("errors") = "nan",
              R"(Temperature at which the sensor reads x (ohms, or EMF in `emf_unit`), in `unit`.

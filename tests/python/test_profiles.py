@@ -96,3 +96,31 @@ def test_the_default_file_and_files_with_problems(tmp_path, monkeypatch):
     bad.write_text('[[sensor]]\nname = "P2"\nkind = "cvd"\nr0 = -1.0\nA = 3.9e-3\nB = 0.0\nC = 0.0\n')
     with pytest.raises(ValueError, match=r"bad\.toml:4:\d+: r0 must be above 0"):
         quelvarin.load_profiles(str(bad))
+
+
+def test_a_thermocouple_profiles_constant_term_cancels_at_every_junction(tmp_path):
+    # E_cal(t) - E_cal(Tr), as the command line reads it: c0 = 5 uV cancels
+    # with the junction at 0 degC, given or not.
+    path = tmp_path / "sensors.toml"
+    path.write_text('[[sensor]]\nname = "S cal"\nkind = "thermocouple"\ntype = "S"\ndeviation = [5.0, 0.002]\n')
+    s = quelvarin.load_profiles(str(path))["S cal"]
+    for junction in (None, 0.0):
+        assert s.from_temperature(0.0, ref_junction=junction) == 0.0
+        e100 = s.from_temperature(100.0, ref_junction=junction)
+        assert e100 == pytest.approx(quelvarin.temp_to_emf("S", 100.0) + 0.2, abs=1e-9)
+        assert s.to_temperature(e100, ref_junction=junction) == pytest.approx(100.0, abs=1e-9)
+    # A junction elsewhere takes its own E_cal off, c0 included.
+    e = s.from_temperature(100.0, ref_junction=25.0)
+    assert e == pytest.approx(quelvarin.temp_to_emf("S", 100.0) - quelvarin.temp_to_emf("S", 25.0) + 0.15, abs=1e-9)
+
+
+def test_a_step_between_two_subranges_is_stated_when_read(tmp_path):
+    path = tmp_path / "sensors.toml"
+    path.write_text(
+        '[[sensor]]\nname = "tenEleven"\nkind = "its90"\nrtpw = 25.5\n'
+        "[[sensor.subrange]]\nnumber = 10\na = -1.3e-4\n[[sensor.subrange]]\nnumber = 11\na = -1.2e-4\n"
+    )
+    with pytest.warns(UserWarning, match="tenEleven: sub-ranges 11 and 10 do not meet at 29.7646"):
+        profiles = quelvarin.load_profiles(str(path))
+    notes = profiles["tenEleven"].notes
+    assert len(notes) == 1 and " mK; a W from " in notes[0]
