@@ -536,7 +536,7 @@ std::shared_ptr<ProfileCurve> WithCurves(Profile profile) {
 py::list LoadProfiles(const std::optional<py::bytes>& path, const py::object& shownPath) {
     const std::string file = path ? std::string(*path) : DefaultSensorsPath();
     py::list profiles;
-    if (file.empty()) return profiles;  // neither XDG_CONFIG_HOME nor HOME is set
+    if (!path && file.empty()) return profiles;  // neither XDG_CONFIG_HOME nor HOME is set
     SensorsRead read;
     std::vector<std::shared_ptr<ProfileCurve>> loaded;
     {

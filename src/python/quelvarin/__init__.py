@@ -302,6 +302,7 @@ class Profile:
     __slots__ = ("_curve",)
 
     def __init__(self, *args, **kwargs):
+        """Not for use: load_profiles() gives profiles."""
         raise TypeError("Profile objects come from quelvarin.load_profiles()")
 
     @classmethod
