@@ -69,7 +69,7 @@ def numpy_k_inverse(e):
 # Type K above 0 degC in mV, for the straightforward form over 0 to 500 degC.
 K_ABOVE_MV = [c / 1000.0 for c in K_ABOVE]
 K_A0_MV = K_A0 / 1000.0
-K_INVERSE_0_500 = K_INVERSE[0][1]
+K_INVERSE_0_500 = K_INVERSE[1][1]
 
 
 def numpy_k_emf_0_500(t):

@@ -593,7 +593,7 @@ PYBIND11_MODULE(_quelvarin, m) {
     gNumpy.float64 = py::object(numpy.attr("float64")).release();
     gNumpy.broadcastArrays = py::object(numpy.attr("broadcast_arrays")).release();
     gNumpy.ellipsis = py::ellipsis().release();
-    py::array_t<double>(1);  // pybind11's own handle on numpy's C interface
+    const py::array_t<double> probe(1);  // pybind11's own handle on numpy's C interface, taken now
     {
         py::gil_scoped_release release;
         FormEveryTable();
