@@ -130,6 +130,19 @@ def main():
     runs = int(numbers[0]) if numbers else 9
     print(f"quelvarin {quelvarin.__version__}, numpy {np.__version__}; random temperatures 0 to 500 degC,"
           f" medians of {runs} runs taking turns")
+    # First: a process started from this one inherits its peak RSS, so this
+    # one must not yet hold the large arrays below.
+    n = 10 ** 5 if quick else 10 ** 7
+    mib = n * 8 / 2 ** 20  # one array of n doubles
+    print(f"peak RSS of a process converting {n} values (target: at most 1.2 x its input and output arrays):")
+    for label, what, arrays in [("temp_to_emf K", 'quelvarin.temp_to_emf("K", t)', 2),
+                                ("emf_to_temp K, exact", 'quelvarin.emf_to_temp("K", quelvarin.temp_to_emf("K", t))', 3)]:
+        before, peak = peak_memory(n, what)
+        alone = before - mib  # the interpreter, numpy and the module, before the input array
+        print(f"  {label:<22} {peak:6.1f} MiB = {peak / (arrays * mib):.2f} x its {arrays} arrays of {mib:.1f} MiB;"
+              f" beyond the {alone:.1f} MiB of the interpreter, numpy and the module:"
+              f" {(peak - alone) / (arrays * mib):.2f} x")
+
     for n in ((10 ** 4, 10 ** 5) if quick else (10 ** 6, 10 ** 7)):
         rng = np.random.default_rng(1)
         t = rng.uniform(0.0, 500.0, n)
@@ -168,17 +181,6 @@ def main():
         for label, mine, theirs, target in rows:
             print(f"{label:<58} {m[mine]:10.1f} {m[theirs]:10.1f} {m[mine] / m[theirs]:7.2f} {target:>7}")
 
-    print()
-    n = 10 ** 5 if quick else 10 ** 7
-    mib = n * 8 / 2 ** 20  # one array of n doubles
-    print(f"peak RSS of a process converting {n} values (target: at most 1.2 x its input and output arrays):")
-    for label, what, arrays in [("temp_to_emf K", 'quelvarin.temp_to_emf("K", t)', 2),
-                                ("emf_to_temp K, exact", 'quelvarin.emf_to_temp("K", quelvarin.temp_to_emf("K", t))', 3)]:
-        before, peak = peak_memory(n, what)
-        alone = before - mib  # the interpreter, numpy and the module, before the input array
-        print(f"  {label:<22} {peak:6.1f} MiB = {peak / (arrays * mib):.2f} x its {arrays} arrays of {mib:.1f} MiB;"
-              f" beyond the {alone:.1f} MiB of the interpreter, numpy and the module:"
-              f" {(peak - alone) / (arrays * mib):.2f} x")
 
 if __name__ == "__main__":
     main()
