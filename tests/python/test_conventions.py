@@ -73,10 +73,12 @@ def test_fortran_order_is_kept_and_errors_name_the_index():
         q.temp_to_emf("K", grid, errors="raise")
 
 
-pd = pytest.importorskip("pandas", reason="pandas is missing (Debian: python3-pandas); its cases are skipped")
+@pytest.fixture
+def pd():
+    return pytest.importorskip("pandas", reason="pandas is missing (Debian: python3-pandas): its case is skipped")
 
 
-def test_a_series_gives_a_series_with_its_index_and_name():
+def test_a_series_gives_a_series_with_its_index_and_name(pd):
     s = pd.Series([100.0, 200.0, 300.0], index=["a", "b", "c"], name="oven")
     got = q.temp_to_emf("K", s)
     assert isinstance(got, pd.Series) and list(got.index) == ["a", "b", "c"] and got.name == "oven"
@@ -88,7 +90,7 @@ def test_a_series_gives_a_series_with_its_index_and_name():
 
 
 @pytest.mark.parametrize("dtype", ["Float64", "Int64"])
-def test_nullable_dtypes_give_nan_for_missing_values(dtype):
+def test_nullable_dtypes_give_nan_for_missing_values(pd, dtype):
     s = pd.Series([100, None, 300], dtype=dtype)
     got = q.temp_to_emf("K", s, errors="raise")
     assert isinstance(got, pd.Series) and got.dtype == np.float64
