@@ -346,6 +346,7 @@ py::object RunWithJunction(const Curve& curve, const Input& in, const JunctionIn
         if (!j.each) return {convert(x, y, Junctions(j.celsius), stop)};
         std::vector<double> celsius(j.each->size());
         for (std::size_t i = 0; i < celsius.size(); ++i) {
+            if (i % 4096 == 4095 && stop()) return {};  // Ctrl+C: the caller raises
             celsius[i] = ToCelsius(j.each->data()[i], j.unit);
             if (const auto problem = JunctionProblem(curve, celsius[i], j.unit))
                 return {ArrayFailure{i, *problem}, true};
