@@ -1,13 +1,15 @@
 """The Python module against numpy evaluating the same equations the
 straightforward way, side by side in one process (scripts/bench.sh).
 
-10^6 random temperatures for type K and for PT-100, and the EMFs and
-resistances they give. numpy evaluates the reference functions with
-numpy.polynomial.polynomial.polyval (plus type K's exponential term), EMF to
-temperature with NIST's inverse polynomials, and resistance to temperature
-with the root of the quadratic (right above 0 degC). Each figure is the
-median of several runs, the module and numpy taking turns. Last, the peak
-memory of a process converting 10^7 temperatures.
+Random temperatures from 0 to 500 degC, 10^6 and 10^7 of them, and the EMFs
+and resistances they give. numpy evaluates type K's reference function as
+1000*(polyval(t, c) + a0*exp(a1*(t - a2)**2)) (its coefficients in mV),
+PT-100 as 100*(1 + A*t + B*t*t), and EMF to temperature as
+polyval(e/1000, d) with NIST's 0 to 500 degC inverse coefficients; for
+reference also the full-range forms (the piecewise inverse, the sets split
+at 0 degC). Each figure is the median of nine runs, the module and numpy
+taking turns. Last, the peak memory of a process converting 10^7
+temperatures.
 
 Usage: PYTHONPATH=build/python python3 bench/python_bench.py [runs] [--quick]
 (--quick: 10^4 and 10^5 values, to check that it runs.)
@@ -64,6 +66,24 @@ def numpy_k_inverse(e):
     return t
 
 
+# Type K above 0 degC in mV, for the straightforward form over 0 to 500 degC.
+K_ABOVE_MV = [c / 1000.0 for c in K_ABOVE]
+K_A0_MV = K_A0 / 1000.0
+K_INVERSE_0_500 = K_INVERSE[1][1]
+
+
+def numpy_k_emf_0_500(t):
+    return 1000 * (polyval(t, K_ABOVE_MV) + K_A0_MV * np.exp(K_A1 * (t - K_A2) ** 2))
+
+
+def numpy_k_inverse_0_500(e):
+    return polyval(e / 1000, K_INVERSE_0_500)
+
+
+def numpy_pt100_ohms_0_500(t):
+    return 100 * (1 + A * t + B * t * t)
+
+
 def numpy_pt100_ohms(t):
     r = R0 * (1.0 + A * t + B * t * t)
     below = t < 0
@@ -108,41 +128,10 @@ def main():
     quick = "--quick" in sys.argv
     numbers = [a for a in sys.argv[1:] if a != "--quick"]
     runs = int(numbers[0]) if numbers else 9
-    n = 10 ** 4 if quick else 10 ** 6
-    rng = np.random.default_rng(1)
-    tk = rng.uniform(-270.0, 1372.0, n)
-    tp = rng.uniform(-200.0, 850.0, n)
-    ek = quelvarin.temp_to_emf("K", tk)
-    rp = quelvarin.temp_to_ohms("PT100", tp)
-
-    # Both sides compute the same figures, to the precision of numpy's forms.
-    assert np.allclose(numpy_k_emf(tk), ek, rtol=0, atol=1e-8)
-    assert np.allclose(numpy_pt100_ohms(tp), rp, rtol=0, atol=1e-10)
-
-    m = median_ms([
-        [("K emf", lambda: quelvarin.temp_to_emf("K", tk)), ("K emf numpy", lambda: numpy_k_emf(tk))],
-        [("K exact", lambda: quelvarin.emf_to_temp("K", ek)), ("K inverse numpy", lambda: numpy_k_inverse(ek)),
-         ("K table", lambda: quelvarin.emf_to_temp("K", ek, method="table"))],
-        [("PT ohms", lambda: quelvarin.temp_to_ohms("PT100", tp)), ("PT ohms numpy", lambda: numpy_pt100_ohms(tp))],
-        [("PT exact", lambda: quelvarin.ohms_to_temp("PT100", rp)), ("PT root numpy", lambda: numpy_pt100_root(rp)),
-         ("PT table", lambda: quelvarin.ohms_to_temp("PT100", rp, method="table"))],
-    ], runs)
-
-    print(f"quelvarin {quelvarin.__version__}, numpy {np.__version__}; {n} values, medians of {runs} runs"
-          f" (OPENBLAS_CORETYPE={os.environ.get('OPENBLAS_CORETYPE', 'unset')})")
-    print(f"{'conversion':<44} {'module ms':>10} {'numpy ms':>10} {'ratio':>7} {'target':>7}")
-    rows = [
-        ("type K, temperature to EMF", "K emf", "K emf numpy", "1.0"),
-        ("type K, EMF to temperature, exact", "K exact", "K inverse numpy", "3.0"),
-        ("type K, EMF to temperature, table", "K table", "K inverse numpy", ""),
-        ("PT-100, temperature to resistance", "PT ohms", "PT ohms numpy", "1.0"),
-        ("PT-100, resistance to temperature, exact", "PT exact", "PT root numpy", ""),
-        ("PT-100, resistance to temperature, table", "PT table", "PT root numpy", ""),
-    ]
-    for label, mine, theirs, target in rows:
-        print(f"{label:<44} {m[mine]:10.1f} {m[theirs]:10.1f} {m[mine] / m[theirs]:7.2f} {target:>7}")
-
-    print()
+    print(f"quelvarin {quelvarin.__version__}, numpy {np.__version__}; random temperatures 0 to 500 degC,"
+          f" medians of {runs} runs taking turns")
+    # First: a process started from this one inherits its peak RSS, so this
+    # one must not yet hold the large arrays below.
     n = 10 ** 5 if quick else 10 ** 7
     mib = n * 8 / 2 ** 20  # one array of n doubles
     print(f"peak RSS of a process converting {n} values (target: at most 1.2 x its input and output arrays):")
@@ -153,6 +142,45 @@ def main():
         print(f"  {label:<22} {peak:6.1f} MiB = {peak / (arrays * mib):.2f} x its {arrays} arrays of {mib:.1f} MiB;"
               f" beyond the {alone:.1f} MiB of the interpreter, numpy and the module:"
               f" {(peak - alone) / (arrays * mib):.2f} x")
+
+    for n in ((10 ** 4, 10 ** 5) if quick else (10 ** 6, 10 ** 7)):
+        rng = np.random.default_rng(1)
+        t = rng.uniform(0.0, 500.0, n)
+        ek = quelvarin.temp_to_emf("K", t)
+        rp = quelvarin.temp_to_ohms("PT100", t)
+        # Both sides compute the same figures, to the precision of numpy's forms.
+        assert np.allclose(numpy_k_emf_0_500(t), ek, rtol=0, atol=1e-8)
+        assert np.allclose(numpy_pt100_ohms_0_500(t), rp, rtol=0, atol=1e-10)
+        assert np.allclose(numpy_k_inverse_0_500(ek), t, rtol=0, atol=0.1)
+        m = median_ms([
+            [("K emf", lambda: quelvarin.temp_to_emf("K", t)), ("K emf numpy", lambda: numpy_k_emf_0_500(t)),
+             ("K emf numpy full", lambda: numpy_k_emf(t))],
+            [("K exact", lambda: quelvarin.emf_to_temp("K", ek)),
+             ("K inverse numpy", lambda: numpy_k_inverse_0_500(ek)),
+             ("K inverse numpy full", lambda: numpy_k_inverse(ek)),
+             ("K table", lambda: quelvarin.emf_to_temp("K", ek, method="table"))],
+            [("PT ohms", lambda: quelvarin.temp_to_ohms("PT100", t)),
+             ("PT ohms numpy", lambda: numpy_pt100_ohms_0_500(t)),
+             ("PT ohms numpy full", lambda: numpy_pt100_ohms(t))],
+            [("PT exact", lambda: quelvarin.ohms_to_temp("PT100", rp)), ("PT root numpy", lambda: numpy_pt100_root(rp)),
+             ("PT table", lambda: quelvarin.ohms_to_temp("PT100", rp, method="table"))],
+        ], runs)
+        print(f"\n{n} values")
+        print(f"{'conversion':<58} {'module ms':>10} {'numpy ms':>10} {'ratio':>7} {'target':>7}")
+        rows = [
+            ("type K, temperature to EMF", "K emf", "K emf numpy", "1.0"),
+            ("type K, temperature to EMF (numpy: full range)", "K emf", "K emf numpy full", ""),
+            ("type K, EMF to temperature, exact", "K exact", "K inverse numpy", "3.0"),
+            ("type K, EMF to temperature, exact (numpy: piecewise)", "K exact", "K inverse numpy full", ""),
+            ("type K, EMF to temperature, table", "K table", "K inverse numpy", ""),
+            ("PT-100, temperature to resistance", "PT ohms", "PT ohms numpy", "1.0"),
+            ("PT-100, temperature to resistance (numpy: full range)", "PT ohms", "PT ohms numpy full", ""),
+            ("PT-100, resistance to temperature, exact (numpy: root)", "PT exact", "PT root numpy", ""),
+            ("PT-100, resistance to temperature, table (numpy: root)", "PT table", "PT root numpy", ""),
+        ]
+        for label, mine, theirs, target in rows:
+            print(f"{label:<58} {m[mine]:10.1f} {m[theirs]:10.1f} {m[mine] / m[theirs]:7.2f} {target:>7}")
+
 
 if __name__ == "__main__":
     main()

@@ -12,7 +12,7 @@ for group in "$@"; do
     gui)   packages+=(qt6-base-dev) ;;
     test)  packages+=(libgtest-dev libbenchmark-dev qt6-base-dev xvfb xauth x11-utils openbox xdotool xclip
                       desktop-file-utils dpkg-dev appstream lintian man-db clang-format clang-tidy poppler-utils
-                      python3-pytest) ;;
+                      python3-pytest python3-pandas) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(libbenchmark-dev time) ;;
     fuzz)  packages+=(clang libclang-rt-14-dev) ;;

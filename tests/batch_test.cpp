@@ -112,6 +112,7 @@ TEST(CurveArrays, ValuesOfManyAreEachValue) {
         const Curve& curve = BuiltInCurve(s);
         const TemperatureRange r = curve.range();
         std::vector<double> t = Spread(r.lowest - 30.0, r.highest + 30.0, 1 << 15, 20);
+        t.insert(t.end(), {0.0, -0.0, std::nextafter(0.0, kInf), std::nextafter(0.0, -kInf), kNaN});  // PT's two forms
         for (SetLabel label : SetsOf(s)) {  // where one set hands over to the next
             for (double end : {GetSet(label).lower, GetSet(label).upper}) {
                 t.insert(t.end(), {end, std::nextafter(end, -kInf), std::nextafter(end, kInf)});

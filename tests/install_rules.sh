@@ -24,5 +24,9 @@ if [ -n "$python" ]; then
   ls "$package"/_quelvarin.*.so >/dev/null
   test "$(PYTHONPATH="$prefix/lib/python3/dist-packages" "$python" -c \
     'import quelvarin; print(round(quelvarin.emf_to_temp("K", 1001, method="table"), 2))')" = "25.02"
+  # The stub, the typed marker and the dist-info that importlib.metadata reads.
+  test -f "$package/__init__.pyi" && test -f "$package/py.typed"
+  test "$(PYTHONPATH="$prefix/lib/python3/dist-packages" "$python" -c \
+    'import importlib.metadata, quelvarin; print(importlib.metadata.version("quelvarin") == quelvarin.__version__)')" = "True"
 fi
 echo "installed under $prefix"

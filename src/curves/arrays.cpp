@@ -105,22 +105,37 @@ double ReadingOfValue(double v, const ReadingScale& s) {
     return s.scale == 1.0 ? v : v / s.scale;
 }
 
-// Runs `convert` over blocks of the input with a buffer for the values it
-// transforms, then `finish` on each output with its index; `finish` gives
-// false for a failure.
+// Runs `convert` over blocks of the input (from index b) with a buffer for
+// the values it transforms, then `finish` on each output with its index;
+// `finish` gives false for a failure. `stop` is asked between blocks.
 template <typename Convert, typename Finish>
-std::optional<std::size_t> InBlocks(std::span<const double> in, std::span<double> out, Convert convert, Finish finish) {
+std::optional<std::size_t> InBlocks(std::span<const double> in, std::span<double> out, const StopAsked& stop,
+                                    Convert convert, Finish finish) {
     std::vector<double> buffer(std::min(kBlock, in.size()));
     std::optional<std::size_t> failed;
     for (std::size_t b = 0; b < in.size(); b += kBlock) {
+        if (b != 0 && stop && stop()) break;
         const std::size_t n = std::min(kBlock, in.size() - b);
-        convert(in.subspan(b, n), std::span(buffer).first(n), out.subspan(b, n));
+        convert(b, in.subspan(b, n), std::span(buffer).first(n), out.subspan(b, n));
         for (std::size_t j = b; j < b + n; ++j) {
-            if (!finish(in[j], out[j]) && !failed) failed = j;
+            if (!finish(j, in[j], out[j]) && !failed) failed = j;
         }
     }
     return failed;
 }
+
+// The scale of each value: one for all, or each value's own junction.
+struct Scales {
+    Scales(const Curve& curve, const CurveUnits& units, const Junctions& junctions)
+        : curve(curve), units(units), junctions(junctions), common(ScaleOf(curve, units, junctions.all)) {}
+    ReadingScale at(std::size_t i) const {
+        return junctions.each.empty() ? common : ScaleOf(curve, units, junctions.each[i]);
+    }
+    const Curve& curve;
+    CurveUnits units;
+    Junctions junctions;
+    ReadingScale common;
+};
 
 // The table method's temperature as the conversion holds it: it passes
 // through its text (15 significant digits) before anything rounds it.
@@ -173,97 +188,98 @@ std::optional<std::string> JunctionProblem(const Curve& curve, double junction, 
 }
 
 std::optional<ArrayFailure> ReadingsAt(const Curve& curve, std::span<const double> t, std::span<double> out,
-                                       CurveUnits units, double junction) {
-    const ReadingScale s = ScaleOf(curve, units, junction);
+                                       CurveUnits units, Junctions junction, const StopAsked& stop) {
+    const Scales s(curve, units, junction);
     const TemperatureUnit unit = units.temperature;
     const TemperatureRange r = curve.range();
     const auto failed = InBlocks(
-        t, out,
-        [&](std::span<const double> in, std::span<double> celsius, std::span<double> values) {
+        t, out, stop,
+        [&](std::size_t, std::span<const double> in, std::span<double> celsius, std::span<double> values) {
             for (std::size_t i = 0; i < in.size(); ++i) celsius[i] = OnRange(ToCelsius(in[i], unit), r);
             curve.Values(celsius, values);
         },
-        [&](double x, double& v) {
+        [&](std::size_t j, double x, double& v) {
             if (std::isnan(v)) return std::isnan(x);
-            v = ReadingOfValue(v, s);
+            v = ReadingOfValue(v, s.at(j));
             return true;
         });
     if (!failed) return std::nullopt;
-    return ArrayFailure{*failed, NoValue(curve, t[*failed], units, junction)};
+    return ArrayFailure{*failed, NoValue(curve, t[*failed], units, junction.at(*failed))};
 }
 
 std::optional<ArrayFailure> TemperaturesOfReadings(const Curve& curve, std::span<const double> x, std::span<double> out,
-                                                   CurveUnits units, double junction) {
-    const ReadingScale s = ScaleOf(curve, units, junction);
+                                                   CurveUnits units, Junctions junction, const StopAsked& stop) {
+    const Scales s(curve, units, junction);
     const TemperatureUnit unit = units.temperature;
     const auto failed = InBlocks(
-        x, out,
-        [&](std::span<const double> in, std::span<double> values, std::span<double> celsius) {
-            for (std::size_t i = 0; i < in.size(); ++i) values[i] = ValueOfReading(in[i], s);
+        x, out, stop,
+        [&](std::size_t b, std::span<const double> in, std::span<double> values, std::span<double> celsius) {
+            for (std::size_t i = 0; i < in.size(); ++i) values[i] = ValueOfReading(in[i], s.at(b + i));
             curve.Temperatures(values, celsius);
         },
-        [&](double reading, double& t) {
+        [&](std::size_t, double reading, double& t) {
             if (std::isnan(t)) return std::isnan(reading);
             t = FromCelsius(t, unit);
             return true;
         });
     if (!failed) return std::nullopt;
-    return ArrayFailure{*failed, NoTemperature(curve, x[*failed], units, junction)};
+    return ArrayFailure{*failed, NoTemperature(curve, x[*failed], units, junction.at(*failed))};
 }
 
 std::optional<ArrayFailure> TabulatedTemperaturesOf(SensorType sensor, std::span<const double> x, std::span<double> out,
-                                                    CurveUnits units, double junction) {
+                                                    CurveUnits units, Junctions junction, const StopAsked& stop) {
     const Curve& curve = BuiltInCurve(sensor);
-    const ReadingScale s = ScaleOf(curve, units, junction);
+    const Scales s(curve, units, junction);
     const TemperatureUnit unit = units.temperature;
     const bool thermocouple = IsThermocouple(sensor);
     const auto failed = InBlocks(
-        x, out,
-        [&](std::span<const double> in, std::span<double>, std::span<double> celsius) {
+        x, out, stop,
+        [&](std::size_t b, std::span<const double> in, std::span<double>, std::span<double> celsius) {
             for (std::size_t i = 0; i < in.size(); ++i) {
-                const double v = ValueOfReading(in[i], s);
+                const double v = ValueOfReading(in[i], s.at(b + i));
                 std::optional<double> t;
                 if (std::isfinite(v))
                     t = thermocouple ? TabulatedTemperature(sensor, v) : TabulatedRtdTemperature(sensor, v);
                 celsius[i] = t ? AsHeld(*t) : kNaN;
             }
         },
-        [&](double reading, double& t) {
+        [&](std::size_t, double reading, double& t) {
             if (std::isnan(t)) return std::isnan(reading);
             t = FromCelsius(t, unit);
             return true;
         });
     if (!failed) return std::nullopt;
-    return ArrayFailure{*failed, NoTabulatedTemperature(sensor, x[*failed], units, s)};
+    return ArrayFailure{*failed, NoTabulatedTemperature(sensor, x[*failed], units, s.at(*failed))};
 }
 
 std::optional<ArrayFailure> SlopesAt(const Curve& curve, std::span<const double> t, std::span<double> out,
-                                     CurveUnits units) {
+                                     CurveUnits units, const StopAsked& stop) {
     const TemperatureUnit unit = units.temperature;
     const TemperatureRange r = curve.range();
     // Per degree of the unit: a Fahrenheit degree is 1/1.8 of a Celsius one.
     const double perDegree = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
     const double scale = IsEmf(curve) && units.emf == EmfScale::Millivolt ? 1000.0 : 1.0;
     const auto failed = InBlocks(
-        t, out,
-        [&](std::span<const double> in, std::span<double>, std::span<double> slopes) {
+        t, out, stop,
+        [&](std::size_t, std::span<const double> in, std::span<double>, std::span<double> slopes) {
             for (std::size_t i = 0; i < in.size(); ++i) {
                 const double c = OnRange(ToCelsius(in[i], unit), r);
                 slopes[i] = c >= r.lowest && c <= r.highest ? curve.Slope(c) / scale / perDegree : kNaN;
             }
         },
-        [&](double x, double v) { return !std::isnan(v) || std::isnan(x); });
+        [&](std::size_t, double x, double v) { return !std::isnan(v) || std::isnan(x); });
     if (!failed) return std::nullopt;
     return ArrayFailure{*failed, NoValue(curve, t[*failed], units, 0.0)};
 }
 
 std::optional<ArrayFailure> TolerancesAt(SensorType sensor, std::string_view className, std::span<const double> t,
-                                         std::span<double> out, TemperatureUnit unit) {
+                                         std::span<double> out, TemperatureUnit unit, const StopAsked& stop) {
     const TemperatureRange r = RangeOf(sensor);
     // A deviation in °F is 1.8 times the one in °C; in K the same.
     const double scale = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
     std::optional<std::size_t> failed;
     for (std::size_t i = 0; i < t.size(); ++i) {
+        if (i != 0 && i % kBlock == 0 && stop && stop()) break;
         const double c = OnRange(ToCelsius(t[i], unit), r);
         if (!(c >= r.lowest && c <= r.highest)) {
             out[i] = kNaN;
@@ -276,6 +292,45 @@ std::optional<ArrayFailure> TolerancesAt(SensorType sensor, std::string_view cla
     if (!failed) return std::nullopt;
     return ArrayFailure{*failed,
                         CurveValue(BuiltInCurve(sensor), t[*failed], CurveUnits{unit, EmfScale::Microvolt}).reason};
+}
+
+void FormEveryTable() {
+    for (const SensorType sensor : kAllSensors) {
+        const Curve& curve = BuiltInCurve(sensor);
+        const TemperatureRange r = curve.range();
+        // Every degree's table is formed with the first value it serves, so
+        // values across the range reach each; values past the ends, NaN and
+        // infinities reach the reasons' own once-formed figures.
+        constexpr std::size_t kSteps = 64;
+        std::vector<double> t;
+        for (std::size_t i = 0; i <= kSteps; ++i)
+            t.push_back(r.lowest + (r.highest - r.lowest) * static_cast<double>(i) / kSteps);
+        const std::vector<double> past{r.lowest - 1.0, r.highest + 1.0, kNaN, std::numeric_limits<double>::infinity()};
+        std::vector<double> readings(t.size());
+        std::vector<double> scratch(t.size());
+        const CurveUnits units{TemperatureUnit::Celsius, EmfScale::Microvolt};
+        const double junction = IsEmf(curve) ? r.highest : 0.0;
+        ReadingsAt(curve, t, readings, units, 0.0);
+        readings.insert(readings.end(), {-1e9, 1e9, -1.0, 0.0});
+        scratch.resize(readings.size());
+        TemperaturesOfReadings(curve, readings, scratch, units, 0.0);
+        TabulatedTemperaturesOf(sensor, readings, scratch, units, 0.0);
+        SlopesAt(curve, t, scratch, units);
+        for (const std::string_view c : ClassesOf(sensor))
+            TolerancesAt(sensor, c, t, scratch, TemperatureUnit::Celsius);
+        for (const double x : past) {
+            double y = 0.0;
+            ReadingsAt(curve, std::span(&x, 1), std::span(&y, 1), units, junction);
+            SlopesAt(curve, std::span(&x, 1), std::span(&y, 1), units);
+            TolerancesAt(sensor, "", std::span(&x, 1), std::span(&y, 1), TemperatureUnit::Celsius);
+        }
+        for (const double x : readings) {
+            double y = 0.0;
+            TemperaturesOfReadings(curve, std::span(&x, 1), std::span(&y, 1), units, junction);
+            TabulatedTemperaturesOf(sensor, std::span(&x, 1), std::span(&y, 1), units, junction);
+        }
+        JunctionProblem(curve, r.highest + 1.0, TemperatureUnit::Celsius);
+    }
 }
 
 }  // namespace quelvarin

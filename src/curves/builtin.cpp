@@ -124,6 +124,16 @@ public:
         return ResistanceRatio(celsius, celsius <= 0.0).value() * 100.0 * k_;
     }
 
+    // Above 0 °C the ratios of a block at once; at and below 0 °C, and
+    // outside the range, one at a time as Value forms them.
+    void Values(std::span<const double> celsius, std::span<double> out) const override {
+        ResistanceRatiosAbove(celsius, out);
+        for (std::size_t i = 0; i < celsius.size(); ++i) {
+            const double c = celsius[i];
+            out[i] = c > 0.0 && c <= kRtdRange.highest ? out[i] * 100.0 * k_ : Value(c);
+        }
+    }
+
     double Slope(double celsius) const override {
         if (!(celsius >= kRtdRange.lowest && celsius <= kRtdRange.highest)) return kNaN;
         return ResistanceRatioSlope(celsius, celsius <= 0.0) * 100.0 * k_;

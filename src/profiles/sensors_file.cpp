@@ -427,8 +427,10 @@ SensorsRead ReadSensorsFile(const std::string& path, bool missingIsEmpty) {
     if (error == ENOENT && missingIsEmpty) {
         result.file = SensorsFile{path, {}, {}, {}};
     } else if (error == EFBIG) {
+        result.error = error;
         result.problems.push_back({path, 0, 0, "cannot read: larger than 16 MiB, which no sensors file is"});
     } else if (error != 0) {
+        result.error = error;
         result.problems.push_back({path, 0, 0, std::string("cannot read: ") + std::strerror(error)});
     } else {
         result = ParseSensorsText(std::move(text), path);

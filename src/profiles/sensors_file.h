@@ -50,6 +50,7 @@ struct SensorsFile {
 struct SensorsRead {
     std::optional<SensorsFile> file;  // none when there are problems
     std::vector<FileProblem> problems;
+    int error = 0;  // the errno that stopped reading the file (EFBIG past 16 MiB), else 0
 };
 
 // Reads TOML text as a sensors file: a syntax error, a key outside a

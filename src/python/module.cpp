@@ -6,6 +6,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +18,6 @@
 #include "curves/arrays.h"
 #include "curves/calibrated.h"
 #include "curves/curve.h"
-#include "curves/lead_wires.h"
-#include "curves/rtd_curves.h"
 #include "profiles/profile.h"
 #include "profiles/sensors_file.h"
 #include "tolerance/tolerance.h"
@@ -30,7 +31,8 @@ namespace py = pybind11;
 namespace quelvarin {
 namespace {
 
-using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using CArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using FArray = py::array_t<double, py::array::f_style | py::array::forcecast>;
 
 // "K T J ..." for the sensors that `keep` admits.
 template <typename Keep>
@@ -62,17 +64,30 @@ SensorType SensorArg(std::string_view name, bool thermocouple, std::string_view 
     return sensor;
 }
 
+// ASCII letters folded to lower case; other bytes (µ's UTF-8) as they are.
+std::string Folded(std::string_view s) {
+    std::string f(s);
+    for (char& c : f) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return f;
+}
+
 TemperatureUnit UnitArg(std::string_view unit) {
-    if (unit == "C") return TemperatureUnit::Celsius;
-    if (unit == "F") return TemperatureUnit::Fahrenheit;
-    if (unit == "K") return TemperatureUnit::Kelvin;
+    const std::string u = Folded(unit);
+    if (u == "c") return TemperatureUnit::Celsius;
+    if (u == "f") return TemperatureUnit::Fahrenheit;
+    if (u == "k") return TemperatureUnit::Kelvin;
     throw py::value_error("unknown unit " + Quoted(unit) + "; choose one of: C F K");
 }
 
-EmfScale EmfUnitArg(std::string_view unit) {
-    if (unit == "uV") return EmfScale::Microvolt;
-    if (unit == "mV") return EmfScale::Millivolt;
-    throw py::value_error("unknown emf_unit " + Quoted(unit) + "; choose one of: uV mV");
+// None is µV. The micro sign (U+00B5) and the Greek mu (U+03BC) both read as u.
+EmfScale EmfUnitArg(const std::optional<std::string>& unit) {
+    if (!unit) return EmfScale::Microvolt;
+    const std::string u = Folded(*unit);
+    if (u == "uv" || u == "\xC2\xB5v" || u == "\xCE\xBCv") return EmfScale::Microvolt;
+    if (u == "mv") return EmfScale::Millivolt;
+    throw py::value_error("unknown emf_unit " + Quoted(*unit) + "; choose one of: uV mV");
 }
 
 InverseMethod MethodArg(std::string_view method) {
@@ -88,207 +103,361 @@ bool RaiseArg(std::string_view errors) {
     throw py::value_error("unknown errors " + Quoted(errors) + "; choose one of: nan raise");
 }
 
-// A number or an array-like of numbers, as a C-ordered array of doubles (a
-// copy only where the input is not one already), and the shape to answer in.
+// numpy's types, taken once at import (and never released: the module
+// lives as long as the interpreter).
+struct Numpy {
+    py::handle bool_, generic, float64, broadcastArrays, ellipsis;
+} gNumpy;
+
+// One rule for booleans wherever a number is taken: refused, alone, in an
+// array or inside a list, since True is no temperature.
+bool IsBoolean(const py::handle& x) {
+    return PyBool_Check(x.ptr()) ||
+           (py::isinstance<py::array>(x) && py::reinterpret_borrow<py::array>(x).dtype().kind() == 'b') ||
+           py::isinstance(x, gNumpy.bool_);
+}
+
+bool HoldsBoolean(const py::handle& x, int depth = 0) {
+    if (PyList_Check(x.ptr()) || PyTuple_Check(x.ptr())) {
+        if (depth > 64) return false;
+        for (const py::handle item : x) {
+            if (HoldsBoolean(item, depth + 1)) return true;
+        }
+        return false;
+    }
+    return depth > 0 && IsBoolean(x);
+}
+
+std::string TypeName(const py::handle& x) {
+    const py::object type = py::type::of(x);
+    const std::string module = py::str(type.attr("__module__"));
+    const std::string name = py::str(type.attr("__qualname__"));
+    return module == "builtins" ? name : module + "." + name;
+}
+
+// A number or an array-like of numbers, as doubles in C or Fortran order
+// (Fortran only for an input already laid out so; a copy only where the
+// input is not doubles laid out so already).
 struct Input {
-    DoubleArray values;
-    bool scalar = false;  // a Python or numpy number: the answer is a float
+    py::array values;  // doubles, contiguous
+    bool fortran = false;
+    enum class Kind {
+        Python,
+        Numpy,
+        Array
+    } kind = Kind::Array;  // a Python number, a numpy scalar or 0-d array, an array
+    const double* data() const { return static_cast<const double*>(values.data()); }
+    std::size_t size() const { return static_cast<std::size_t>(values.size()); }
 };
 
 Input InputArg(const py::object& x, std::string_view name) {
     const bool isArray = py::isinstance<py::array>(x);
-    py::array a = isArray ? py::reinterpret_borrow<py::array>(x) : py::array::ensure(x);
+    const bool isSequence = PyList_Check(x.ptr()) || PyTuple_Check(x.ptr());
+    const auto refuse = [&](const std::string& got) {
+        throw py::type_error(std::string(name) + " must be a number or an array of numbers, not " + got);
+    };
+    if (!isArray && !isSequence && IsBoolean(x)) refuse(TypeName(x));
+    if (isSequence && HoldsBoolean(x))
+        refuse(std::string(PyList_Check(x.ptr()) ? "a list" : "a tuple") + " holding booleans");
+    py::array a;
+    if (isArray) {
+        a = py::reinterpret_borrow<py::array>(x);
+    } else {
+        a = py::array::ensure(x);
+        if (!a) PyErr_Clear();
+    }
     const char kind = a ? a.dtype().kind() : 'O';
     // Integers and floating-point numbers only: not booleans, complex
     // numbers, text or objects.
     if (kind != 'i' && kind != 'u' && kind != 'f') {
-        const std::string got = a ? "an array of dtype " + std::string(py::str(a.dtype()))
-                                  : std::string(py::str(py::type::of(x).attr("__name__")));
-        throw py::type_error(std::string(name) + " must be a number or an array of numbers, not " + got);
+        if (!isArray && !isSequence) refuse(TypeName(x));
+        refuse("an array of dtype " + std::string(py::str(a ? py::object(a.dtype()) : py::str("object"))));
     }
     Input in;
-    in.values = DoubleArray::ensure(a);
+    in.fortran = a.ndim() > 1 && (a.flags() & py::array::f_style) != 0 && (a.flags() & py::array::c_style) == 0;
+    if (in.fortran) {
+        in.values = FArray::ensure(a);
+    } else {
+        in.values = CArray::ensure(a);
+    }
     if (!in.values) throw py::error_already_set();
-    in.scalar = !isArray && a.ndim() == 0;
+    if (isArray) {
+        in.kind = a.ndim() == 0 ? Input::Kind::Numpy : Input::Kind::Array;
+    } else if (a.ndim() == 0) {
+        in.kind = py::isinstance(x, gNumpy.generic) ? Input::Kind::Numpy : Input::Kind::Python;
+    }
     return in;
 }
 
 std::vector<py::ssize_t> ShapeOf(const py::array& a) { return {a.shape(), a.shape() + a.ndim()}; }
 
-// "index 5: ", "index (1, 2): ", or "" for a single value.
+// "index 5: ", "index (1, 2): ", or "" for a single value; `flat` counts in
+// the array's memory order.
 std::string Where(std::size_t flat, const Input& in) {
     const auto shape = ShapeOf(in.values);
-    if (in.scalar || shape.empty()) return "";
+    if (in.kind != Input::Kind::Array || shape.empty()) return "";
     std::vector<std::size_t> index(shape.size());
-    for (std::size_t d = shape.size(); d-- > 0;) {
+    const auto step = [&](std::size_t d) {
         const auto extent = static_cast<std::size_t>(shape[d]);
         index[d] = flat % extent;
         flat /= extent;
+    };
+    if (in.fortran) {
+        for (std::size_t d = 0; d < shape.size(); ++d) step(d);
+    } else {
+        for (std::size_t d = shape.size(); d-- > 0;) step(d);
     }
     std::string s = index.size() == 1 ? "" : "(";
     for (std::size_t d = 0; d < index.size(); ++d) s += (d ? ", " : "") + std::to_string(index[d]);
     return "index " + s + (index.size() == 1 ? "" : ")") + ": ";
 }
 
-// Runs `convert` on the input's doubles into a new array of its shape, with
-// the interpreter lock released; NaN or ValueError where it failed.
-template <typename Convert>
-py::object Run(const Input& in, bool raise, Convert convert) {
-    py::array_t<double> out(ShapeOf(in.values));
-    const std::span<const double> x(in.values.data(), static_cast<std::size_t>(in.values.size()));
-    const std::span<double> y(out.mutable_data(), static_cast<std::size_t>(out.size()));
+// Where the figures go: `out` itself when it is laid out as the input and
+// shares no memory with it, else a new array (copied into `out` after).
+struct Target {
+    py::array array;
+    bool intoOut = false;
+};
+
+Target TargetFor(const Input& in, const py::object& out) {
+    const auto shape = ShapeOf(in.values);
+    const auto fresh = [&] {
+        return in.fortran ? py::array(py::array_t<double, py::array::f_style>(shape))
+                          : py::array(py::array_t<double>(shape));
+    };
+    if (out.is_none()) return {fresh(), false};
+    if (!py::isinstance<py::array>(out))
+        throw py::type_error("out must be a numpy array of float64, not " + TypeName(out));
+    const auto o = py::reinterpret_borrow<py::array>(out);
+    if (!o.dtype().is(py::dtype::of<double>())) {
+        throw py::type_error("out must be an array of float64, not of dtype " + std::string(py::str(o.dtype())));
+    }
+    if (ShapeOf(o) != shape) {
+        throw py::value_error("out has shape " + std::string(py::str(py::tuple(py::cast(ShapeOf(o))))) +
+                              ", the result " + std::string(py::str(py::tuple(py::cast(shape)))));
+    }
+    if (!o.writeable()) throw py::value_error("out is read-only");
+    const bool laidOut = (o.flags() & (in.fortran ? py::array::f_style : py::array::c_style)) != 0;
+    const auto* first = static_cast<const char*>(o.data());
+    const auto* last = first + o.nbytes();
+    const auto* from = reinterpret_cast<const char*>(in.data());
+    const bool overlaps = first < from + in.values.nbytes() && from < last;
+    if (laidOut && !overlaps) return {o, true};
+    return {fresh(), false};
+}
+
+// Whether Ctrl+C was pressed: asked between blocks, at most every 50 ms,
+// with the interpreter lock taken back for that moment only. A pending
+// KeyboardInterrupt (or whatever the handler raised) stays set.
+class SignalCheck {
+public:
+    bool operator()() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(50)) return false;
+        last_ = now;
+        py::gil_scoped_acquire acquire;
+        if (PyErr_CheckSignals() != 0) raised_ = true;
+        return raised_;
+    }
+    bool raised() const { return raised_; }
+
+private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    bool raised_ = false;
+};
+
+// A failure that raises whatever `errors` says: a reference junction that
+// cannot serve.
+struct Outcome {
     std::optional<ArrayFailure> failure;
+    bool always = false;
+};
+
+// Runs `convert(x, y, stop)` on the input's doubles with the interpreter
+// lock released; NaN or ValueError where it failed. A Python number gives a
+// float, a numpy scalar or 0-d array numpy's float64, an array an array of
+// its shape and layout (or `out`).
+template <typename Convert>
+py::object Run(const Input& in, bool raise, const py::object& out, Convert convert) {
+    Target target = TargetFor(in, out);
+    const std::span<const double> x(in.data(), in.size());
+    const std::span<double> y(static_cast<double*>(target.array.mutable_data()), in.size());
+    Outcome outcome;
+    SignalCheck signals;
     {
         py::gil_scoped_release release;
-        failure = convert(x, y);
+        const StopAsked stop = [&] { return signals(); };
+        outcome = convert(x, y, stop);
     }
-    if (failure && raise) throw py::value_error(Where(failure->index, in) + failure->reason);
-    if (in.scalar) return py::float_(y[0]);
-    return out;
+    if (signals.raised()) throw py::error_already_set();
+    if (outcome.failure && (raise || outcome.always)) {
+        throw py::value_error(Where(outcome.failure->index, in) + outcome.failure->reason);
+    }
+    if (!out.is_none()) {
+        if (!target.intoOut) out.attr("__setitem__")(gNumpy.ellipsis, target.array);
+        return out;
+    }
+    if (in.kind == Input::Kind::Python) return py::float_(y[0]);
+    if (in.kind == Input::Kind::Numpy) return gNumpy.float64(y[0]);
+    return std::move(target.array);
 }
 
-// The junction in °C, refused where it cannot serve the curve. None is the
-// reference functions' own junction, 0 °C, in whatever unit.
-double JunctionArg(const Curve& curve, std::optional<double> junction, TemperatureUnit unit) {
-    if (!junction) return 0.0;
-    const double celsius = ToCelsius(*junction, unit);
-    if (const auto problem = JunctionProblem(curve, celsius, unit)) throw py::value_error(*problem);
-    return celsius;
+// The reference junction: None (0 °C, the reference functions' own), a
+// number, or an array that broadcasts against the values (one junction per
+// value). Broadcasting may widen the values' input.
+struct JunctionInput {
+    double celsius = 0.0;       // one junction for all
+    std::optional<Input> each;  // in `unit`, laid out as the values
+    TemperatureUnit unit = TemperatureUnit::Celsius;
+};
+
+JunctionInput JunctionArg(const Curve& curve, const py::object& refJunction, TemperatureUnit unit, Input& values) {
+    JunctionInput j;
+    j.unit = unit;
+    if (refJunction.is_none()) return j;
+    Input rj = InputArg(refJunction, "ref_junction");
+    if (rj.kind != Input::Kind::Array) {
+        const double celsius = ToCelsius(rj.data()[0], unit);
+        if (const auto problem = JunctionProblem(curve, celsius, unit)) throw py::value_error(*problem);
+        j.celsius = celsius;
+        return j;
+    }
+    const py::tuple both = gNumpy.broadcastArrays(values.values, rj.values);
+    const bool fortran =
+        values.fortran && ShapeOf(py::reinterpret_borrow<py::array>(both[0])) == ShapeOf(values.values);
+    const auto lay = [&](const py::handle& a) {
+        return fortran ? py::array(FArray::ensure(a)) : py::array(CArray::ensure(a));
+    };
+    values.values = lay(both[0]);
+    values.fortran = fortran;
+    values.kind = Input::Kind::Array;
+    rj.values = lay(both[1]);
+    rj.fortran = fortran;
+    j.each = std::move(rj);
+    return j;
 }
 
-py::object TempToEmf(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view emfUnit,
-                     std::optional<double> refJunction, std::string_view errors) {
+// Runs `convert(x, y, junctions, stop)` after checking each junction (in °C)
+// where there is one per value.
+template <typename Convert>
+py::object RunWithJunction(const Curve& curve, const Input& in, const JunctionInput& j, bool raise,
+                           const py::object& out, Convert convert) {
+    return Run(in, raise, out, [&](auto x, auto y, const StopAsked& stop) -> Outcome {
+        if (!j.each) return {convert(x, y, Junctions(j.celsius), stop)};
+        std::vector<double> celsius(j.each->size());
+        for (std::size_t i = 0; i < celsius.size(); ++i) {
+            if (i % 4096 == 4095 && stop()) return {};  // Ctrl+C: the caller raises
+            celsius[i] = ToCelsius(j.each->data()[i], j.unit);
+            if (const auto problem = JunctionProblem(curve, celsius[i], j.unit))
+                return {ArrayFailure{i, *problem}, true};
+        }
+        return {convert(x, y, Junctions(std::span<const double>(celsius)), stop)};
+    });
+}
+
+py::object TempToEmf(std::string_view sensor, const py::object& t, std::string_view unit,
+                     const std::optional<std::string>& emfUnit, const py::object& refJunction, std::string_view errors,
+                     const py::object& out) {
     const Curve& curve = BuiltInCurve(SensorArg(sensor, true, "temp_to_emf"));
     const CurveUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
     const bool raise = RaiseArg(errors);
-    const double junction = JunctionArg(curve, refJunction, units.temperature);
-    return Run(InputArg(t, "t"), raise, [&](auto x, auto y) { return ReadingsAt(curve, x, y, units, junction); });
+    Input in = InputArg(t, "t");
+    const JunctionInput j = JunctionArg(curve, refJunction, units.temperature, in);
+    return RunWithJunction(curve, in, j, raise, out, [&](auto x, auto y, Junctions junctions, const StopAsked& stop) {
+        return ReadingsAt(curve, x, y, units, junctions, stop);
+    });
 }
 
 py::object EmfToTemp(std::string_view sensor, const py::object& e, std::string_view method, std::string_view unit,
-                     std::string_view emfUnit, std::optional<double> refJunction, std::string_view errors) {
+                     const std::optional<std::string>& emfUnit, const py::object& refJunction, std::string_view errors,
+                     const py::object& out) {
     const SensorType s = SensorArg(sensor, true, "emf_to_temp");
     const Curve& curve = BuiltInCurve(s);
     const InverseMethod m = MethodArg(method);
     const CurveUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
     const bool raise = RaiseArg(errors);
-    const double junction = JunctionArg(curve, refJunction, units.temperature);
-    return Run(InputArg(e, "e"), raise, [&](auto x, auto y) {
-        return m == InverseMethod::Exact ? TemperaturesOfReadings(curve, x, y, units, junction)
-                                         : TabulatedTemperaturesOf(s, x, y, units, junction);
+    Input in = InputArg(e, "e");
+    const JunctionInput j = JunctionArg(curve, refJunction, units.temperature, in);
+    return RunWithJunction(curve, in, j, raise, out, [&](auto x, auto y, Junctions junctions, const StopAsked& stop) {
+        return m == InverseMethod::Exact ? TemperaturesOfReadings(curve, x, y, units, junctions, stop)
+                                         : TabulatedTemperaturesOf(s, x, y, units, junctions, stop);
     });
-}
-
-// A resistance sensor as the keywords give it: a built-in platinum sensor
-// or a curve (pt392 ... cu10) at `r0`, read through its leads.
-struct ResistanceSensor {
-    std::optional<SensorType> builtIn;  // none for a curve
-    std::unique_ptr<Curve> owned;       // a curve's
-    std::unique_ptr<Curve> throughLeads;
-    const Curve* curve = nullptr;
-    bool leads = false;  // 2 or 3 wires
-};
-
-ResistanceSensor ResistanceArg(std::string_view name, std::string_view function, std::optional<double> r0,
-                               int wires = 4, std::optional<double> lead = std::nullopt,
-                               std::optional<std::pair<double, double>> leads = std::nullopt) {
-    ResistanceSensor s;
-    if (const auto id = RtdCurveFromName(name)) {
-        const double ohms = r0.value_or(InfoOf(*id).defaultR0);
-        if (const auto problem = R0Problem(ohms)) throw py::value_error("r0: " + *problem);
-        s.owned = MakeRtdCurve(*id, ohms);
-        s.curve = s.owned.get();
-    } else {
-        const std::string choices =
-            "; choose one of: " + Codes([](SensorType t) { return !IsThermocouple(t); }) + " " + RtdCurveNames();
-        const auto sensor = SensorFromName(name);
-        if (!sensor) throw py::value_error("unknown sensor " + Quoted(name) + choices);
-        if (IsThermocouple(*sensor)) {
-            throw py::value_error(std::string(function) + " converts platinum sensors, not " +
-                                  std::string(SensorCode(*sensor)) + choices);
-        }
-        if (r0) throw py::value_error("r0 applies to the curves (" + RtdCurveNames() + "), not " + Quoted(name));
-        s.builtIn = SensorFromName(name);
-        s.curve = &BuiltInCurve(*s.builtIn);
-    }
-    if (lead && leads) throw py::value_error("lead and leads both give the leads; give one");
-    LeadWires w{wires, 0.0, 0.0};
-    if (lead) w.r1 = w.r2 = *lead;
-    if (leads) std::tie(w.r1, w.r2) = *leads;
-    if (wires != 4 && !lead && !leads) {
-        throw py::value_error("wires=" + std::to_string(wires) + " needs lead or leads");
-    }
-    if (const auto problem = LeadProblem(w)) throw py::value_error(*problem);
-    if (wires != 4) {
-        s.throughLeads = ThroughLeads(*s.curve, w);
-        s.curve = s.throughLeads.get();
-        s.leads = true;
-    }
-    return s;
 }
 
 py::object TempToOhms(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view errors,
-                      std::optional<double> r0, int wires, std::optional<double> lead,
-                      std::optional<std::pair<double, double>> leads) {
-    const ResistanceSensor s = ResistanceArg(sensor, "temp_to_ohms", r0, wires, lead, leads);
+                      const py::object& out) {
+    const Curve& curve = BuiltInCurve(SensorArg(sensor, false, "temp_to_ohms"));
     const CurveUnits units{UnitArg(unit), EmfScale::Microvolt};
     const bool raise = RaiseArg(errors);
-    return Run(InputArg(t, "t"), raise, [&](auto x, auto y) { return ReadingsAt(*s.curve, x, y, units, 0.0); });
-}
-
-py::object OhmsToTemp(std::string_view sensor, const py::object& r, std::string_view method, std::string_view unit,
-                      std::string_view errors, std::optional<double> r0, int wires, std::optional<double> lead,
-                      std::optional<std::pair<double, double>> leads) {
-    const ResistanceSensor s = ResistanceArg(sensor, "ohms_to_temp", r0, wires, lead, leads);
-    const InverseMethod m = MethodArg(method);
-    if (m == InverseMethod::Table && (!s.builtIn || s.leads)) {
-        throw py::value_error(
-            "method='table' applies to the built-in sensors without leads; this one solves its "
-            "equation exactly");
-    }
-    const CurveUnits units{UnitArg(unit), EmfScale::Microvolt};
-    const bool raise = RaiseArg(errors);
-    return Run(InputArg(r, "r"), raise, [&](auto x, auto y) {
-        return m == InverseMethod::Exact ? TemperaturesOfReadings(*s.curve, x, y, units, 0.0)
-                                         : TabulatedTemperaturesOf(*s.builtIn, x, y, units, 0.0);
+    return Run(InputArg(t, "t"), raise, out, [&](auto x, auto y, const StopAsked& stop) {
+        return Outcome{ReadingsAt(curve, x, y, units, 0.0, stop)};
     });
 }
 
-py::object SensitivityOf(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view emfUnit,
-                         std::string_view errors, std::optional<double> r0) {
-    std::optional<ResistanceSensor> onCurve;
-    if (RtdCurveFromName(sensor)) onCurve = ResistanceArg(sensor, "sensitivity", r0);
-    if (!onCurve && r0)
-        throw py::value_error("r0 applies to the curves (" + RtdCurveNames() + "), not " + Quoted(sensor));
-    const Curve& curve = onCurve ? *onCurve->curve : BuiltInCurve(SensorArg(sensor));
+py::object OhmsToTemp(std::string_view sensor, const py::object& r, std::string_view method, std::string_view unit,
+                      std::string_view errors, const py::object& out) {
+    const SensorType s = SensorArg(sensor, false, "ohms_to_temp");
+    const Curve& curve = BuiltInCurve(s);
+    const InverseMethod m = MethodArg(method);
+    const CurveUnits units{UnitArg(unit), EmfScale::Microvolt};
+    const bool raise = RaiseArg(errors);
+    return Run(InputArg(r, "r"), raise, out, [&](auto x, auto y, const StopAsked& stop) {
+        return Outcome{m == InverseMethod::Exact ? TemperaturesOfReadings(curve, x, y, units, 0.0, stop)
+                                                 : TabulatedTemperaturesOf(s, x, y, units, 0.0, stop)};
+    });
+}
+
+// emf_unit is taken only where the curve gives an EMF, as ref_junction is
+// taken only by the functions of thermocouples.
+void RefuseEmfOptions(const Curve& curve, std::string_view function, const std::optional<std::string>& emfUnit,
+                      const py::object& refJunction) {
+    if (curve.quantity() == Quantity::Emf) return;
+    const char* given = emfUnit ? "emf_unit" : !refJunction.is_none() ? "ref_junction" : nullptr;
+    if (!given) return;
+    throw py::type_error(std::string(function) + "() takes " + given + " only for a thermocouple; " + curve.name() +
+                         " gives " + (curve.quantity() == Quantity::Resistance ? "ohms" : "a resistance ratio"));
+}
+
+py::object SlopeOf(const Curve& curve, const py::object& t, std::string_view unit,
+                   const std::optional<std::string>& emfUnit, std::string_view errors, const py::object& out) {
+    RefuseEmfOptions(curve, "sensitivity", emfUnit, py::none());
     const CurveUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
     const bool raise = RaiseArg(errors);
-    return Run(InputArg(t, "t"), raise, [&](auto x, auto y) { return SlopesAt(curve, x, y, units); });
+    return Run(InputArg(t, "t"), raise, out,
+               [&](auto x, auto y, const StopAsked& stop) { return Outcome{SlopesAt(curve, x, y, units, stop)}; });
+}
+
+py::object SensitivityOf(std::string_view sensor, const py::object& t, std::string_view unit,
+                         const std::optional<std::string>& emfUnit, std::string_view errors, const py::object& out) {
+    return SlopeOf(BuiltInCurve(SensorArg(sensor)), t, unit, emfUnit, errors, out);
 }
 
 py::dict ToleranceOf(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view errors) {
-    // No class of the curves' standards is confirmed: none, as for D, A, L.
-    if (RtdCurveFromName(sensor)) {
-        RaiseArg(errors);
-        InputArg(t, "t");
-        return {};
-    }
     const SensorType s = SensorArg(sensor);
     const TemperatureUnit u = UnitArg(unit);
     const bool raise = RaiseArg(errors);
     const Input in = InputArg(t, "t");
     py::dict classes;
     for (const std::string_view c : ClassesOf(s)) {
-        classes[py::str(std::string(c))] = Run(in, raise, [&](auto x, auto y) { return TolerancesAt(s, c, x, y, u); });
+        classes[py::str(std::string(c))] = Run(in, raise, py::none(), [&](auto x, auto y, const StopAsked& stop) {
+            return Outcome{TolerancesAt(s, c, x, y, u, stop)};
+        });
+    }
+    // A sensor without classes still refuses a temperature outside its
+    // range, as every other sensor does.
+    if (raise && classes.empty()) {
+        Run(in, true, py::none(),
+            [&](auto x, auto y, const StopAsked& stop) { return Outcome{TolerancesAt(s, "", x, y, u, stop)}; });
     }
     return classes;
 }
 
-// A calibrated sensor of the sensors file and its curve.
+// A calibrated sensor of the sensors file and its curve (and, for an SPRT,
+// its curve of W = R/R(TPW) as well).
 struct ProfileCurve {
     Profile profile;
     std::unique_ptr<Curve> curve;
-    std::vector<std::string> notes;  // ProfileNotes
+    std::unique_ptr<Curve> ratio;
 };
 
 std::string_view QuantityName(Quantity q) {
@@ -300,63 +469,107 @@ std::string_view QuantityName(Quantity q) {
     return "ratio";
 }
 
+// The profile's curve for `quantity`: None is its own; "ratio" is W for an
+// SPRT.
+const Curve& CurveFor(const ProfileCurve& p, const std::optional<std::string>& quantity) {
+    if (!quantity || *quantity == QuantityName(p.curve->quantity())) return *p.curve;
+    if (*quantity == "ratio" && p.ratio) return *p.ratio;
+    const std::string own(QuantityName(p.curve->quantity()));
+    if (*quantity != "emf" && *quantity != "resistance" && *quantity != "ratio") {
+        throw py::value_error("unknown quantity " + Quoted(*quantity) + "; choose one of: emf resistance ratio");
+    }
+    throw py::value_error(p.profile.name + " gives " + own + (p.ratio ? " or ratio" : "") + ", not " + *quantity);
+}
+
 py::object ProfileToTemperature(const ProfileCurve& p, const py::object& x, std::string_view unit,
-                                std::string_view emfUnit, std::optional<double> refJunction, std::string_view errors) {
+                                const std::optional<std::string>& emfUnit, const py::object& refJunction,
+                                const std::optional<std::string>& quantity, std::string_view errors,
+                                const py::object& out) {
+    const Curve& curve = CurveFor(p, quantity);
+    RefuseEmfOptions(curve, "to_temperature", emfUnit, refJunction);
     const CurveUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
     const bool raise = RaiseArg(errors);
-    const double junction = JunctionArg(*p.curve, refJunction, units.temperature);
-    return Run(InputArg(x, "x"), raise,
-               [&](auto in, auto out) { return TemperaturesOfReadings(*p.curve, in, out, units, junction); });
+    Input in = InputArg(x, "x");
+    const JunctionInput j = JunctionArg(curve, refJunction, units.temperature, in);
+    return RunWithJunction(curve, in, j, raise, out, [&](auto v, auto y, Junctions junctions, const StopAsked& stop) {
+        return TemperaturesOfReadings(curve, v, y, units, junctions, stop);
+    });
 }
 
 py::object ProfileFromTemperature(const ProfileCurve& p, const py::object& t, std::string_view unit,
-                                  std::string_view emfUnit, std::optional<double> refJunction,
-                                  std::string_view errors) {
+                                  const std::optional<std::string>& emfUnit, const py::object& refJunction,
+                                  const std::optional<std::string>& quantity, std::string_view errors,
+                                  const py::object& out) {
+    const Curve& curve = CurveFor(p, quantity);
+    RefuseEmfOptions(curve, "from_temperature", emfUnit, refJunction);
     const CurveUnits units{UnitArg(unit), EmfUnitArg(emfUnit)};
     const bool raise = RaiseArg(errors);
-    const double junction = JunctionArg(*p.curve, refJunction, units.temperature);
-    return Run(InputArg(t, "t"), raise,
-               [&](auto in, auto out) { return ReadingsAt(*p.curve, in, out, units, junction); });
+    Input in = InputArg(t, "t");
+    const JunctionInput j = JunctionArg(curve, refJunction, units.temperature, in);
+    return RunWithJunction(curve, in, j, raise, out, [&](auto v, auto y, Junctions junctions, const StopAsked& stop) {
+        return ReadingsAt(curve, v, y, units, junctions, stop);
+    });
 }
 
-// The profiles of a sensors file by name; the default file may be missing.
-py::dict LoadProfiles(const std::optional<std::string>& path) {
-    const std::string file = path ? *path : DefaultSensorsPath();
-    py::dict profiles;
-    if (file.empty()) return profiles;  // neither XDG_CONFIG_HOME nor HOME is set
-    SensorsRead read = ReadSensorsFile(file, !path);
+py::object ProfileSensitivity(const ProfileCurve& p, const py::object& t, std::string_view unit,
+                              const std::optional<std::string>& emfUnit, std::string_view errors,
+                              const py::object& out) {
+    return SlopeOf(*p.curve, t, unit, emfUnit, errors, out);
+}
+
+std::shared_ptr<ProfileCurve> WithCurves(Profile profile) {
+    auto p = std::make_shared<ProfileCurve>();
+    p->curve = MakeCurve(profile);
+    if (KindOf(profile) == CurveKind::Its90) p->ratio = MakeCurve(profile, Quantity::Ratio);
+    p->profile = std::move(profile);
+    return p;
+}
+
+// Raises what Python's open() raises for the errno that stopped reading.
+[[noreturn]] void RaiseOsError(int error, const std::string& message, const py::object& path) {
+    PyErr_SetObject(PyExc_OSError, py::make_tuple(error, message, path).ptr());
+    throw py::error_already_set();
+}
+
+// The profiles of a sensors file, in the file's order, read and parsed with
+// the interpreter lock released. `path` is bytes (the file system's
+// encoding) or None for the default file, which may be missing.
+py::list LoadProfiles(const std::optional<py::bytes>& path, const py::object& shownPath) {
+    const std::string file = path ? std::string(*path) : DefaultSensorsPath();
+    py::list profiles;
+    if (!path && file.empty()) return profiles;  // neither XDG_CONFIG_HOME nor HOME is set
+    SensorsRead read;
+    std::vector<std::shared_ptr<ProfileCurve>> loaded;
+    {
+        py::gil_scoped_release release;
+        read = ReadSensorsFile(file, !path);
+        if (read.problems.empty()) {
+            for (Profile& profile : read.file->profiles) loaded.push_back(WithCurves(std::move(profile)));
+        }
+    }
+    if (read.error == EINTR && PyErr_CheckSignals() != 0) throw py::error_already_set();
+    if (read.error != 0) {
+        RaiseOsError(read.error,
+                     read.error == EFBIG ? "larger than 16 MiB, which no sensors file is" : std::strerror(read.error),
+                     path ? shownPath : py::object(py::str(file)));
+    }
     if (!read.problems.empty()) {
         std::string text;
-        bool unreadable = false;
         for (const FileProblem& problem : read.problems) {
-            text += (text.empty() ? "" : "\n") + problem.text();
-            unreadable |= problem.line == 0;
-        }
-        if (unreadable) {
-            PyErr_SetString(PyExc_OSError, text.c_str());
-            throw py::error_already_set();
+            if (!text.empty()) text += '\n';
+            text += problem.text();
         }
         throw py::value_error(text);
     }
-    for (Profile& profile : read.file->profiles) {
-        auto p = std::make_shared<ProfileCurve>();
-        p->curve = MakeCurve(profile);
-        p->notes = ProfileNotes(profile);
-        p->profile = std::move(profile);
-        // Said when the profile is read, as `sensors` says it.
-        for (const std::string& note : p->notes) {
-            const std::string text = p->profile.name + ": " + note;
-            if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
-        }
-        profiles[py::str(p->profile.name)] = p;
-    }
+    for (auto& p : loaded) profiles.append(py::cast(p));
     return profiles;
 }
 
-py::list Curves() {
-    py::list names;
-    for (RtdCurveId id : kRtdCurves) names.append(std::string(InfoOf(id).name));
-    return names;
+// A profile from its [[sensor]] text, as pickling keeps it.
+std::shared_ptr<ProfileCurve> ProfileFromText(const std::string& text) {
+    SensorsRead read = ParseSensorsText(text, "<profile>");
+    if (!read.problems.empty() || read.file->profiles.size() != 1) throw py::value_error("not the text of one profile");
+    return WithCurves(std::move(read.file->profiles.front()));
 }
 
 py::list Sensors() {
@@ -370,174 +583,53 @@ py::list Sensors() {
 
 PYBIND11_MODULE(_quelvarin, m) {
     using namespace quelvarin;
-    using py::arg;
     m.doc() = "The compiled conversions of the quelvarin package; import quelvarin instead.";
     m.attr("__version__") = QUELVARIN_VERSION;
 
-    m.def("temp_to_emf", &TempToEmf, arg("sensor"), arg("t"), py::kw_only(), arg("unit") = "C", arg("emf_unit") = "uV",
-          arg("ref_junction") = py::none(), arg("errors") = "nan",
-          R"(Thermocouple EMF at temperature t: the reference function, unrounded.
+    // numpy now, and every table the conversions form once: nothing is
+    // then first set up while another thread may fork.
+    const py::module_ numpy = py::module_::import("numpy");
+    gNumpy.bool_ = py::object(numpy.attr("bool_")).release();
+    gNumpy.generic = py::object(numpy.attr("generic")).release();
+    gNumpy.float64 = py::object(numpy.attr("float64")).release();
+    gNumpy.broadcastArrays = py::object(numpy.attr("broadcast_arrays")).release();
+    gNumpy.ellipsis = py::ellipsis().release();
+    const py::array_t<double> probe(1);  // pybind11's own handle on numpy's C interface, taken now
+    {
+        py::gil_scoped_release release;
+        FormEveryTable();
+    }
 
-sensor: a thermocouple type, "K" "T" "J" "N" "E" "R" "S" "B" "C" "D" "A" or "L".
-t: a number or an array-like of numbers, in `unit` ("C", "F" or "K").
-emf_unit: "uV" or "mV" for the result.
-ref_junction: None (the reference functions' junction, 0 degC) or the
-    reference junction's temperature in `unit`: the result is then what a
-    meter reads, E(t) - E(ref_junction). A junction outside the type's range
-    raises ValueError.
-errors: "nan" (a temperature outside the type's range gives NaN) or "raise"
-    (ValueError naming the first such index, its value and the range).
+    // The package's wrappers in __init__.py give these their signatures,
+    // keywords and documentation; here every argument is positional.
+    m.def("temp_to_emf", &TempToEmf);
+    m.def("emf_to_temp", &EmfToTemp);
+    m.def("temp_to_ohms", &TempToOhms);
+    m.def("ohms_to_temp", &OhmsToTemp);
+    m.def("sensitivity", &SensitivityOf);
+    m.def("tolerance", &ToleranceOf);
+    m.def("load_profiles", &LoadProfiles);
+    m.def("sensors", &Sensors);
+    m.def("profile_from_text", &ProfileFromText);
 
-A number gives a float; an array gives a float64 array of its shape. NaN in
-gives NaN out.)");
-
-    m.def("emf_to_temp", &EmfToTemp, arg("sensor"), arg("e"), py::kw_only(), arg("method") = "exact", arg("unit") = "C",
-          arg("emf_unit") = "uV", arg("ref_junction") = py::none(), arg("errors") = "nan",
-          R"(Temperature at which a thermocouple gives EMF e, in `unit`.
-
-sensor: a thermocouple type, "K" "T" "J" "N" "E" "R" "S" "B" "C" "D" "A" or "L".
-e: a number or an array-like of numbers, in `emf_unit` ("uV" or "mV").
-method: "exact" solves the reference function to within 1e-9 degC (near
-    -270 degC types T and E resolve only to about 1e-7 degC: there the
-    function's double evaluation is uncertain by that much); "table"
-    interpolates linearly in the whole-degree table as the calculator's
-    default does, giving the temperature it holds before rounding it.
-unit: "C", "F" or "K" for the result (and for ref_junction).
-ref_junction: None (0 degC) or the reference junction's temperature in
-    `unit`: e is then what a meter reads, and E(ref_junction) is added
-    before the inverse.
-errors: "nan" (an EMF outside the type's range, in type D's gap between its
-    two sets, or type B's at or below 0 uV where two temperatures share each
-    EMF, gives NaN) or "raise" (ValueError naming the first such index, its
-    value and why).
-
-A number gives a float; an array gives a float64 array of its shape. NaN in
-gives NaN out.)");
-
-    m.def("temp_to_ohms", &TempToOhms, arg("sensor"), arg("t"), py::kw_only(), arg("unit") = "C", arg("errors") = "nan",
-          arg("r0") = py::none(), arg("wires") = 4, arg("lead") = py::none(), arg("leads") = py::none(),
-          R"(Resistance in ohms at temperature t, unrounded, as the meter reads it.
-
-sensor: "PT100", "PT200", "PT500" or "PT1000" (Callendar-Van Dusen with the
-    IEC 60751 constants, -200 to 850 degC), or a curve (any case): "pt392"
-    "pt3911" "jpt" "pt-gost" "pt3902" "ni-din" "ni-gost" "ni120" "ni-tk5000"
-    "cu-gost" "cu10".
-r0: a curve's R0 in ohms (None: its usual one, 100; ni120 120, ni-tk5000
-    1000, cu10 9.035).
-wires: 2, 3 or 4. With 2 or 3, lead (ohms per wire, equal leads) or leads
-    (R1, R2): a 2-wire meter reads R + R1 + R2, a 3-wire one R + R1 - R2.
-t: a number or an array-like of numbers, in `unit` ("C", "F" or "K").
-errors: "nan" (a temperature outside the range gives NaN) or "raise"
-    (ValueError naming the first such index, its value and the range).
-
-A number gives a float; an array gives a float64 array of its shape.)");
-
-    m.def("ohms_to_temp", &OhmsToTemp, arg("sensor"), arg("r"), py::kw_only(), arg("method") = "exact",
-          arg("unit") = "C", arg("errors") = "nan", arg("r0") = py::none(), arg("wires") = 4, arg("lead") = py::none(),
-          arg("leads") = py::none(),
-          R"(Temperature at which a resistance sensor reads r (ohms), in `unit`.
-
-sensor: "PT100", "PT200", "PT500" or "PT1000", or a curve (see temp_to_ohms).
-r0, wires, lead, leads: as for temp_to_ohms; r is what the meter reads, and
-    the leads come off before the inverse. A curve, or any sensor with
-    leads, takes method "exact" only.
-method: "exact" solves Callendar-Van Dusen to within 1e-9 degC; "table"
-    interpolates linearly in the whole-degree table of hundredths of an ohm as
-    the calculator's default does, giving the temperature it holds before
-    rounding it.
-unit: "C", "F" or "K" for the result.
-errors: "nan" or "raise", as for emf_to_temp.
-
-A number gives a float; an array gives a float64 array of its shape.)");
-
-    m.def("sensitivity", &SensitivityOf, arg("sensor"), arg("t"), py::kw_only(), arg("unit") = "C",
-          arg("emf_unit") = "uV", arg("errors") = "nan", arg("r0") = py::none(),
-          R"(The slope of a sensor's reference function at temperature t.
-
-In `emf_unit` ("uV" or "mV") per degree of `unit` for a thermocouple (the
-Seebeck coefficient, which the reference junction does not change), in ohms
-per degree for a platinum sensor (emf_unit is then not used). At a joint
-between two coefficient sets, the set that ends there. A curve (see
-temp_to_ohms) takes r0.
-errors: "nan" or "raise", as for temp_to_emf.)");
-
-    m.def("tolerance", &ToleranceOf, arg("sensor"), arg("t"), py::kw_only(), arg("unit") = "C", arg("errors") = "nan",
-          R"(The permissible deviations of a sensor's tolerance classes at temperature t.
-
-A dict from class name ("Class 1", "Class A", "Standard", ...) to the
-deviation in degrees of `unit` (a float for a number, an array for an array),
-NaN where the class does not cover the temperature: IEC 60584-1 for K J T E
-N R S B, IEC 60751 for the platinum sensors, ASTM E230 for C; an empty dict
-for D, A and L, which have none.
-errors: "nan" or "raise" for a temperature outside the sensor's range.)");
-
-    py::class_<ProfileCurve, std::shared_ptr<ProfileCurve>>(m, "Profile", R"(A calibrated sensor of the sensors file.
-
-Its curve is the certificate's equation over the profile's range: cvd
-(Callendar-Van Dusen), its90 (an SPRT's deviation functions, in ohms),
-thermocouple (a type's reference function plus a deviation polynomial, in
-uV), steinhart-hart and beta (thermistors, in ohms). Figures are unrounded;
-the command line shows them at the certificate's resolution.)")
-        .def_property_readonly(
-            "name", [](const ProfileCurve& p) { return p.profile.name; }, "The profile's name, as the file writes it.")
-        .def_property_readonly(
-            "kind", [](const ProfileCurve& p) { return std::string(KindName(KindOf(p.profile))); },
-            "\"cvd\", \"its90\", \"thermocouple\", \"steinhart-hart\" or \"beta\".")
-        .def_property_readonly(
-            "certificate", [](const ProfileCurve& p) { return p.profile.certificate; },
-            "The certificate's text, or \"\".")
-        .def_property_readonly(
-            "range",
-            [](const ProfileCurve& p) {
-                const TemperatureRange r = p.curve->range();
-                return py::make_tuple(r.lowest, r.highest);
-            },
-            "The range the curve covers, (lowest, highest) in degC.")
-        .def_property_readonly(
-            "quantity", [](const ProfileCurve& p) { return std::string(QuantityName(p.curve->quantity())); },
-            "What the curve gives: \"emf\" (uV) or \"resistance\" (ohms).")
-        .def_property_readonly(
-            "notes", [](const ProfileCurve& p) { return p.notes; },
-            "What a user of the curve should know, one sentence each: where two ITS-90\n"
-            "sub-ranges do not meet, the step's size in mK and the W that read as the\n"
-            "joint. load_profiles also gives each as a UserWarning.")
-        .def("to_temperature", &ProfileToTemperature, arg("x"), py::kw_only(), arg("unit") = "C",
-             arg("emf_unit") = "uV", arg("ref_junction") = py::none(), arg("errors") = "nan",
-             R"(Temperature at which the sensor reads x (ohms, or EMF in `emf_unit`), in `unit`.
-
-The curve's exact inverse, to within 1e-9 degC. A number gives a float, an
-array a float64 array of its shape. emf_unit ("uV" or "mV") and ref_junction
-(None, or the reference junction's temperature in `unit`) apply to
-thermocouple profiles only. errors: "nan" (a value outside the range gives
-NaN) or "raise" (ValueError naming the first such index, its value and the
-range).)")
-        .def("from_temperature", &ProfileFromTemperature, arg("t"), py::kw_only(), arg("unit") = "C",
-             arg("emf_unit") = "uV", arg("ref_junction") = py::none(), arg("errors") = "nan",
-             R"(What the sensor reads at temperature t (in `unit`): ohms, or EMF in `emf_unit`.
-
-For a thermocouple profile with ref_junction, what a meter with its
-terminals there reads. errors: "nan" or "raise", as for to_temperature.)")
-        .def("__repr__", [](const ProfileCurve& p) {
+    py::class_<ProfileCurve, std::shared_ptr<ProfileCurve>>(m, "Curve")
+        .def_property_readonly("name", [](const ProfileCurve& p) { return p.profile.name; })
+        .def_property_readonly("kind", [](const ProfileCurve& p) { return std::string(KindName(KindOf(p.profile))); })
+        .def_property_readonly("certificate", [](const ProfileCurve& p) { return p.profile.certificate; })
+        .def_property_readonly("range",
+                               [](const ProfileCurve& p) {
+                                   const TemperatureRange r = p.curve->range();
+                                   return py::make_tuple(r.lowest, r.highest);
+                               })
+        .def_property_readonly("quantity",
+                               [](const ProfileCurve& p) { return std::string(QuantityName(p.curve->quantity())); })
+        .def_property_readonly("text", [](const ProfileCurve& p) { return ProfileText(p.profile); })
+        .def("to_temperature", &ProfileToTemperature)
+        .def("from_temperature", &ProfileFromTemperature)
+        .def("sensitivity", &ProfileSensitivity)
+        .def("described", [](const ProfileCurve& p) {
             const TemperatureRange r = p.curve->range();
-            return "<quelvarin.Profile " + std::string(py::repr(py::str(p.profile.name))) + " " +
-                   std::string(KindName(KindOf(p.profile))) + ", " + NumberToText(r.lowest) + " to " +
-                   NumberToText(r.highest) + " degC>";
+            return std::string(KindName(KindOf(p.profile))) + ", " + NumberToText(r.lowest) + " to " +
+                   NumberToText(r.highest) + " degC";
         });
-
-    m.def("load_profiles", &LoadProfiles, arg("path") = py::none(),
-          R"(The calibrated sensors of a sensors file, as a dict from name to Profile.
-
-path: the file; None reads the calculator's own,
-    $XDG_CONFIG_HOME/quelvarin/sensors.toml (~/.config/quelvarin/sensors.toml
-    without XDG_CONFIG_HOME), which may be missing: then no profiles.
-A file that cannot be read raises OSError; one with problems raises
-ValueError naming each at its line and column. See quelvarin-cli(1) for the
-file's form.)");
-
-    m.def("curves", &Curves, R"(The resistance-thermometer curves beside the sixteen sensors, in order:
-pt392 pt3911 jpt pt-gost pt3902 ni-din ni-gost ni120 ni-tk5000 cu-gost cu10.)");
-
-    m.def("sensors", &Sensors, R"(The sixteen sensors' names, in the calculator's order:
-K T J N E R S B C D A L PT100 PT200 PT500 PT1000. Any case, and "PT-100"
-and the like, are accepted wherever a sensor is named.)");
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "values/degree_table.h"
+#include "values/power_sum.h"
 #include "values/solve.h"
 
 namespace quelvarin {
@@ -168,6 +169,13 @@ Num ResistanceRatio(Num t, bool belowZeroForm) {
     const Num linear = (t * kA + 1.0) - Pow(t, 2) * kB;
     if (!belowZeroForm) return linear;
     return linear - Pow(t, 3) * ((t - 100.0) * kC);
+}
+
+void ResistanceRatiosAbove(std::span<const double> t, std::span<double> out) {
+    // 1 + t·A - t²·B is 1 + t·A + t²·(-B): negating is exact, and so is
+    // adding in either order.
+    const std::array<double, 3> c{1.0, kA, -kB};
+    PowerSums(t, c, 0, 2, out);
 }
 
 double ResistanceRatioSlope(double t, bool belowZeroForm) {

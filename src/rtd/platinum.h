@@ -2,6 +2,8 @@
 // equation with the IEC 60751 coefficients, and both conversions.
 #pragma once
 
+#include <span>
+
 #include <optional>
 
 #include "values/conversion_fields.h"
@@ -25,6 +27,10 @@ Num ResistanceRatio(Num t, bool belowZeroForm);
 
 // dW/dt per °C, of the same form.
 double ResistanceRatioSlope(double t, bool belowZeroForm);
+
+// ResistanceRatio(t, false) for many temperatures at once, bit for bit:
+// the form above 0 °C is a power sum (values/power_sum.h).
+void ResistanceRatiosAbove(std::span<const double> t, std::span<double> out);
 
 // R(t) in ohms to two decimals for sensor factor k (1 for PT-100, 2 for PT-200).
 Num Resistance(Num t, bool belowZeroForm, int k);

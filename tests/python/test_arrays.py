@@ -30,21 +30,21 @@ def assert_same(a, b):
     np.testing.assert_array_equal(np.asarray(a), np.asarray(b))
 
 
-def test_numbers_give_floats(conversion):
+def test_numbers_give_floats_and_numpy_scalars_numpy_float64(conversion):
     convert, values, expected = conversion
-    for number in (float(values[3]), np.float64(values[3])):
-        got = convert(number)
-        assert type(got) is float and got == expected[3]
+    got = convert(float(values[3]))
+    assert type(got) is float and got == expected[3]
     whole = int(values[3])
     assert type(convert(whole)) is float and convert(whole) == convert(float(whole))
-    assert convert(np.float32(values[3])) == convert(float(np.float32(values[3])))
+    # A numpy scalar or 0-d array gives numpy's float64, as numpy's functions do.
+    for number in (np.float64(values[3]), np.float32(values[3]), np.array(values[3]), np.int32(whole)):
+        got = convert(number)
+        assert type(got) is np.float64 and got == convert(float(number))
 
 
 def test_arrays_keep_their_shape(conversion):
     convert, values, expected = conversion
     assert isinstance(expected, np.ndarray) and expected.dtype == np.float64 and expected.shape == (12,)
-    zero_d = convert(np.array(values[5]))
-    assert isinstance(zero_d, np.ndarray) and zero_d.shape == () and zero_d == expected[5]
     for shape in [(3, 4), (2, 3, 2), (12, 1)]:
         got = convert(values.reshape(shape))
         assert got.shape == shape and got.dtype == np.float64
@@ -64,7 +64,9 @@ def test_views_that_are_not_contiguous(conversion):
     assert_same(convert(values[::-1]), expected[::-1])
     grid = values.reshape(3, 4)
     assert_same(convert(grid.T), expected.reshape(3, 4).T)
-    assert_same(convert(np.asfortranarray(grid)), expected.reshape(3, 4))
+    fortran = convert(np.asfortranarray(grid))
+    assert_same(fortran, expected.reshape(3, 4))
+    assert fortran.flags.f_contiguous and not fortran.flags.c_contiguous  # the layout kept, as numpy keeps it
     before = values.copy()
     convert(values)
     assert_same(values, before)  # the input is left as it was

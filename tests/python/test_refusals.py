@@ -17,7 +17,7 @@ REFUSED_ARGUMENTS = [
     (lambda: q.temp_to_ohms("K", 0), ["temp_to_ohms converts platinum sensors, not K", "PT100 PT200 PT500 PT1000"]),
     (lambda: q.ohms_to_temp("J", 100), ["ohms_to_temp converts platinum sensors, not J"]),
     (lambda: q.temp_to_emf("K", 0, unit="R"), ["unknown unit 'R'", "C F K"]),
-    (lambda: q.temp_to_emf("K", 0, unit="c"), ["unknown unit 'c'"]),
+    (lambda: q.temp_to_emf("K", 0, unit="Q"), ["unknown unit 'Q'"]),
     (lambda: q.emf_to_temp("K", 0, emf_unit="V"), ["unknown emf_unit 'V'", "uV mV"]),
     (lambda: q.sensitivity("K", 0, emf_unit="nV"), ["unknown emf_unit 'nV'"]),
     (lambda: q.emf_to_temp("K", 0, method="poly"), ["unknown method 'poly'", "exact table"]),
