@@ -7,7 +7,7 @@
 # Usage: tool_windows_black_box.sh QUELVARIN
 set -u
 app="$1"
-for tool in xvfb-run Xvfb openbox xdotool xprop; do
+for tool in xvfb-run Xvfb openbox xdotool xprop xwininfo; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 export APP="$app"
@@ -45,9 +45,11 @@ run() {  # screen, scale
     main=$(find_window "^Quelvarin$")
     [ -n "$main" ] || { echo "no main window"; cat "$work/app.log"; finish 1; }
     screen_w=${SCREEN%x*}; screen_h=${SCREEN#*x}
-    # The window with its frame: X Y W H.
+    # The window with its frame: X Y W H. (xwininfo: xdotool adds the frame
+    # to the position it reports once more.)
     outer() {
-      eval "$(xdotool getwindowgeometry --shell "$1")"
+      eval "$(xwininfo -id "$1" | awk "/Absolute upper-left X/ { print \"X=\" \$4 } /Absolute upper-left Y/ { print \"Y=\" \$4 }
+                                      /^ *Width:/ { print \"WIDTH=\" \$2 } /^ *Height:/ { print \"HEIGHT=\" \$2 }")"
       set -- $(xprop -id "$1" _NET_FRAME_EXTENTS | sed "s/.*= //; s/,//g")
       echo $((X - ${1:-0})) $((Y - ${3:-0})) $((WIDTH + ${1:-0} + ${2:-0})) $((HEIGHT + ${3:-0} + ${4:-0}))
     }
@@ -67,7 +69,7 @@ run() {  # screen, scale
       read -r mx my mw mh <<<"$(outer "$main")"
       if [ $((x + w)) -le "$mx" ] || [ "$x" -ge $((mx + mw)) ]; then
         ok "$name opens beside the main window"
-      elif [ $((w + mw)) -le "$screen_w" ]; then
+      elif [ $((mx - w)) -ge 0 ] || [ $((mx + mw + w)) -le "$screen_w" ]; then
         fail "$name at $x+$w covers the main window at $mx+$mw though the screen has room beside it"
       else
         ok "$name cannot lie beside the main window on this screen"
@@ -78,12 +80,14 @@ run() {  # screen, scale
     keys ctrl+k
     sensors=$(find_window "^Calibrated Sensors")
     [ -n "$sensors" ] || { fail "no Calibrated Sensors window"; finish 1; }
+    sleep 0.5  # the frame settles
     check "Calibrated Sensors" "$sensors"
     # Back in the main window, its menu keys are its own.
     activate "$main"
     keys alt+t; keys l
     loop=$(find_window "^Loop Check$")
     if [ -n "$loop" ]; then ok "Alt+T, L in the main window opens Loop Check"; else fail "Alt+T, L opened no Loop Check"; finish 1; fi
+    sleep 0.5
     check "Loop Check" "$loop"
     if xdotool search --onlyvisible --name "^Reference Table - " >/dev/null 2>&1; then
       fail "the keys reached Calibrated Sensors (its table opened)"

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTextLayout>
+#include <QTimer>
 
 #include "window/reference_table_window.h"
 
@@ -43,6 +44,9 @@ QRect AvailableArea(const QWidget* window) {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// How long after showing a window its frame is known.
+constexpr int kFrameSettles = 300;
+
 }  // namespace
 
 QSize FittedToScreen(const QWidget* window, QSize wanted) {
@@ -61,6 +65,23 @@ void PlaceBeside(QWidget* tool, const QWidget* main) {
     const ScreenBox box = PlaceBeside({area.x(), area.y(), area.width(), area.height()},
                                       {at.x(), at.y(), at.width(), at.height()}, outer.width(), outer.height());
     tool->move(box.x, box.y);
+    // The frame the window manager puts around it is known only once it is
+    // shown: then the window is brought wholly onto the screen if it is not.
+    QTimer::singleShot(kFrameSettles, tool, [tool] { KeepOnScreen(tool); });
+}
+
+void KeepOnScreen(QWidget* window) {
+    if (!window->isVisible()) return;
+    const QRect area = AvailableArea(window);
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize room = area.size() - frame;
+    if (window->width() > room.width() || window->height() > room.height()) {
+        window->resize(window->size().boundedTo(room));
+    }
+    const QRect outer = window->frameGeometry();
+    const int x = std::max(area.left(), std::min(outer.x(), area.x() + area.width() - outer.width()));
+    const int y = std::max(area.top(), std::min(outer.y(), area.y() + area.height() - outer.height()));
+    if (x != outer.x() || y != outer.y()) window->move(x, y);
 }
 
 double ContrastRatio(const QColor& a, const QColor& b) {

@@ -59,6 +59,9 @@ int ScreenWidth(const QWidget* window);
 // screen has room, and no larger than the screen: the main window stays in
 // reach while both are open.
 void PlaceBeside(QWidget* tool, const QWidget* main);
+// Moves a shown window, frame and all, onto the screen it is on, made
+// smaller where it is larger than the screen.
+void KeepOnScreen(QWidget* window);
 
 // The paper the technician's locale uses: Letter in the US system, else A4.
 QPageSize LocalPaper();

@@ -431,7 +431,9 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
                     continue;
                 }
                 for (const ProfileProblem& problem : CheckProfile(*partial)) {
-                    if (problem.subrange >= 0 || !where.values.contains(problem.key)) continue;
+                    // Sub-ranges that did not read are missing from it, not absent.
+                    if (problem.subrange >= 0 || problem.key == "subrange" || !where.values.contains(problem.key))
+                        continue;
                     const toml::source_region at = PlaceOf(problem, where);
                     if (flagged.contains({at.begin.line, at.begin.column})) continue;
                     reader.Problem(at, problem.message);
