@@ -27,16 +27,14 @@ std::string DerivedText(double x) { return std::isfinite(x) ? GeneralText(x, 15)
 bool IsCvdAbcKey(std::string_view key) { return key == "A" || key == "B" || key == "C"; }
 bool IsCvdFormKey(std::string_view key) { return key == "alpha" || key == "delta" || key == "beta"; }
 
-// Why `text` is no number: a number beyond what a double holds is too large
-// (or too close to 0), anything else is not a number at all.
+// Why `text` is no number: a number beyond what a double holds is too
+// large, anything else is not a number at all.
 std::string NotANumber(std::string_view text) {
     const std::string_view s = Trim(text);
     double x = 0.0;
     const auto result = std::from_chars(s.data() + (s.starts_with('+') ? 1 : 0), s.data() + s.size(), x);
     if (result.ec == std::errc::result_out_of_range && result.ptr == s.data() + s.size()) {
-        const auto e = s.find_first_of("eE");
-        const bool small = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
-        return small ? " is too close to 0 to be told from it" : " is too large (at most about 1.8e308)";
+        return " is too large (at most about 1.8e308)";
     }
     return " must be a number";
 }
