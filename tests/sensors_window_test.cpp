@@ -559,9 +559,12 @@ private slots:
         QCOMPARE(names(w), (QStringList{"Bench PRT", "PRT 6"}));
         QVERIFY(!w->editor().editing());
 
+        const QSize opened = w->size();
         click(w, "bttAdd");
         find<QComboBox>(w, "cboKind")->setCurrentIndex(static_cast<int>(CurveKind::Its90));
         click(w, "bttAddSubrange");
+        QApplication::processEvents();
+        QCOMPARE(w->size(), opened);  // the wider form scrolls inside; the window keeps its size
         // The chain Tab walks: the next widget that takes focus by Tab.
         QStringList order;
         QWidget* at = find<QLineEdit>(w, "txtIts90Rtpw");

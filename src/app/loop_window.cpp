@@ -242,7 +242,7 @@ QString FrmLoopCheck::AskFileName(const QString& title, const QString& filter, c
     dialog.selectFile(Q(form_.SuggestedFileName(extension)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QString chosen = dialog.selectedFiles().constFirst();
-    const QString path = Q(WithExtension(chosen.toStdString(), extension));
+    QString path = Q(WithExtension(chosen.toStdString(), extension));
     // The dialog asked about replacing the name it was given, not this one.
     if (path != chosen && QFileInfo::exists(path)) {
         QMessageBox box(QMessageBox::Question, title,
