@@ -326,6 +326,18 @@ private slots:
         QVERIFY(QApplication::focusWidget() != grid());
         QCOMPARE(grid()->currentRow(), 1);
 
+        // Enter in a field opens no save dialog.
+        QString stray;
+        QTimer::singleShot(300, this, [&stray] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                stray = dialog->objectName();
+                dialog->reject();
+            }
+        });
+        QTest::keyClick(find<QLineEdit>("txtNotes"), Qt::Key_Return);
+        QTest::qWait(400);
+        QCOMPARE(stray, QString());
+        QVERIFY(loop_->isVisible());
         set("txtTag", "TT 101");
         set("txtDate", "2024-05-02");
         grid()->item(0, kMeasured)->setText("4");

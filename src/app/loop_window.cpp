@@ -204,6 +204,10 @@ FrmLoopCheck::FrmLoopCheck(QWidget* parent, SensorType sensor, const Units& unit
     savePdf_->setObjectName("bttSavePdf");
     print_ = buttons->addButton(QStringLiteral("&Print..."), QDialogButtonBox::ActionRole);
     print_->setObjectName("bttPrint");
+    // Enter in a field opens no save dialog: the buttons are pressed, not defaulted to.
+    for (QAbstractButton* b : buttons->buttons()) {
+        if (auto* push = qobject_cast<QPushButton*>(b)) push->setAutoDefault(false);
+    }
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
