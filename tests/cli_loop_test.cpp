@@ -90,7 +90,7 @@ TEST(CliLoop, Refusals) {
              Case{{"loop", "K", "--span", "0:500", "--measured", "4,8"}, "--measured gives 2 currents for 5 points"},
              Case{{"loop", "K", "--span", "0:500", "--limit", "0.5"}, "--limit needs --measured"},
              Case{{"loop", "K", "--span", "0:500", "--measured", "4,8,12,16,20", "--limit", "-1"},
-                  "--limit: the limit '-1' is not a number of % of span at or above 0"},
+                  "--limit: the limit must be 0 % of span or more"},
              Case{{"loop", "PT100", "--span", "0:500", "--emf-unit", "mV"}, "--emf-unit applies to thermocouples only"},
              Case{{"loop", "PT100", "--span", "0:500", "--ref-junction", "20"},
                   "--ref-junction applies to thermocouples only"},

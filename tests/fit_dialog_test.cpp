@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +142,51 @@ private slots:
         QVERIFY2(find<QLabel>("lblFitProblem")->text().contains("last digit of the readings at"),
                  qPrintable(find<QLabel>("lblFitProblem")->text()));
         QVERIFY(!find<QPushButton>("bttSaveProfile")->isEnabled());
+    }
+
+    // A heading pasted with the points is passed over; Delete empties the
+    // selected cells.
+    void headingRowSkippedAndDeleteClears() {
+        paste("Temperature\tResistance\n-100\t60.2561\n0\t100.0021\n100\t138.5102\n200\t175.8611\n");
+        click("bttFit");
+        QCOMPARE(find<QLabel>("lblFitProblem")->text(), QString());
+        QVERIFY(find<QPlainTextEdit>("txtFitResult")->toPlainText().contains("r0 = 100.0021"));
+
+        auto* table = find<QTableWidget>("tblFitPoints");
+        table->setFocus();
+        table->clearSelection();
+        table->setRangeSelected(QTableWidgetSelectionRange(3, 0, 4, 1), true);
+        QTest::keyClick(table, Qt::Key_Delete);
+        for (int r = 3; r <= 4; ++r) {
+            for (int c = 0; c < 2; ++c) QVERIFY(!table->item(r, c) || table->item(r, c)->text().isEmpty());
+        }
+        QCOMPARE(table->item(2, 1)->text(), QString("100.0021"));
+        QVERIFY(!find<QPushButton>("bttSaveProfile")->isEnabled());  // the fit shown no longer holds
+    }
+
+    // At 14 pt the points open with every row in view, no blank band above
+    // them, and room for the coefficients and residuals below.
+    void pointsAndResultsInViewAt14pt() {
+        dialog_.reset();
+        const QFont before = QApplication::font();
+        QFont big = before;
+        big.setPointSizeF(14);
+        QApplication::setFont(big);
+        dialog_ = std::make_unique<FitDialog>(nullptr, TemperatureUnit::Celsius, DefaultSensorsPath());
+        dialog_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        auto* table = find<QTableWidget>("tblFitPoints");
+        QVERIFY(table->rowViewportPosition(7) + table->rowHeight(7) <= table->viewport()->height());
+        // The cvd options are one note: the table starts just below it.
+        auto* options = find<QWidget>("stkFitOptions");
+        const int gap = table->mapTo(dialog_.get(), QPoint(0, 0)).y() -
+                        (options->mapTo(dialog_.get(), QPoint(0, 0)).y() + options->height());
+        QVERIFY2(gap < 30, qPrintable(QString::number(gap)));
+        auto* result = find<QPlainTextEdit>("txtFitResult");
+        QVERIFY(result->viewport()->height() >= result->fontMetrics().lineSpacing() * 9);
+        QVERIFY(dialog_->screen()->availableGeometry().contains(dialog_->frameGeometry()));
+        dialog_.reset();
+        QApplication::setFont(before);
     }
 
     void its90TakesFixedPointsByName() {

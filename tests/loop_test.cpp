@@ -157,8 +157,8 @@ TEST(LoopCheck, PointsAndLimitsAsTyped) {
     EXPECT_EQ(ParseLimit("0,5").percent, 0.5);
     EXPECT_FALSE(ParseLimit("").percent);
     EXPECT_EQ(ParseLimit("").problem, "");
-    EXPECT_EQ(ParseLimit("-1").problem, "the limit '-1' is not a number of % of span at or above 0");
-    EXPECT_EQ(ParseLimit("x").problem, "the limit 'x' is not a number of % of span at or above 0");
+    EXPECT_EQ(ParseLimit("-1").problem, "the limit must be 0 % of span or more");
+    EXPECT_EQ(ParseLimit("x").problem, "the limit 'x' is not a number");
 }
 
 // ---- Measured currents
@@ -292,7 +292,7 @@ TEST(LoopForm, FieldsAsTypedAndCurrentsKeptByRow) {
           {&LoopForm::SetJunction, "101",
            "Reference junction: 101 °C is outside the range: enter a temperature from "
            "-50 to 100 °C, to 0.1 °C"},
-          {&LoopForm::SetLimit, "-2", "Limit: the limit '-2' is not a number of % of span at or above 0"}}) {
+          {&LoopForm::SetLimit, "-2", "Limit: the limit must be 0 % of span or more"}}) {
         LoopForm f(S::K, kCelsius, 0.0);
         f.SetUrv("500");
         (f.*field)(text);

@@ -4,12 +4,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +56,38 @@ private:
                 box->accept();
             }
         });
+    }
+
+    // Answers every message box with `button` while it lives, counting them
+    // and keeping the object name of the last.
+    struct Answerer {
+        QTimer timer;
+        int count = 0;
+        QString name;
+        explicit Answerer(QMessageBox::StandardButton button) {
+            timer.setInterval(5);
+            QObject::connect(&timer, &QTimer::timeout, [this, button] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    ++count;
+                    name = box->objectName();
+                    box->button(button)->click();
+                }
+            });
+            timer.start();
+        }
+    };
+
+    // Opens the measured cell of `row`, types `typed` over it and ends the
+    // edit with `key`; waits until the editor is gone.
+    void editMeasured(int row, const QString& typed, Qt::Key key) {
+        grid()->setCurrentCell(row, kMeasured);
+        grid()->editItem(grid()->item(row, kMeasured));
+        auto* editor = grid()->findChild<QLineEdit*>("txtMeasured");
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, key);
+        QTRY_VERIFY(!grid()->findChild<QLineEdit*>("txtMeasured"));
     }
 
 private slots:
@@ -182,6 +221,200 @@ private slots:
         QVERIFY(!loop_->SavePdf(refused));
         QVERIFY2(shown.contains(refused), qPrintable(shown));
         QVERIFY(!QFile::exists(refused));
+    }
+
+    // Esc ends an edit with the cell as it was; the row, the overall line
+    // and the CSV judge what the cell shows, never the figure cancelled.
+    void escapeRestoresTheCellEverywhereItShows() {
+        set("txtUrv", "500");
+        set("txtLimit", "0.25");
+        editMeasured(1, "8.1", Qt::Key_Escape);
+        QCOMPARE(cell(1, kMeasured), QString());
+        QCOMPARE(cell(1, kError), QString());
+        QCOMPARE(cell(1, kResult), QString());
+        QCOMPARE(find<QLabel>("lblOverall")->text(), QString());
+        QVERIFY(!QString::fromStdString(loop_->form().CsvText()).contains("8.100"));
+
+        editMeasured(1, "8.04", Qt::Key_Return);
+        QCOMPARE(cell(1, kError), QString("0.25"));
+        editMeasured(1, "8.1", Qt::Key_Escape);
+        QCOMPARE(cell(1, kMeasured), QString("8.04"));
+        QCOMPARE(cell(1, kError), QString("0.25"));
+        QCOMPARE(cell(1, kResult), QString("pass"));
+        QCOMPARE(find<QLabel>("lblOverall")->text(), QString("Overall: incomplete: 1 of 5 rows measured"));
+        QVERIFY(QString::fromStdString(loop_->form().CsvText()).contains(",8.040,0.25,"));
+    }
+
+    // Currents, tag or notes not yet saved: closing asks, once, by Esc, by
+    // the main window's closing, and not again after a save.
+    void closingAsksBeforeUnsavedInputIsLost() {
+        set("txtDate", "2024-05-02");
+        {
+            Answerer none(QMessageBox::Cancel);
+            loop_->close();  // nothing typed: nothing to lose
+            QCOMPARE(none.count, 0);
+        }
+        main_->findChild<QAction*>("actLoopCheck")->trigger();
+        loop_ = main_->loopWindow();
+        set("txtTag", "TT-7");
+        grid()->item(0, kMeasured)->setText("4");
+        {
+            Answerer cancel(QMessageBox::Cancel);
+            QTest::keyClick(loop_, Qt::Key_Escape);
+            QCOMPARE(cancel.count, 1);
+            QCOMPARE(cancel.name, QString("msgLoopUnsaved"));
+            QVERIFY(loop_->isVisible());
+            main_->close();
+            QCOMPARE(cancel.count, 2);
+            QVERIFY(main_->isVisible());
+            QVERIFY(loop_->isVisible());
+        }
+        QTemporaryDir dir;
+        QVERIFY(loop_->SaveCsv(dir.filePath("tt7.csv")));
+        {
+            Answerer none(QMessageBox::Cancel);
+            QTest::keyClick(loop_, Qt::Key_Escape);
+            QCOMPARE(none.count, 0);
+            QTRY_VERIFY(!main_->loopWindow());
+        }
+        main_->findChild<QAction*>("actLoopCheck")->trigger();
+        loop_ = main_->loopWindow();
+        set("txtNotes", "shield grounded at panel end only");
+        {
+            Answerer discard(QMessageBox::Discard);
+            main_->close();
+            QCOMPARE(discard.count, 1);
+            QVERIFY(!main_->isVisible());
+            QTRY_VERIFY(!main_->loopWindow());
+        }
+    }
+
+    // A long Notes field wraps and the record goes on to a second page:
+    // every word of it is in the PDF.
+    void longNotesWrapOntoASecondPage() {
+        set("txtUrv", "500");
+        QStringList points;
+        for (int i = 0; i <= 40; ++i) points << QString::number(i * 2.5);
+        set("txtPoints", points.join(','));
+        QStringList words;
+        for (int i = 0; i < 700; ++i) words << QStringLiteral("w%1").arg(i);
+        set("txtNotes", words.join(' '));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("long.pdf");
+        QVERIFY(loop_->SavePdf(pdf));
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {pdf, "-"});
+        if (!pdftotext.waitForFinished(20000) || pdftotext.exitCode() != 0) QSKIP("pdftotext is not installed");
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QStringList read = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        for (const QString& word : words) QVERIFY2(read.contains(word), qPrintable(word));
+        QVERIFY2(text.count('\f') >= 2, "one page");
+        QVERIFY(text.contains("Overall result"));
+        QVERIFY(text.contains("Signature"));
+    }
+
+    // Tab leaves the table for the next control; the arrows move in it.
+    // Save as CSV offers TAG-DATE.csv and adds the extension to a bare name.
+    void tabLeavesTheTableAndSaveOffersAName() {
+        loop_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(loop_));
+        grid()->setFocus();
+        grid()->setCurrentCell(0, kMeasured);
+        QTest::keyClick(grid(), Qt::Key_Down);
+        QCOMPARE(grid()->currentRow(), 1);
+        QTest::keyClick(grid(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != grid());
+        QCOMPARE(grid()->currentRow(), 1);
+
+        // Enter in a field opens no save dialog.
+        QString stray;
+        QTimer::singleShot(300, this, [&stray] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                stray = dialog->objectName();
+                dialog->reject();
+            }
+        });
+        QTest::keyClick(find<QLineEdit>("txtNotes"), Qt::Key_Return);
+        QTest::qWait(400);
+        QCOMPARE(stray, QString());
+        QVERIFY(loop_->isVisible());
+        set("txtTag", "TT 101");
+        set("txtDate", "2024-05-02");
+        grid()->item(0, kMeasured)->setText("4");
+        QTemporaryDir dir;
+        QString offered;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialog->selectFile(dir.filePath("loopcheck"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        find<QPushButton>("bttSaveCsv")->click();
+        QCOMPARE(offered, QString("TT-101-2024-05-02.csv"));
+        QVERIFY(QFile::exists(dir.filePath("loopcheck.csv")));
+        QVERIFY(!QFile::exists(dir.filePath("loopcheck")));
+        QVERIFY(!loop_->form().unsaved());
+    }
+
+    // At 14 pt and in a dark Fusion theme every figure, heading and verdict
+    // is whole, and the table needs no scroll bar beside the main window.
+    void nothingCutAtLargeFontOrDarkTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("14 pt") << false;
+        QTest::newRow("dark Fusion") << true;
+    }
+    void nothingCutAtLargeFontOrDarkTheme() {
+        QFETCH(bool, dark);
+        main_.reset();
+        const QFont before = QApplication::font();
+        const QPalette palette = QApplication::palette();
+        const QString style = QApplication::style()->name();
+        QFont big = before;
+        if (dark) {
+            QApplication::setStyle(QStyleFactory::create("Fusion"));
+            QPalette p;
+            p.setColor(QPalette::Window, QColor(53, 53, 53));
+            p.setColor(QPalette::WindowText, Qt::white);
+            p.setColor(QPalette::Base, QColor(35, 35, 35));
+            p.setColor(QPalette::Text, Qt::white);
+            QApplication::setPalette(p);
+        } else {
+            big.setPointSizeF(14);
+            QApplication::setFont(big);
+        }
+        init();
+        set("txtUrv", "500");
+        const char* measured[] = {"4", "8.1", "12.06", "3.7", "21"};
+        for (int row = 0; row < 5; ++row) grid()->item(row, kMeasured)->setText(measured[row]);
+        QTRY_VERIFY(loop_->isVisible());
+        QApplication::processEvents();
+        for (int row = 0; row < grid()->rowCount(); ++row) {
+            for (int c = 0; c < grid()->columnCount(); ++c) {
+                const QTableWidgetItem* item = grid()->item(row, c);
+                QFont f = item->font();
+                const int needed = QFontMetrics(f).horizontalAdvance(item->text());
+                QVERIFY2(grid()->columnWidth(c) >= needed, qPrintable(item->text()));
+            }
+        }
+        QCOMPARE(cell(1, kError), QString("0.62"));
+        for (int c = 0; c < grid()->columnCount(); ++c) {
+            const QString heading = grid()->horizontalHeaderItem(c)->text();
+            for (const QString& line : heading.split('\n')) {
+                QVERIFY2(grid()->columnWidth(c) >= grid()->fontMetrics().horizontalAdvance(line), qPrintable(line));
+            }
+        }
+        // The window is never wider than the screen; where the screen has
+        // room for every column, the table needs no scroll bar.
+        int columns = 0;
+        for (int c = 0; c < grid()->columnCount(); ++c) columns += grid()->columnWidth(c);
+        const int room = loop_->screen()->availableGeometry().width();
+        QVERIFY(loop_->frameGeometry().width() <= room);
+        if (columns + 100 < room) QTRY_COMPARE(grid()->horizontalScrollBar()->maximum(), 0);
+        main_.reset();
+        QApplication::setFont(before);
+        QApplication::setPalette(palette);
+        if (dark) QApplication::setStyle(style);
     }
 
     // The main window's status bar shows the sensitivity after each

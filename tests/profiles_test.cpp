@@ -204,6 +204,29 @@ TEST(Profiles, EveryProblemOfAFileIsReported) {
     EXPECT_EQ(read.problems[1].line, 7);
 }
 
+// A value missing or unread in one table hides none of the others' or its
+// own other problems: a file is corrected in one round.
+TEST(Profiles, AFilesProblemsComeInOneRound) {
+    const SensorsRead read = ParseSensorsText(
+        "[[sensor]]\nname = \"K\"\nkind = \"cvd\"\nr0 = -100\nA = 3.9e-3\nB = -5.7e-7\n\n"
+        "[[sensor]]\nname = \"S1\"\nkind = \"its90\"\nrtpw = 25\n[[sensor.subrange]]\nnumber = 12\na = 0\n\n"
+        "[[sensor]]\nname = \"s1\"\nkind = \"beta\"\nr0 = 10000\nt0 = 25\nbeta = 3950\n\n"
+        "[[sensor]]\nname = \"x\"\nkind = \"cvd\"\nr0 = \"abc\"\nA = 3.9e-3\nB = -5.7e-7\nC = 0\n",
+        "f");
+    std::vector<std::string> texts;
+    for (const FileProblem& p : read.problems) texts.push_back(p.text());
+    const std::vector<std::string> expected = {"missing C",
+                                               "built-in sensor type K",
+                                               "r0 must be above 0",
+                                               "from 4 to 11",
+                                               "already the name of the sensor on line 8",
+                                               "r0 must be a number"};
+    ASSERT_EQ(texts.size(), expected.size()) << ::testing::PrintToString(texts);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NE(texts[i].find(expected[i]), std::string::npos) << texts[i];
+    }
+}
+
 TEST(Profiles, EveryKindStartsFromCoefficientsThatServe) {
     for (CurveKind kind : kCurveKinds) {
         const Profile p{"new", "", std::nullopt, DefaultCalibration(kind)};

@@ -34,6 +34,32 @@ TEST(ProfileFormTest, GivesBackExactlyTheProfileItShows) {
     }
 }
 
+// Messages name a field by its label on the form, and a number beyond a
+// double's range is said to be too large, not no number.
+TEST(ProfileFormTest, MessagesUseTheFormsLabels) {
+    struct Case {
+        CurveKind kind;
+        FieldId field;
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c : {Case{CurveKind::Cvd, {"r0"}, "0", "R0 must be above 0"},
+                          Case{CurveKind::Cvd, {"r0"}, "1e999", "R0 is too large (at most about 1.8e308)"},
+                          Case{CurveKind::Cvd, {"A"}, "-1e999", "A is too large (at most about 1.8e308)"},
+                          Case{CurveKind::Cvd, {"alpha"}, "0", "\u03B1 must not be 0"},
+                          Case{CurveKind::Cvd, {"beta"}, "x", "\u03B2 must be a number"},
+                          Case{CurveKind::Its90, {"rtpw"}, "-25", "Rtpw must be above 0"},
+                          Case{CurveKind::Beta, {"beta"}, "0", "\u03B2 must not be 0"},
+                          Case{CurveKind::Beta, {"r0"}, "abc", "R0 must be a number"}}) {
+        ProfileForm form(c.kind);
+        form.SetText({"name"}, "P");
+        form.SetText(c.field, c.text);
+        const FieldProblems problems = form.problems({});
+        ASSERT_TRUE(problems.contains(c.field)) << c.text;
+        EXPECT_EQ(problems.at(c.field), c.message);
+    }
+}
+
 TEST(ProfileFormTest, CvdFormsFollowEachOtherAndTheTypedOneIsKept) {
     ProfileForm form(CurveKind::Cvd);
     form.SetText({"name"}, "PRT 3");
@@ -45,7 +71,7 @@ TEST(ProfileFormTest, CvdFormsFollowEachOtherAndTheTypedOneIsKept) {
     EXPECT_EQ(form.text({"B"}), "-5.775825e-07");
     form.SetText({"delta"}, "1.5x");  // the other side waits for a number
     EXPECT_EQ(form.text({"A"}), "");
-    EXPECT_EQ(form.problems({}).at({"delta"}), "delta must be a number");
+    EXPECT_EQ(form.problems({}).at({"delta"}), "\u03B4 must be a number");
     form.SetText({"delta"}, "1.5");
     const auto p = form.profile();
     ASSERT_TRUE(p);

@@ -1,7 +1,9 @@
 // The Calibrated Sensors window driven through its real widgets, on the
 // offscreen platform, with the configuration folder in a temporary folder.
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +27,22 @@
 using namespace quelvarin;
 
 namespace {
+
+// One thermocouple and one thermistor whose figure at -55 °C is the widest.
+constexpr const char* kToolFile = R"([[sensor]]
+name = "TC K-12"
+kind = "thermocouple"
+range = [0.0, 1000.0]
+type = "K"
+deviation = [0.0, 0.04]
+
+[[sensor]]
+name = "NTC 10k lot 3"
+kind = "steinhart-hart"
+A = 1.129148e-3
+B = 2.34125e-4
+C = 8.76741e-8
+)";
 
 constexpr const char* kBenchFile = R"(# Sensors of bench 2: kept by hand, comments and all.
 
@@ -105,6 +125,28 @@ private:
         box->setCurrentIndex(at);
         type(w, "txtEntry", entry);
         return text(w, "txtConverted");
+    }
+
+    // Answers every message box with `button` while it lives, counting them.
+    struct Answerer {
+        QTimer timer;
+        int count = 0;
+        explicit Answerer(QMessageBox::StandardButton button) {
+            timer.setInterval(5);
+            QObject::connect(&timer, &QTimer::timeout, [this, button] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    ++count;
+                    box->button(button)->click();
+                }
+            });
+            timer.start();
+        }
+    };
+    static void select(QWidget* w, const QString& name) {
+        auto* list = find<QListWidget>(w, "lstProfiles");
+        const auto found = list->findItems(name, Qt::MatchExactly);
+        if (found.isEmpty()) qFatal("no profile %s", qPrintable(name));
+        list->setCurrentItem(found.first());
     }
 
 private slots:
@@ -238,11 +280,15 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("message");
         QTest::newRow("R0 zero") << QStringList{"txtCvdR0=0"} << "lblProblemCvdR0"
-                                 << "r0 must be above 0";
+                                 << "R0 must be above 0";
         QTest::newRow("R0 not a number") << QStringList{"txtCvdR0=1O0"} << "lblProblemCvdR0"
-                                         << "r0 must be a number";
+                                         << "R0 must be a number";
+        QTest::newRow("R0 too large") << QStringList{"txtCvdR0=1e999"} << "lblProblemCvdR0"
+                                      << "R0 is too large";
         QTest::newRow("alpha zero") << QStringList{"txtCvdAlpha=0"} << "lblProblemCvdAlpha"
-                                    << "alpha must not be 0";
+                                    << QString::fromUtf8("α must not be 0");
+        QTest::newRow("beta model's beta") << QStringList{"cboKind=4", "txtBetaBeta=0"} << "lblProblemBetaBeta"
+                                           << QString::fromUtf8("β must not be 0");
         QTest::newRow("built-in name") << QStringList{"txtName=Pt-100"} << "lblProblemName"
                                        << "is the built-in sensor PT-100";
         QTest::newRow("name taken, other case") << QStringList{"txtName=bench prt"} << "lblProblemName"
@@ -264,7 +310,13 @@ private slots:
         SensorsWindow* w = open();
         click(w, "bttAdd");
         type(w, "txtName", "PRT 9");
-        for (const QString& entry : typed) type(w, entry.section('=', 0, 0), entry.section('=', 1));
+        for (const QString& entry : typed) {
+            if (entry.startsWith("cbo")) {
+                find<QComboBox>(w, entry.section('=', 0, 0))->setCurrentIndex(entry.section('=', 1).toInt());
+            } else {
+                type(w, entry.section('=', 0, 0), entry.section('=', 1));
+            }
+        }
         const QString shown = problem(w, label) + problem(w, "lblProblemProfile");
         QVERIFY2(shown.contains(message), qPrintable(shown));
         QVERIFY(!find<QPushButton>(w, "bttApply")->isEnabled());
@@ -409,6 +461,149 @@ private slots:
         main_->close();
         QVERIFY(!main_->isVisible());
         QVERIFY(readFile().contains("name = \"PRT 5\""));
+    }
+
+    // Quitting with an edit open asks once; after Discard every window goes,
+    // so the program ends.
+    void quittingAsksOnce() {
+        SensorsWindow* w = open();
+        click(w, "bttAdd");
+        type(w, "txtName", "PRT 5");
+        main_->findChild<QAction*>("actLoopCheck")->trigger();
+        Answerer discard(QMessageBox::Discard);
+        main_->close();
+        QCOMPARE(discard.count, 1);
+        QVERIFY(!main_->isVisible());
+        QTRY_VERIFY(!main_->sensorsWindow());
+        for (QWidget* top : QApplication::topLevelWidgets()) QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
+        QCOMPARE(discard.count, 1);
+    }
+
+    // The tool windows are windows of their own, not dialogs over the main
+    // window; the conversion shows the junction it uses; the table follows
+    // the main window's unit and copies what is selected.
+    void toolWindowsFollowTheMainWindow() {
+        writeFile(kToolFile);
+        SensorsWindow* w = open();
+        QCOMPARE(w->windowType(), Qt::Window);
+        select(w, "TC K-12");
+        auto* junction = find<QLabel>(w, "lblConversionJunction");
+        QVERIFY(junction->isVisibleTo(w));
+        QCOMPARE(junction->text(), QString::fromUtf8("Ref. junction 0 °C (the main window's)"));
+        click(w, "bttTable");
+        ProfileTableWindow* table = w->tableWindow();
+        QVERIFY(table && table->isVisible());
+        QCOMPARE(table->windowType(), Qt::Window);
+        auto* grid = find<QTableWidget>(table, "grdProfileTable");
+        QCOMPARE(grid->item(0, 0)->text(), QString::fromUtf8("°C"));
+        QTest::mouseClick(main_->findChild<QRadioButton*>("optFahr"), Qt::LeftButton);
+        QCOMPARE(junction->text(), QString::fromUtf8("Ref. junction 32 °F (the main window's)"));
+        QCOMPARE(grid->item(0, 0)->text(), QString::fromUtf8("°F"));
+        QVERIFY(find<QLabel>(table, "lblProfileTableHeader")->text().contains(QString::fromUtf8("°F")));
+
+        grid->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 2), true);
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QStringList expected;
+        for (int r = 1; r <= 2; ++r) {
+            expected << QStringList{grid->item(r, 0)->text(), grid->item(r, 1)->text(), grid->item(r, 2)->text()}.join(
+                '\t');
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected.join('\n') + '\n');
+        // No band of nothing beside the columns.
+        int columns = 0;
+        for (int c = 0; c < grid->columnCount(); ++c) columns += grid->columnWidth(c);
+        QVERIFY(grid->viewport()->width() - columns < grid->columnWidth(1));
+        table->close();
+
+        select(w, "NTC 10k lot 3");
+        QCOMPARE(find<QLabel>(w, "lblConversionJunction")->isVisibleTo(w), false);
+        // A decimal comma reads as the point.
+        QCOMPARE(convert(w, QString::fromUtf8("°F to Ω"), "-67,0"), convert(w, QString::fromUtf8("°F to Ω"), "-67.0"));
+        close(w);
+        QTest::mouseClick(main_->findChild<QRadioButton*>("optCent"), Qt::LeftButton);
+    }
+
+    // A file that cannot be read shows no problem of an empty form; the
+    // status counts what the list holds after Duplicate and Apply.
+    void formSaysTheRightThingOnce() {
+        writeFile("[[sensor]]\nname = \"PRT 1\"\nkind = \"cvd\"\nr0 = 100.0\n");
+        SensorsWindow* w = open();
+        QCOMPARE(problem(w, "lblProblemName"), QString());
+        close(w);
+        writeFile(kToolFile);
+        w = open();
+        QCOMPARE(find<QLabel>(w, "lblSensorsStatus")->text(), QString("2 profiles."));
+        click(w, "bttDuplicate");
+        click(w, "bttApply");
+        QCOMPARE(names(w).size(), 3);
+        QCOMPARE(find<QLabel>(w, "lblSensorsStatus")->text(), QString("3 profiles."));
+        click(w, "bttRemove");
+        QCOMPARE(find<QLabel>(w, "lblSensorsStatus")->text(), QString("2 profiles."));
+        Answerer discard(QMessageBox::Discard);
+        close(w);
+    }
+
+    // In view mode the fields look read-only; Enter applies an edit; Tab
+    // runs through the sub-ranges in the order they stand.
+    void keyboardFollowsTheForm() {
+        writeFile(kBenchFile);
+        SensorsWindow* w = open();
+        auto* name = find<QLineEdit>(w, "txtName");
+        QVERIFY(name->isReadOnly());
+        QCOMPARE(name->palette().color(QPalette::Base), w->palette().color(QPalette::Window));
+        click(w, "bttAdd");
+        QVERIFY(!name->isReadOnly());
+        QVERIFY(name->palette().color(QPalette::Base) != w->palette().color(QPalette::Window));
+        type(w, "txtName", "PRT 6");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(names(w), (QStringList{"Bench PRT", "PRT 6"}));
+        QVERIFY(!w->editor().editing());
+
+        const QSize opened = w->size();
+        click(w, "bttAdd");
+        find<QComboBox>(w, "cboKind")->setCurrentIndex(static_cast<int>(CurveKind::Its90));
+        click(w, "bttAddSubrange");
+        QApplication::processEvents();
+        QCOMPARE(w->size(), opened);  // the wider form scrolls inside; the window keeps its size
+        // The chain Tab walks: the next widget that takes focus by Tab.
+        QStringList order;
+        QWidget* at = find<QLineEdit>(w, "txtIts90Rtpw");
+        QApplication::processEvents();  // the new rows show on the next turn
+        while (order.size() < 4) {
+            at = at->nextInFocusChain();
+            if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(w) && at->isEnabled()) order << at->objectName();
+        }
+        QCOMPARE(order.first(), QString("cboIts90Number0"));
+        QVERIFY(!order.contains("scrSensorsBody"));
+        QVERIFY2(order[1].startsWith("txtIts90") && order[1].endsWith("0"), qPrintable(order.join(' ')));
+        Answerer discard(QMessageBox::Discard);
+        click(w, "bttCancel");
+        close(w);
+    }
+
+    // At 14 pt the widest figure is whole and the window, frame and all,
+    // stays on the screen with its buttons; the body scrolls inside.
+    void nothingCutAndOnTheScreenAt14pt() {
+        const QFont before = QApplication::font();
+        QFont big = before;
+        big.setPointSizeF(14);
+        QApplication::setFont(big);
+        writeFile(kToolFile);
+        SensorsWindow* w = open();
+        select(w, "NTC 10k lot 3");
+        const QString figure = convert(w, QString::fromUtf8("°C to Ω"), "-55");
+        QCOMPARE(figure, QString("962390.9754"));
+        auto* converted = find<QLineEdit>(w, "txtConverted");
+        QVERIFY(converted->width() >= converted->fontMetrics().horizontalAdvance(figure) + 8);
+        const QRect screen = w->screen()->availableGeometry();
+        QVERIFY2(screen.contains(w->frameGeometry()), qPrintable(QString("%1x%2").arg(w->width()).arg(w->height())));
+        for (const char* button : {"bttClose", "bttSave", "bttReload"}) {
+            auto* b = find<QPushButton>(w, button);
+            QVERIFY2(w->rect().contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size())), button);
+        }
+        QVERIFY(find<QScrollArea>(w, "scrSensorsBody"));
+        close(w);
+        QApplication::setFont(before);
     }
 
     void everyControlIsNamedAndFitWaitsForItsDialog() {

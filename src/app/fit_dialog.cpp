@@ -15,10 +15,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "app/qt_helpers.h"
 #include "fit/fit.h"
@@ -48,6 +51,13 @@ QString KindCaption(CurveKind kind) {
         case CurveKind::Beta: return QStringLiteral("\u03B2 model (thermistor)");
     }
     return {};
+}
+
+// A row that holds no digit at all is a heading pasted with the points
+// ("Temperature, Resistance"), not a point.
+bool IsHeading(const std::string& where, const std::string& value) {
+    auto digitless = [](const std::string& s) { return s.find_first_of("0123456789") == std::string::npos; };
+    return digitless(where) && digitless(value);
 }
 
 QLabel* Note(const QString& text, QWidget* parent) {
@@ -150,6 +160,10 @@ FitDialog::FitDialog(QWidget* parent, TemperatureUnit unit, std::string sensorsP
                        "temperature, then reading"));
     points_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     points_->installEventFilter(this);
+    // All the rows it opens with in view, with room for a scroll bar.
+    points_->setMinimumHeight(points_->horizontalHeader()->sizeHint().height() +
+                              points_->verticalHeader()->defaultSectionSize() * kInitialRows +
+                              2 * points_->frameWidth() + points_->horizontalScrollBar()->sizeHint().height());
     layout->addWidget(points_, 1);
 
     auto* tableButtons = new QHBoxLayout;
@@ -182,6 +196,8 @@ FitDialog::FitDialog(QWidget* parent, TemperatureUnit unit, std::string sensorsP
     result_->setReadOnly(true);
     result_->setLineWrapMode(QPlainTextEdit::NoWrap);
     result_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The coefficients and a few residual lines in view at any font size.
+    result_->setMinimumHeight(result_->fontMetrics().lineSpacing() * 10 + 2 * result_->frameWidth() + 8);
     layout->addWidget(result_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -215,7 +231,7 @@ FitDialog::FitDialog(QWidget* parent, TemperatureUnit unit, std::string sensorsP
         save_->setEnabled(false);
     });
     KindChanged();
-    resize(720, 640);
+    resize(FittedToScreen(parent, sizeHint().expandedTo(QSize(720, 0))));
 }
 
 const std::optional<Profile>& FitDialog::savedProfile() const { return saved_; }
@@ -227,6 +243,12 @@ bool FitDialog::eventFilter(QObject* watched, QEvent* event) {
             PasteRows();
             return true;
         }
+        // Delete empties the selected cells, as in a spreadsheet (an open
+        // editor takes its keys itself).
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && key->modifiers() == Qt::NoModifier) {
+            for (QTableWidgetItem* item : points_->selectedItems()) item->setText(QString());
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -234,6 +256,12 @@ bool FitDialog::eventFilter(QObject* watched, QEvent* event) {
 void FitDialog::KindChanged() {
     const auto kind = KindFromName(kind_->currentData().toString().toStdString()).value_or(CurveKind::Cvd);
     options_->setCurrentIndex(kind_->currentIndex());
+    // Only the page shown asks for room: no blank band above the points.
+    for (int i = 0; i < options_->count(); ++i) {
+        const auto policy = i == options_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        options_->widget(i)->setSizePolicy(policy, policy);
+    }
+    options_->adjustSize();
     QString reading = QStringLiteral("Resistance (\u03A9)");
     if (kind == CurveKind::Thermocouple) reading = QStringLiteral("EMF (\u00B5V)");
     if (kind == CurveKind::Its90 && !resistance_->isChecked()) reading = QStringLiteral("W");
@@ -299,6 +327,7 @@ void FitDialog::FitPoints() {
         if (!t0) return;
         request.t0 = ToCelsius(*t0, unit_);
     }
+    bool first = true;
     for (int row = 0; row < points_->rowCount(); ++row) {
         auto cell = [&](int column) {
             const QTableWidgetItem* item = points_->item(row, column);
@@ -307,6 +336,7 @@ void FitDialog::FitPoints() {
         const std::string where = cell(0);
         const std::string value = cell(1);
         if (where.empty() && value.empty()) continue;
+        if (std::exchange(first, false) && IsHeading(where, value)) continue;
         if (where.empty() || value.empty()) {
             ShowProblem(QStringLiteral("Row %1: give both the temperature and the reading").arg(row + 1));
             return;

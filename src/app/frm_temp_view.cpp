@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -517,6 +518,7 @@ void FrmTempView::Refresh() {
     exactNotice_->setText(Q(model_.exactInverseNotice()));
     // An open reference table shows the units and junction of this window.
     if (table_) table_->Follow(model_.units(), model_.referenceJunction());
+    if (sensors_) sensors_->FollowMainWindow();
     for (auto& [m, option] : modeOptions_) {
         const QSignalBlocker block(option);
         option->setChecked(model_.mode() == m);
@@ -580,6 +582,7 @@ void FrmTempView::ShowSensorsWindow() {
         sensors_ = new SensorsWindow(this, path, true, [this] {
             return ConversionUnits{model_.units(), model_.referenceJunction()};
         });
+        PlaceBeside(sensors_, this);
     }
     sensors_->show();
     sensors_->raise();
@@ -587,7 +590,10 @@ void FrmTempView::ShowSensorsWindow() {
 }
 
 void FrmTempView::ShowLoopWindow() {
-    if (!loop_) loop_ = new FrmLoopCheck(this, model_.sensor(), model_.units(), model_.referenceJunction());
+    if (!loop_) {
+        loop_ = new FrmLoopCheck(this, model_.sensor(), model_.units(), model_.referenceJunction());
+        PlaceBeside(loop_, this);
+    }
     loop_->show();
     loop_->raise();
     loop_->activateWindow();
@@ -665,6 +671,19 @@ void FrmTempView::ColourNotice() {
     notice.setColor(QPalette::WindowText, NoticeColour(palette()));
     junctionNotice_->setPalette(notice);
     exactNotice_->setPalette(notice);
+}
+
+void FrmTempView::closeEvent(QCloseEvent* event) {
+    if ((sensors_ && !sensors_->MayDiscard()) || (loop_ && !loop_->MayDiscard())) {
+        event->ignore();
+        return;
+    }
+    if (sensors_) sensors_->CloseDiscarding();
+    if (loop_) loop_->CloseDiscarding();
+    for (QWidget* other : std::initializer_list<QWidget*>{table_, references_, about_}) {
+        if (other) other->close();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void FrmTempView::showEvent(QShowEvent* event) {

@@ -61,6 +61,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Asks once for each tool window with unsaved input, then closes them
+    // with this one, so the program ends.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* BuildCentral();

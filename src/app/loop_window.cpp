@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -25,6 +28,7 @@
 #include "app/qt_helpers.h"
 #include "files/user_file.h"
 #include "version.h"
+#include "window/reference_table_window.h"
 
 namespace quelvarin {
 
@@ -70,6 +74,30 @@ QStringList TwoLines(const QFontMetrics& metrics, const QString& text) {
     return best;
 }
 
+// `text` broken between words into lines no wider than `width`; a word
+// wider than that is broken where it must be.
+QStringList WrappedLines(const QFontMetrics& metrics, const QString& text, int width) {
+    QStringList lines;
+    QString current;
+    for (const QString& word : text.split(' ')) {
+        const QString tried = current.isEmpty() ? word : current + ' ' + word;
+        if (metrics.horizontalAdvance(tried) <= width) {
+            current = tried;
+            continue;
+        }
+        if (!current.isEmpty()) lines << current;
+        current = word;
+        while (current.size() > 1 && metrics.horizontalAdvance(current) > width) {
+            qsizetype fits = current.size() - 1;
+            while (fits > 1 && metrics.horizontalAdvance(current.left(fits)) > width) --fits;
+            lines << current.left(fits);
+            current = current.mid(fits);
+        }
+    }
+    lines << current;
+    return lines;
+}
+
 QLineEdit* Field(QWidget* parent, const char* name, const QString& accessible, const QString& text) {
     auto* field = new QLineEdit(text, parent);
     field->setObjectName(name);
@@ -81,6 +109,8 @@ QLineEdit* Field(QWidget* parent, const char* name, const QString& accessible, c
 
 FrmLoopCheck::FrmLoopCheck(QWidget* parent, SensorType sensor, const Units& units, double junctionCelsius)
     : QDialog(parent), form_(sensor, units, junctionCelsius) {
+    // A window of its own beside the main window, not a dialog kept above it.
+    setWindowFlags(Qt::Window);
     setObjectName("frmLoopCheck");
     setWindowTitle(QStringLiteral("Loop Check"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -150,6 +180,9 @@ FrmLoopCheck::FrmLoopCheck(QWidget* parent, SensorType sensor, const Units& unit
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
     grid_->setWordWrap(false);
+    // Tab goes on to the next control; the arrows move from cell to cell.
+    grid_->setTabKeyNavigation(false);
+    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
@@ -171,17 +204,19 @@ FrmLoopCheck::FrmLoopCheck(QWidget* parent, SensorType sensor, const Units& unit
     savePdf_->setObjectName("bttSavePdf");
     print_ = buttons->addButton(QStringLiteral("&Print..."), QDialogButtonBox::ActionRole);
     print_->setObjectName("bttPrint");
+    // Enter in a field opens no save dialog: the buttons are pressed, not defaulted to.
+    for (QAbstractButton* b : buttons->buttons()) {
+        if (auto* push = qobject_cast<QPushButton*>(b)) push->setAutoDefault(false);
+    }
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(saveCsv_, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as CSV"), QString(),
-                                                          QStringLiteral("CSV files (*.csv)"));
+        const QString path = AskFileName(QStringLiteral("Save as CSV"), QStringLiteral("CSV files (*.csv)"), "csv");
         if (!path.isEmpty()) SaveCsv(path);
     });
     connect(savePdf_, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
-                                                          QStringLiteral("PDF files (*.pdf)"));
+        const QString path = AskFileName(QStringLiteral("Save as PDF"), QStringLiteral("PDF files (*.pdf)"), "pdf");
         if (!path.isEmpty()) SavePdf(path);
     });
     connect(print_, &QPushButton::clicked, this, &FrmLoopCheck::Print);
@@ -196,8 +231,51 @@ FrmLoopCheck::FrmLoopCheck(QWidget* parent, SensorType sensor, const Units& unit
         if (!filling_ && item->column() == kMeasuredColumn) MeasuredTyped(item->row(), item->text());
     });
     form_.record.date = date_->text().toStdString();
+    form_.MarkSaved();
     Rebuild();
-    resize(940, 520);
+    // As large as the table and its fields need, within the screen.
+    const QSize wanted = sizeHint().expandedTo(QSize(grid_->minimumWidth() + 40, 520));
+    resize(FittedToScreen(this, wanted));
+}
+
+QString FrmLoopCheck::AskFileName(const QString& title, const QString& filter, const char* extension) {
+    QFileDialog dialog(this, title, QString(), filter);
+    dialog.setObjectName("dlgSaveLoop");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QString::fromLatin1(extension));
+    dialog.selectFile(Q(form_.SuggestedFileName(extension)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString chosen = dialog.selectedFiles().constFirst();
+    QString path = Q(WithExtension(chosen.toStdString(), extension));
+    // The dialog asked about replacing the name it was given, not this one.
+    if (path != chosen && QFileInfo::exists(path)) {
+        QMessageBox box(QMessageBox::Question, title,
+                        QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setObjectName("msgReplaceFile");
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) return {};
+    }
+    return path;
+}
+
+bool FrmLoopCheck::MayDiscard() {
+    if (discarding_ || !form_.unsaved()) return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Loop Check"),
+                    QStringLiteral("The measured currents, tag and notes are not saved. Close without saving them?"),
+                    QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName("msgLoopUnsaved");
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard;
+}
+
+void FrmLoopCheck::CloseDiscarding() {
+    discarding_ = true;
+    close();
+}
+
+void FrmLoopCheck::reject() {
+    if (MayDiscard()) QDialog::reject();
 }
 
 void FrmLoopCheck::SetupEdited() {
@@ -214,13 +292,23 @@ void FrmLoopCheck::EditorOpened(int row, QWidget* editor) {
     editingRow_ = row;
     connect(editor, &QObject::destroyed, this, [this, row] {
         if (editingRow_ == row) editingRow_ = -1;
+        // The cell holds what the edit left: the current typed when it was
+        // committed, the one before when it was cancelled (Esc). The check
+        // takes that, so no figure the cell does not show is judged.
+        if (form_.check() && row < grid_->rowCount()) {
+            if (const QTableWidgetItem* item = grid_->item(row, kMeasuredColumn)) {
+                form_.SetMeasured(static_cast<std::size_t>(row), item->text().toStdString());
+            }
+        }
         ShowRow(row);
+        ShowOverall();
     });
 }
 
 void FrmLoopCheck::MeasuredTyped(int row, const QString& text) {
     form_.SetMeasured(static_cast<std::size_t>(row), text.toStdString());
     ShowRow(row);
+    FitColumns(false);
     ShowOverall();
 }
 
@@ -247,8 +335,13 @@ void FrmLoopCheck::Rebuild() {
     grid_->setRowCount(0);
     if (planned) {
         const LoopCheck& check = *form_.check();
+        // Long headings on two lines, broken where they are narrowest, so
+        // the columns are about as narrow as their figures.
         QStringList headings;
-        for (const std::string& h : check.Headings()) headings << Q(h);
+        for (const std::string& h : check.Headings()) {
+            const QString heading = Q(h);
+            headings << (heading.size() > 12 ? TwoLines(grid_->fontMetrics(), heading).join('\n').trimmed() : heading);
+        }
         grid_->setColumnCount(static_cast<int>(headings.size()));
         grid_->setHorizontalHeaderLabels(headings);
         grid_->setRowCount(static_cast<int>(check.rows().size()));
@@ -266,11 +359,29 @@ void FrmLoopCheck::Rebuild() {
             }
             ShowRow(r);
         }
-        grid_->resizeColumnsToContents();
-        grid_->horizontalHeader()->setSectionResizeMode(kResultColumn, QHeaderView::Stretch);
     }
     filling_ = false;
+    FitColumns(true);
     ShowOverall();
+}
+
+// Every column as wide as its widest figure and heading, the table as wide
+// as its columns: a figure or verdict is never cut.
+void FrmLoopCheck::FitColumns(bool fresh) {
+    QHeaderView* headings = grid_->horizontalHeader();
+    int total = 0;
+    for (int c = 0; c < grid_->columnCount(); ++c) {
+        const int before = headings->sectionSize(c);
+        grid_->resizeColumnToContents(c);
+        // A column never narrows while the check stays the same, so typing does not make the table jump.
+        if (!fresh && headings->sectionSize(c) < before) headings->resizeSection(c, before);
+        total += headings->sectionSize(c);
+    }
+    const int width = total + grid_->verticalScrollBar()->sizeHint().width() + 2 * grid_->frameWidth();
+    // Never wider than the screen: a table wider than that scrolls inside.
+    const QMargins margins = layout()->contentsMargins();
+    const int room = ScreenWidth(this) - margins.left() - margins.right();
+    if (fresh || width > grid_->minimumWidth()) grid_->setMinimumWidth(std::min(width, room));
 }
 
 void FrmLoopCheck::ShowRow(int row) {
@@ -328,6 +439,7 @@ bool FrmLoopCheck::SaveCsv(const QString& path) {
     } catch (const UserFileError& e) {
         return Failed(Q(e.message));
     }
+    form_.MarkSaved();
     return true;
 }
 
@@ -355,6 +467,7 @@ bool FrmLoopCheck::SavePdf(const QString& path) {
     } catch (const UserFileError& e) {
         return Failed(Q(e.message));
     }
+    form_.MarkSaved();
     return true;
 }
 
@@ -363,13 +476,16 @@ void FrmLoopCheck::Print() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(LocalPaper());
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted) Paint(printer);
+    if (dialog.exec() != QDialog::Accepted) return;
+    Paint(printer);
+    form_.MarkSaved();
 }
 
-// One page: the header fields, the table (a failed row in bold and said in
-// its result), the overall result and a line to sign. Each column is as wide
-// as its widest figure; a long check is set in a smaller type rather than
-// spilling onto a second page.
+// The header fields, the table (a failed row in bold and said in its
+// result), the overall result and a line to sign. Each column is as wide as
+// its widest figure; a wide check is set in a smaller type. A header field
+// too long for a line (the notes) wraps, and what does not fit on the page
+// goes on to the next: a signed record never loses a word.
 void FrmLoopCheck::Paint(QPagedPaintDevice& device) const {
     const LoopCheck& check = *form_.check();
     std::vector<std::string> header = LoopRecordHeader(check, form_.record);
@@ -388,76 +504,115 @@ void FrmLoopCheck::Paint(QPagedPaintDevice& device) const {
 
     QPainter p(&device);
     const QRect page = p.viewport();
-    for (double points = 10.0;; points -= 0.5) {
-        QFont font(QStringLiteral("sans-serif"));
+    const int margin = page.width() / 12;
+    const int width = page.width() - 2 * margin;
+    const int bottom = page.height() - margin;
+    double points = 10.0;
+    QFont font;
+    QFont bold;
+    std::vector<int> widths;
+    int total = 0;
+    int gap = 0;
+    int line = 0;
+    QStringList headerLines;
+    for (;; points -= 0.5) {
+        font = QFont(QStringLiteral("sans-serif"));
         font.setPointSizeF(points);
-        QFont bold = font;
+        bold = font;
         bold.setBold(true);
         const QFontMetrics metrics(bold, &device);
-        const int line = metrics.lineSpacing();
-        const int margin = page.width() / 12;
-        const int width = page.width() - 2 * margin;
-        const int gap = metrics.horizontalAdvance(QStringLiteral("MM"));
+        line = metrics.lineSpacing();
+        gap = metrics.horizontalAdvance(QStringLiteral("MM"));
         // Headings break between words, onto two lines at most.
-        std::vector<int> widths(static_cast<std::size_t>(columns), 0);
+        widths.assign(static_cast<std::size_t>(columns), 0);
         for (int c = 0; c < columns; ++c) {
             int& w = widths[static_cast<std::size_t>(c)];
             for (const QString& part : TwoLines(metrics, headings[c])) w = std::max(w, metrics.horizontalAdvance(part));
             for (const QStringList& cells : rows) w = std::max(w, metrics.horizontalAdvance(cells[c]));
         }
-        int total = gap * (columns - 1);
+        total = gap * (columns - 1);
         for (int w : widths) total += w;
-        const int height = line * (static_cast<int>(header.size()) + static_cast<int>(rows.size()) + 14);
-        if ((total > width || height > page.height() - 2 * margin) && points > 4.0) continue;
+        headerLines.clear();
+        for (const std::string& h : header) headerLines << WrappedLines(QFontMetrics(font, &device), Q(h), width);
+        const int height = line * (static_cast<int>(headerLines.size()) + static_cast<int>(rows.size()) + 14);
+        // Narrower type for a wide table always; for a long one only down to
+        // a legible size, after which the record goes on to a second page.
+        if (total > width && points > 4.0) continue;
+        if (height > bottom - margin && points > 7.0) continue;
+        break;
+    }
+    const QFontMetrics metrics(bold, &device);
 
-        int y = margin;
-        QFont big = bold;
-        big.setPointSizeF(points * 1.4);
-        p.setFont(big);
-        p.drawText(QRect(margin, y, width, line * 2), Qt::AlignLeft | Qt::AlignVCenter, title);
-        y += line * 2;
+    int y = margin;
+    auto footer = [&] {
         p.setFont(font);
-        for (const std::string& h : header) {
-            p.drawText(QRect(margin, y, width, line), Qt::AlignLeft | Qt::AlignVCenter, Q(h));
-            y += line;
+        p.drawText(QRect(margin, bottom, width, line), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("Quelvarin " QUELVARIN_VERSION));
+    };
+    // A new page when `lines` more do not fit on this one.
+    auto room = [&](int lines) {
+        if (y + line * lines <= bottom) return;
+        footer();
+        device.newPage();
+        y = margin;
+    };
+    QFont big = bold;
+    big.setPointSizeF(points * 1.4);
+    p.setFont(big);
+    p.drawText(QRect(margin, y, width, line * 2), Qt::AlignLeft | Qt::AlignVCenter, title);
+    y += line * 2;
+    p.setFont(font);
+    for (const QString& text : headerLines) {
+        room(1);
+        p.setFont(font);
+        p.drawText(QRect(margin, y, width, line), Qt::AlignLeft | Qt::AlignVCenter, text);
+        y += line;
+    }
+    y += line;
+    auto drawRow = [&](const QStringList& cells, bool strong) {
+        p.setFont(strong ? bold : font);
+        int x = margin;
+        for (int c = 0; c < columns; ++c) {
+            const int w = widths[static_cast<std::size_t>(c)];
+            const int align = (c == kResultColumn ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+            p.drawText(QRect(x, y, w, line), align, cells[c]);
+            x += w + gap;
         }
         y += line;
-        auto drawRow = [&](const QStringList& cells, bool strong) {
-            p.setFont(strong ? bold : font);
-            int x = margin;
-            for (int c = 0; c < columns; ++c) {
-                const int w = widths[static_cast<std::size_t>(c)];
-                const int align = (c == kResultColumn ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-                p.drawText(QRect(x, y, w, line), align, cells[c]);
-                x += w + gap;
-            }
-            y += line;
-        };
-        QStringList firstLines;
-        QStringList secondLines;
-        for (const QString& h : headings) {
-            const QStringList parts = TwoLines(metrics, h);
-            firstLines << parts[0];
-            secondLines << parts[1];
-        }
+    };
+    QStringList firstLines;
+    QStringList secondLines;
+    for (const QString& h : headings) {
+        const QStringList parts = TwoLines(metrics, h);
+        firstLines << parts[0];
+        secondLines << parts[1];
+    }
+    auto drawHeadings = [&] {
         drawRow(firstLines, true);
         drawRow(secondLines, true);
         p.drawLine(margin, y, margin + total, y);
-        for (std::size_t r = 0; r < rows.size(); ++r) drawRow(rows[r], check.rows()[r].verdict == Verdict::Fail);
-        p.drawLine(margin, y, margin + total, y);
-        y += line;
-        p.setFont(bold);
-        p.drawText(QRect(margin, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Overall result: %1")
-                       .arg(overall.empty() ? QStringLiteral("no current measured") : Q(overall)));
-        y += line * 3;
-        p.setFont(font);
-        p.drawText(QRect(margin, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Checked by: ______________________   Signature: ______________________"));
-        p.drawText(QRect(margin, page.height() - margin, width, line), Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("Quelvarin " QUELVARIN_VERSION));
-        return;
+    };
+    room(3);
+    drawHeadings();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (y + line > bottom) {
+            room(1);
+            drawHeadings();
+        }
+        drawRow(rows[r], check.rows()[r].verdict == Verdict::Fail);
     }
+    p.drawLine(margin, y, margin + total, y);
+    y += line;
+    room(5);
+    p.setFont(bold);
+    p.drawText(
+        QRect(margin, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("Overall result: %1").arg(overall.empty() ? QStringLiteral("no current measured") : Q(overall)));
+    y += line * 3;
+    p.setFont(font);
+    p.drawText(QRect(margin, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Checked by: ______________________   Signature: ______________________"));
+    footer();
 }
 
 }  // namespace quelvarin

@@ -37,6 +37,13 @@ public:
     // The measured cell of `row` is being edited in `editor`.
     void EditorOpened(int row, QWidget* editor);
 
+    // Asks before currents, tag or notes not yet saved are lost; true to go on.
+    bool MayDiscard();
+    // Closes without asking (the question was answered already).
+    void CloseDiscarding();
+    // Asks before unsaved input is lost.
+    void reject() override;
+
 private:
     void SetupEdited();
     void Rebuild();
@@ -47,6 +54,8 @@ private:
     void Print();
     bool Failed(const QString& message);
     QColor FailColour() const;
+    QString AskFileName(const QString& title, const QString& filter, const char* extension);
+    void FitColumns(bool fresh);
 
     LoopForm form_;
     QComboBox* sensor_;
@@ -67,6 +76,7 @@ private:
     QPushButton* print_;
     bool filling_ = false;  // the grid is being filled from the form
     int editingRow_ = -1;   // whose measured cell has its editor open
+    bool discarding_ = false;
 };
 
 }  // namespace quelvarin

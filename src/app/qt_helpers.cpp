@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QTextLayout>
+#include <QTimer>
+
+#include "window/reference_table_window.h"
 
 namespace quelvarin {
 
@@ -16,7 +22,67 @@ double Luminance(const QColor& c) {
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
+// The window manager's frame around `window`: as it is once shown, else as
+// it is around the first visible top-level window, else a title bar's worth.
+QSize FrameAround(const QWidget* window) {
+    auto frame = [](const QWidget* w) { return w->frameGeometry().size() - w->geometry().size(); };
+    if (window && window->isVisible()) {
+        const QSize f = frame(window);
+        if (f.width() > 0 || f.height() > 0) return f;
+    }
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != window && w->isVisible() && !w->isMinimized()) {
+            const QSize f = frame(w);
+            if (f.width() > 0 || f.height() > 0) return f;
+        }
+    }
+    return {16, 40};
+}
+
+QRect AvailableArea(const QWidget* window) {
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// How long after showing a window its frame is known.
+constexpr int kFrameSettles = 300;
+
 }  // namespace
+
+QSize FittedToScreen(const QWidget* window, QSize wanted) {
+    const QSize room = AvailableArea(window).size() - FrameAround(window);
+    return wanted.boundedTo(room);
+}
+
+int ScreenWidth(const QWidget* window) { return AvailableArea(window).width() - FrameAround(window).width(); }
+
+void PlaceBeside(QWidget* tool, const QWidget* main) {
+    const QRect area = AvailableArea(main);
+    const QSize frame = FrameAround(main);
+    tool->resize(FittedToScreen(main, tool->size()));
+    const QRect at = main->frameGeometry();
+    const QSize outer = tool->size() + frame;
+    const ScreenBox box = PlaceBeside({area.x(), area.y(), area.width(), area.height()},
+                                      {at.x(), at.y(), at.width(), at.height()}, outer.width(), outer.height());
+    tool->move(box.x, box.y);
+    // The frame the window manager puts around it is known only once it is
+    // shown: then the window is brought wholly onto the screen if it is not.
+    QTimer::singleShot(kFrameSettles, tool, [tool] { KeepOnScreen(tool); });
+}
+
+void KeepOnScreen(QWidget* window) {
+    if (!window->isVisible()) return;
+    const QRect area = AvailableArea(window);
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize room = area.size() - frame;
+    if (window->width() > room.width() || window->height() > room.height()) {
+        window->resize(window->size().boundedTo(room));
+    }
+    const QRect outer = window->frameGeometry();
+    const int x = std::max(area.left(), std::min(outer.x(), area.x() + area.width() - outer.width()));
+    const int y = std::max(area.top(), std::min(outer.y(), area.y() + area.height() - outer.height()));
+    if (x != outer.x() || y != outer.y()) window->move(x, y);
+}
 
 double ContrastRatio(const QColor& a, const QColor& b) {
     const double la = Luminance(a);

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPageSize>
 #include <QPalette>
+#include <QSize>
 #include <QString>
+#include <QWidget>
 
 namespace quelvarin {
 
@@ -46,6 +48,20 @@ private:
     int lines_;
     QString full_;
 };
+
+// `wanted`, made no larger than the available area of the screen `window`
+// is on (or the primary one), less room for the window manager's frame.
+QSize FittedToScreen(const QWidget* window, QSize wanted);
+// The available width of that screen, less the frame.
+int ScreenWidth(const QWidget* window);
+
+// Opens `tool` as a window of its own beside `main`, not over it, where the
+// screen has room, and no larger than the screen: the main window stays in
+// reach while both are open.
+void PlaceBeside(QWidget* tool, const QWidget* main);
+// Moves a shown window, frame and all, onto the screen it is on, made
+// smaller where it is larger than the screen.
+void KeepOnScreen(QWidget* window);
 
 // The paper the technician's locale uses: Letter in the US system, else A4.
 QPageSize LocalPaper();

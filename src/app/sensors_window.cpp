@@ -1,18 +1,23 @@
 #include "app/sensors_window.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -79,59 +84,113 @@ QString ProfileTip(const Profile& p) {
 
 ProfileTableWindow::ProfileTableWindow(QWidget* parent, const PrintedTable& table, const QString& name)
     : QDialog(parent) {
+    setWindowFlags(Qt::Window);
     setObjectName("frmProfileTable");
     setWindowTitle(QStringLiteral("Reference Table - %1").arg(name));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    QStringList header;
-    for (const std::string& line : table.header) header << Q(line);
-    auto* heading = new QLabel(header.join('\n'), this);
-    heading->setObjectName("lblProfileTableHeader");
-    heading->setAccessibleName(QStringLiteral("Table heading"));
-    heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(heading);
+    heading_ = new QLabel(this);
+    heading_->setObjectName("lblProfileTableHeader");
+    heading_->setAccessibleName(QStringLiteral("Table heading"));
+    heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(heading_);
 
-    auto* grid = new QTableWidget(this);
-    grid->setObjectName("grdProfileTable");
-    grid->setAccessibleName(QStringLiteral("Reference table"));
-    grid->setColumnCount(11);
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setFont(QFont(QStringLiteral("monospace")));
-    auto put = [grid](int row, int column, const QString& text, bool bold) {
-        auto* item = new QTableWidgetItem(text);
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (bold) {
-            QFont f = grid->font();
-            f.setBold(true);
-            item->setFont(f);
-        }
-        grid->setItem(row, column, item);
-    };
-    std::set<bool> headed;
-    for (const PrintedRow& row : table.rows) {
-        if (headed.insert(row.negative).second) {
-            const int at = grid->rowCount();
-            grid->insertRow(at);
-            put(at, 0, Q(table.temperatureUnit), true);
-            for (int c = 0; c < 10; ++c) put(at, c + 1, QString::number(row.negative ? -c : c), true);
-        }
-        const int at = grid->rowCount();
-        grid->insertRow(at);
-        put(at, 0, Q(RowLabel(row)), false);
-        for (int c = 0; c < 10; ++c) put(at, c + 1, Q(row.cells[static_cast<std::size_t>(c)]), false);
-    }
-    grid->resizeColumnsToContents();
-    layout->addWidget(grid, 1);
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName("grdProfileTable");
+    grid_->setAccessibleName(QStringLiteral("Reference table"));
+    grid_->setColumnCount(11);
+    grid_->horizontalHeader()->hide();
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setTabKeyNavigation(false);
+    grid_->setFont(QFont(QStringLiteral("monospace")));
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    grid_->installEventFilter(this);
+    layout->addWidget(grid_, 1);
     auto* close = Button(this, QStringLiteral("&Close"), "bttCloseTable", QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(close);
     layout->addLayout(row);
-    resize(820, 560);
+    ShowTable(table);
+    // As wide as the columns (no band beside them), as tall as the screen allows.
+    resize(FittedToScreen(parent, QSize(sizeHint().width(), 560)));
+}
+
+void ProfileTableWindow::ShowTable(const PrintedTable& table) {
+    QStringList header;
+    for (const std::string& line : table.header) header << Q(line);
+    heading_->setText(header.join('\n'));
+    grid_->clearContents();
+    grid_->setRowCount(0);
+    auto put = [this](int row, int column, const QString& text, bool bold) {
+        auto* item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (bold) {
+            QFont f = grid_->font();
+            f.setBold(true);
+            item->setFont(f);
+        }
+        grid_->setItem(row, column, item);
+    };
+    std::set<bool> headed;
+    for (const PrintedRow& row : table.rows) {
+        if (headed.insert(row.negative).second) {
+            const int at = grid_->rowCount();
+            grid_->insertRow(at);
+            put(at, 0, Q(table.temperatureUnit), true);
+            for (int c = 0; c < 10; ++c) put(at, c + 1, QString::number(row.negative ? -c : c), true);
+        }
+        const int at = grid_->rowCount();
+        grid_->insertRow(at);
+        put(at, 0, Q(RowLabel(row)), false);
+        for (int c = 0; c < 10; ++c) put(at, c + 1, Q(row.cells[static_cast<std::size_t>(c)]), false);
+    }
+    grid_->resizeColumnsToContents();
+    int width = grid_->verticalScrollBar()->sizeHint().width() + 2 * grid_->frameWidth();
+    for (int c = 0; c < grid_->columnCount(); ++c) width += grid_->columnWidth(c);
+    grid_->setMinimumWidth(std::min(width, ScreenWidth(this)));
+    grid_->horizontalHeader()->setStretchLastSection(true);
+}
+
+void ProfileTableWindow::CopySelection() {
+    const QModelIndexList chosen = grid_->selectionModel()->selectedIndexes();
+    if (chosen.isEmpty()) return;
+    int top = grid_->rowCount();
+    int bottom = -1;
+    int left = grid_->columnCount();
+    int right = -1;
+    std::set<std::pair<int, int>> cells;
+    for (const QModelIndex& i : chosen) {
+        top = std::min(top, i.row());
+        bottom = std::max(bottom, i.row());
+        left = std::min(left, i.column());
+        right = std::max(right, i.column());
+        cells.insert({i.row(), i.column()});
+    }
+    // The rectangle around the selection, its unselected cells empty.
+    QStringList lines;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList line;
+        for (int c = left; c <= right; ++c) {
+            const QTableWidgetItem* item = grid_->item(r, c);
+            line << (cells.contains({r, c}) && item ? item->text() : QString());
+        }
+        lines << line.join('\t');
+    }
+    QGuiApplication::clipboard()->setText(lines.join('\n') + '\n');
+}
+
+// The grid would copy only the cell under its cursor.
+bool ProfileTableWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        if (event->type() == QEvent::KeyPress) CopySelection();
+        event->accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // ---- SensorsWindow --------------------------------------------------------------
@@ -139,6 +198,8 @@ ProfileTableWindow::ProfileTableWindow(QWidget* parent, const PrintedTable& tabl
 SensorsWindow::SensorsWindow(QWidget* parent, const QString& path, bool missingIsEmpty,
                              std::function<ConversionUnits()> units)
     : QDialog(parent), editor_(path.toStdString(), missingIsEmpty), units_(std::move(units)) {
+    // A window of its own beside the main window, not a dialog kept above it.
+    setWindowFlags(Qt::Window);
     setObjectName("frmSensors");
     setWindowTitle(QStringLiteral("Calibrated Sensors - %1[*]").arg(QFileInfo(path).fileName()));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -152,13 +213,23 @@ SensorsWindow::SensorsWindow(QWidget* parent, const QString& path, bool missingI
     file_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(file_);
 
-    auto* body = new QHBoxLayout;
+    // The list, form and conversion scroll inside the window on a small
+    // screen; the file's problems, the status and the buttons stay in view.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("scrSensorsBody");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes through the fields, not the area around them
+    auto* inside = new QWidget(scroll);
+    auto* body = new QHBoxLayout(inside);
+    body->setContentsMargins(0, 0, 0, 0);
     body->addWidget(BuildList());
     auto* right = new QVBoxLayout;
     right->addWidget(BuildForm(), 1);
     right->addWidget(BuildConversion());
     body->addLayout(right, 1);
-    layout->addLayout(body, 1);
+    scroll->setWidget(inside);
+    layout->addWidget(scroll, 1);
 
     fileProblems_ = new QListWidget(this);
     fileProblems_->setObjectName("lstFileProblems");
@@ -186,23 +257,19 @@ SensorsWindow::SensorsWindow(QWidget* parent, const QString& path, bool missingI
     connect(save_, &QPushButton::clicked, this, &SensorsWindow::SaveFile);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
-    if (editor_.readable()) {
-        const std::size_t n = editor_.entries().size();
-        status_->setText(n == 0 ? QStringLiteral("No profiles yet: Add one, then Save.")
-                                : QStringLiteral("%1 %2.").arg(n).arg(n == 1 ? "profile" : "profiles"));
-    }
+    ShowCount();
     Refresh();
-    resize(1000, 660);
-    // Closing the main window closes this one too: it asks first.
-    if (parent) parent->installEventFilter(this);
+    // As large as the form and its figures need, within the screen: the body
+    // asks for its whole size, the scroll area around it for none.
+    const QSize whole = inside->sizeHint();
+    const QSize chrome = sizeHint() - scroll->sizeHint();
+    resize(FittedToScreen(parent, QSize(std::max(whole.width() + chrome.width(), sizeHint().width()),
+                                        whole.height() + chrome.height() + 8)));
 }
 
-bool SensorsWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parent() && event->type() == QEvent::Close && !MayDiscard()) {
-        event->ignore();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+void SensorsWindow::ShowCount() {
+    status_->setPalette(palette());
+    status_->setText(editor_.readable() ? Q(editor_.countLine()) : QString());
 }
 
 QWidget* SensorsWindow::BuildList() {
@@ -253,6 +320,7 @@ QWidget* SensorsWindow::BuildList() {
     });
     connect(remove_, &QPushButton::clicked, this, [this] {
         editor_.Remove();
+        ShowCount();
         Refresh();
     });
     return panel;
@@ -265,6 +333,13 @@ QLineEdit* SensorsWindow::FieldEdit(QWidget* parent, Page& page, const FieldId& 
     edit->setAccessibleName(accessible);
     page.edits[field] = edit;
     connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { Edited(field, text); });
+    // Enter applies the edit, as Apply does.
+    connect(edit, &QLineEdit::returnPressed, this, [this] {
+        if (!editor_.canApply()) return;
+        editor_.Apply();
+        ShowCount();
+        Refresh();
+    });
     return edit;
 }
 
@@ -352,6 +427,7 @@ QWidget* SensorsWindow::BuildForm() {
     layout->addLayout(row);
     connect(apply_, &QPushButton::clicked, this, [this] {
         editor_.Apply();
+        ShowCount();
         Refresh();
     });
     connect(cancel_, &QPushButton::clicked, this, [this] {
@@ -495,6 +571,25 @@ void SensorsWindow::RebuildSubranges() {
     }
     subrangeLayout_->addWidget(subrangeRows_);
     builtSubranges_ = count;
+    OrderSubrangeTabs();
+}
+
+// Rows built after the rest of the window would come last in the Tab order;
+// they go between Rtpw and Add sub-range, as they stand.
+void SensorsWindow::OrderSubrangeTabs() {
+    QWidget* previous = pages_[static_cast<int>(CurveKind::Its90)].edits.at({"rtpw"});
+    const Page& fields = pages_[static_cast<int>(CurveKind::Its90)];
+    for (int i = 0; i < builtSubranges_; ++i) {
+        std::vector<QWidget*> row = {fields.combos.at({"number", i})};
+        for (const char* letter : {"a", "b", "c", "d"}) row.push_back(fields.edits.at({letter, i}));
+        row.push_back(subrangeRows_->findChild<QPushButton*>(QStringLiteral("bttRemoveSubrange%1").arg(i)));
+        for (QWidget* w : row) {
+            if (!w) continue;
+            setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    setTabOrder(previous, addSubrange_);
 }
 
 QWidget* SensorsWindow::BuildThermocouplePage() {
@@ -586,6 +681,9 @@ QWidget* SensorsWindow::BuildConversion() {
     QFont bold = converted_->font();
     bold.setBold(true);
     converted_->setFont(bold);
+    // Room for the widest figure, "962390.9754", and a margin.
+    converted_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("-0000000.0000")) + 16);
+    entry_->setMinimumWidth(entry_->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.0000")) + 16);
     convertedUnit_ = new QLabel(group);
     convertedUnit_->setObjectName("lblConvertedUnit");
     convertedUnit_->setAccessibleName(QStringLiteral("Unit of the converted value"));
@@ -595,6 +693,12 @@ QWidget* SensorsWindow::BuildConversion() {
     reason_->setObjectName("lblConversionReason");
     reason_->setAccessibleName(QStringLiteral("Why the conversion gives no figure"));
     reason_->setWordWrap(true);
+    junction_ = new QLabel(group);
+    junction_->setObjectName("lblConversionJunction");
+    junction_->setAccessibleName(QStringLiteral("Reference junction of the conversion"));
+    QFont notice = junction_->font();
+    notice.setBold(true);
+    junction_->setFont(notice);
 
     grid->addWidget(Caption(group, QStringLiteral("Conve&rsion:"), direction_), 0, 0);
     grid->addWidget(direction_, 0, 1);
@@ -605,7 +709,8 @@ QWidget* SensorsWindow::BuildConversion() {
     grid->addWidget(converted_, 0, 6);
     grid->addWidget(convertedUnit_, 0, 7);
     grid->addWidget(tableButton_, 0, 8);
-    grid->addWidget(reason_, 1, 0, 1, 9);
+    grid->addWidget(junction_, 1, 0, 1, 9);
+    grid->addWidget(reason_, 2, 0, 1, 9);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(6, 1);
 
@@ -690,6 +795,11 @@ void SensorsWindow::RefreshForm() {
     }
     kind_->setEnabled(editing);
     kindPages_->setCurrentIndex(static_cast<int>(f.kind()));
+    // Only the page shown asks for room, so a wide one seen before leaves no gaps.
+    for (int i = 0; i < kindPages_->count(); ++i) {
+        const auto policy = i == kindPages_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        kindPages_->widget(i)->setSizePolicy(policy, policy);
+    }
     if (f.kind() == CurveKind::Its90 && builtSubranges_ != f.subrangeCount()) RebuildSubranges();
     addSubrange_->setEnabled(editing && f.subrangeCount() < kLastSubrange - kFirstSubrange + 1);
 
@@ -700,6 +810,10 @@ void SensorsWindow::RefreshForm() {
             const QString text = Q(f.text(field));
             if (edit->text() != text) edit->setText(text);  // keeps the cursor of the field being typed in
             edit->setReadOnly(!editing);
+            // A field that takes no typing looks it: the window's ground, not a field's.
+            QPalette look = palette();
+            if (!editing) look.setColor(QPalette::Base, look.color(QPalette::Window));
+            edit->setPalette(look);
             if (f.kind() == CurveKind::Its90 && field.index >= 0 && field.key.size() == 1) {
                 edit->setEnabled(f.SubrangeLetters(field.index).find(field.key) != std::string_view::npos);
             }
@@ -712,7 +826,8 @@ void SensorsWindow::RefreshForm() {
         }
         for (auto& [label, places] : page.problems) {
             QStringList texts;
-            for (const FieldId& place : places) {
+            // A form that is not being edited has nothing to correct.
+            for (const FieldId& place : editing ? places : std::vector<FieldId>()) {
                 if (const auto found = problems.find(place); found != problems.end()) texts << Q(found->second);
             }
             label->setText(texts.join(QStringLiteral("; ")));
@@ -748,6 +863,9 @@ void SensorsWindow::RefreshConversion() {
     }
     const ProfileConversion c = ConversionsOf(kind)[static_cast<std::size_t>(std::max(direction_->currentIndex(), 0))];
     entryUnit_->setText(Q(EntryUnit(c, units.units)));
+    const std::string junction = ConversionJunctionNotice(kind, units);
+    junction_->setText(Q(junction));
+    junction_->setVisible(!junction.empty());
     convertedUnit_->setText(Q(ResultUnit(c, units.units)));
     for (QWidget* w : std::initializer_list<QWidget*>{direction_, entry_, convert_, tableButton_}) {
         w->setEnabled(profile.has_value());
@@ -785,7 +903,7 @@ void SensorsWindow::ReloadFile() {
     if (!MayDiscard()) return;
     editor_.Reload();
     status_->setPalette(palette());
-    status_->setText(editor_.readable() ? QStringLiteral("Read the file again.") : QString());
+    status_->setText(editor_.readable() ? QStringLiteral("Read the file again. ") + Q(editor_.countLine()) : QString());
     Refresh();
 }
 
@@ -807,11 +925,25 @@ void SensorsWindow::ShowTable() {
     if (!profile) return;
     if (table_) table_->close();
     table_ = new ProfileTableWindow(this, ProfileTable(*profile, units_()), Q(profile->name));
+    tableProfile_ = profile;
+    PlaceBeside(table_, this);
     table_->show();
 }
 
+void SensorsWindow::FollowMainWindow() {
+    RefreshConversion();
+    if (!table_) return;
+    // The table shows the profile it was opened on, in the units of now.
+    if (tableProfile_) table_->ShowTable(ProfileTable(*tableProfile_, units_()));
+}
+
+void SensorsWindow::CloseDiscarding() {
+    discarding_ = true;
+    close();
+}
+
 bool SensorsWindow::MayDiscard() {
-    if (!editor_.editing() && !editor_.unsaved()) return true;
+    if (discarding_ || (!editor_.editing() && !editor_.unsaved())) return true;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Calibrated Sensors"),
                     QStringLiteral("The changes to %1 are not saved.").arg(QDir::toNativeSeparators(Q(editor_.path()))),
                     editor_.canSave() ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel

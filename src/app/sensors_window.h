@@ -35,6 +35,17 @@ class ProfileTableWindow : public QDialog {
 
 public:
     ProfileTableWindow(QWidget* parent, const PrintedTable& table, const QString& name);
+    // Shows `table` in place of the one shown (the main window's unit changed).
+    void ShowTable(const PrintedTable& table);
+    // Copies the selected cells as lines of tab-separated text.
+    void CopySelection();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* heading_;
+    QTableWidget* grid_;
 };
 
 class SensorsWindow : public QDialog {
@@ -54,10 +65,16 @@ public:
 
     // Asks before edits that are not saved are lost.
     void reject() override;
+    // Asks before edits that are not saved are lost; true to go on.
+    bool MayDiscard();
+    // Closes without asking (the question was answered already).
+    void CloseDiscarding();
+    // The main window's units or reference junction changed (or may have):
+    // the conversion and an open table follow them.
+    void FollowMainWindow();
 
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Every field's widgets, by kind (common fields under no kind).
@@ -93,7 +110,8 @@ private:
     void SaveFile();
     void ReloadFile();
     void ShowTable();
-    bool MayDiscard();
+    void ShowCount();
+    void OrderSubrangeTabs();
 
     SensorsEditor editor_;
     std::function<ConversionUnits()> units_;
@@ -122,6 +140,7 @@ private:
     QLineEdit* converted_ = nullptr;
     QLabel* convertedUnit_ = nullptr;
     QLabel* reason_ = nullptr;
+    QLabel* junction_ = nullptr;
     QPushButton* convert_ = nullptr;
     QPushButton* tableButton_ = nullptr;
     QListWidget* fileProblems_ = nullptr;
@@ -129,6 +148,8 @@ private:
     QPushButton* reload_ = nullptr;
     QPushButton* save_ = nullptr;
     QPointer<ProfileTableWindow> table_;
+    bool discarding_ = false;
+    std::optional<Profile> tableProfile_;  // the profile the open table shows
 };
 
 }  // namespace quelvarin

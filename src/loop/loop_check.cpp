@@ -227,9 +227,8 @@ LimitEntry ParseLimit(std::string_view text) {
     }
     if (s.ends_with('%')) s.remove_suffix(1);
     const auto limit = ParseTypedNumber(s);
-    if (!limit || *limit < 0.0) {
-        return {std::nullopt, "the limit " + QuoteValue(typed) + " is not a number of % of span at or above 0"};
-    }
+    if (!limit) return {std::nullopt, "the limit " + QuoteValue(typed) + " is not a number"};
+    if (*limit < 0.0) return {std::nullopt, "the limit must be 0 % of span or more"};
     return {*limit == 0.0 ? 0.0 : *limit, ""};
 }
 

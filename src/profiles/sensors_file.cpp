@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <toml++/toml.h>
 
@@ -59,8 +60,9 @@ public:
         ok_ = false;
     }
 
-    // Reads one [[sensor]] table; none when it has a problem.
-    std::optional<Profile> Sensor(const toml::table& t, Places& places) {
+    // Reads one [[sensor]] table; none when it has a problem. `partial` then
+    // holds what did read, once the kind is known.
+    std::optional<Profile> Sensor(const toml::table& t, Places& places, std::optional<Profile>& partial) {
         ok_ = true;
         places.table = t.source();
         for (auto&& [key, node] : t) places.values[std::string(key.str())] = node.source();
@@ -91,7 +93,10 @@ public:
             case CurveKind::SteinhartHart: p.calibration = SteinhartHartOf(t); break;
             case CurveKind::Beta: p.calibration = Beta(t); break;
         }
-        if (!ok_) return std::nullopt;
+        if (!ok_) {
+            partial = std::move(p);
+            return std::nullopt;
+        }
         return p;
     }
 
@@ -374,7 +379,13 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
     }
     Reader reader(path, result.problems);
     SensorsFile file{path, {}, {}, {}};
-    std::vector<Places> places;
+    // Every table's name, read or not, for names given twice.
+    struct Named {
+        std::string name;
+        std::size_t line;
+        toml::source_region at;
+    };
+    std::vector<Named> names;
     for (auto&& [key, node] : root) {
         if (key.str() != "sensor") {
             reader.Problem(key.source(), "unknown key " + Quote(key.str()) + "; the file holds [[sensor]] tables only");
@@ -392,22 +403,56 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
                 continue;
             }
             Places where;
-            const auto profile = reader.Sensor(t, where);
-            if (!profile) continue;
+            const std::size_t before = result.problems.size();
+            std::optional<Profile> partial;
+            const auto profile = reader.Sensor(t, where, partial);
+            const std::size_t first = t.source().begin.line - 1;
+            if (const auto name = where.values.find("name"); name != where.values.end()) {
+                if (const auto* text = t.get("name") ? t.get("name")->as_string() : nullptr) {
+                    names.push_back({text->get(), first, name->second});
+                }
+            }
+            if (!profile) {
+                // A value that did not read hides nothing else: the checks of
+                // the values that did come out with it, not in a later round.
+                // A value missing or unread reads as 0 here, so it is passed over.
+                std::set<std::pair<std::size_t, std::size_t>> flagged;
+                for (std::size_t i = before; i < result.problems.size(); ++i) {
+                    flagged.insert({static_cast<std::size_t>(result.problems[i].line),
+                                    static_cast<std::size_t>(result.problems[i].column)});
+                }
+                if (!partial) {
+                    // The kind is unknown, so only the name can be checked.
+                    if (!names.empty() && names.back().line == first) {
+                        const toml::source_region at = names.back().at;
+                        if (const auto problem = NameProblem(names.back().name);
+                            problem && !flagged.contains({at.begin.line, at.begin.column})) {
+                            reader.Problem(at, *problem);
+                        }
+                    }
+                    continue;
+                }
+                for (const ProfileProblem& problem : CheckProfile(*partial)) {
+                    // Sub-ranges that did not read are missing from it, not absent.
+                    if (problem.subrange >= 0 || problem.key == "subrange" || !where.values.contains(problem.key))
+                        continue;
+                    const toml::source_region at = PlaceOf(problem, where);
+                    if (flagged.contains({at.begin.line, at.begin.column})) continue;
+                    reader.Problem(at, problem.message);
+                }
+                continue;
+            }
             for (const ProfileProblem& problem : CheckProfile(*profile))
                 reader.Problem(PlaceOf(problem, where), problem.message);
-            const std::size_t first = t.source().begin.line - 1;
             file.spans.push_back({first, std::max(first, LastLine(t) - 1)});
             file.profiles.push_back(*profile);
-            places.push_back(std::move(where));
         }
     }
-    for (std::size_t j = 0; j < file.profiles.size(); ++j) {
+    for (std::size_t j = 0; j < names.size(); ++j) {
         for (std::size_t i = 0; i < j; ++i) {
-            if (!SameName(file.profiles[i].name, file.profiles[j].name)) continue;
-            reader.Problem(places[j].values.at("name"),
-                           "name " + Quote(file.profiles[j].name) + " is already the name of the sensor on line " +
-                               std::to_string(file.spans[i].first + 1) + " (names are the same in any case)");
+            if (!SameName(names[i].name, names[j].name)) continue;
+            reader.Problem(names[j].at, "name " + Quote(names[j].name) + " is already the name of the sensor on line " +
+                                            std::to_string(names[i].line + 1) + " (names are the same in any case)");
             break;
         }
     }

@@ -1,5 +1,8 @@
 #include "window/loop_form.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "explain/why_error.h"
 #include "loop/figures.h"
 #include "values/text_number.h"
@@ -93,6 +96,39 @@ std::string LoopForm::overallLine() const {
     if (!check_) return "";
     const std::string text = check_->Overall().text;
     return text.empty() ? "" : "Overall: " + text;
+}
+
+bool LoopForm::unsaved() const {
+    auto blank = [](const std::string& text) { return Trim(text).empty(); };
+    const bool typed = !blank(record.tag) || !blank(record.notes) || std::ranges::any_of(measured_, std::not_fn(blank));
+    if (!typed) return false;
+    // Rows that were never typed in count as empty on both sides.
+    const std::size_t rows = std::max(measured_.size(), savedMeasured_.size());
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::string now = i < measured_.size() ? measured_[i] : std::string();
+        const std::string then = i < savedMeasured_.size() ? savedMeasured_[i] : std::string();
+        if (now != then) return true;
+    }
+    return record.tag != savedRecord_.tag || record.notes != savedRecord_.notes || record.date != savedRecord_.date;
+}
+
+void LoopForm::MarkSaved() {
+    savedMeasured_ = measured_;
+    savedRecord_ = record;
+}
+
+std::string LoopForm::SuggestedFileName(std::string_view extension) const {
+    std::string name = Trim(record.tag).empty() ? std::string("loop-check") : std::string(Trim(record.tag));
+    if (!Trim(record.date).empty()) {
+        name += '-';
+        name += Trim(record.date);
+    }
+    for (char& c : name) {
+        if (c == '/' || c == '\\' || c == ':' || c == ' ' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+            c == '|')
+            c = '-';
+    }
+    return name + "." + std::string(extension);
 }
 
 std::string LoopForm::CsvText() const { return check_ ? LoopTableText(*check_, ',') : ""; }

@@ -55,6 +55,15 @@ public:
     // prints it for the same check.
     std::string CsvText() const;
 
+    // Whether a current, tag or notes typed here is not yet in a saved or
+    // printed record: closing then asks first.
+    bool unsaved() const;
+    // The record as it stands went to a file or the printer.
+    void MarkSaved();
+    // The name Save offers: "TAG-DATE.csv" ("loop-check-DATE.csv" without a
+    // tag), with what a file name cannot hold made a dash.
+    std::string SuggestedFileName(std::string_view extension) const;
+
 private:
     void Replan();
 
@@ -68,6 +77,9 @@ private:
     std::vector<std::string> measured_;
     std::optional<LoopCheck> check_;
     std::string problem_;
+    // What was saved last: the currents, tag and notes.
+    std::vector<std::string> savedMeasured_;
+    LoopRecordFields savedRecord_;
 };
 
 }  // namespace quelvarin

@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "explain/junction_text.h"
 #include "profiles/profile_table.h"
 #include "values/text_number.h"
 
@@ -26,6 +27,25 @@ std::string DerivedText(double x) { return std::isfinite(x) ? GeneralText(x, 15)
 bool IsCvdAbcKey(std::string_view key) { return key == "A" || key == "B" || key == "C"; }
 bool IsCvdFormKey(std::string_view key) { return key == "alpha" || key == "delta" || key == "beta"; }
 
+// Why `text` is no number: a number beyond what a double holds is too
+// large, anything else is not a number at all.
+std::string NotANumber(std::string_view text) {
+    const std::string_view s = Trim(text);
+    double x = 0.0;
+    const auto result = std::from_chars(s.data() + (s.starts_with('+') ? 1 : 0), s.data() + s.size(), x);
+    if (result.ec == std::errc::result_out_of_range && result.ptr == s.data() + s.size()) {
+        return " is too large (at most about 1.8e308)";
+    }
+    return " must be a number";
+}
+
+// A message of the profile checks, which names a field by its key ("r0 must
+// be above 0"), said with the field's label as the form shows it.
+std::string WithLabel(CurveKind kind, const std::string& key, const std::string& message) {
+    if (!message.starts_with(key + " ")) return message;
+    return FieldLabel(kind, key) + message.substr(key.size());
+}
+
 // Collects the texts of a form as numbers, noting each that is not one.
 class Reader {
 public:
@@ -36,7 +56,7 @@ public:
         const std::string text = found == texts_.end() ? std::string() : found->second;
         if (Trim(text).empty()) return Fail(field, std::string(label) + " is empty");
         const auto x = TextToNumber(text);
-        if (!x) return Fail(field, std::string(label) + " must be a number");
+        if (!x) return Fail(field, std::string(label) + NotANumber(text));
         return *x;
     }
     std::string Text(const FieldId& field) const {
@@ -79,6 +99,16 @@ std::string ShortestText(double x) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
     return std::string(buffer, result.ptr);
+}
+
+std::string FieldLabel(CurveKind kind, std::string_view key) {
+    if (key == "r0") return "R0";
+    if (key == "rtpw") return "Rtpw";
+    if (key == "alpha") return "\u03B1";
+    if (key == "delta") return "\u03B4";
+    if (key == "beta") return "\u03B2";
+    (void)kind;
+    return std::string(key);
 }
 
 FieldId ProblemPlace(const FieldId& field) {
@@ -307,18 +337,19 @@ std::pair<std::optional<Profile>, FieldProblems> ProfileForm::Read() const {
     }
     switch (kind_) {
         case CurveKind::Cvd: {
-            CvdCoefficients k{r.Number({"r0"}, "r0"), CvdAbc{0, 0, 0}};
+            CvdCoefficients k{r.Number({"r0"}, FieldLabel(kind_, "r0")), CvdAbc{0, 0, 0}};
             if (cvdAsAbc_) {
                 k.given = CvdAbc{r.Number({"A"}, "A"), r.Number({"B"}, "B"), r.Number({"C"}, "C")};
             } else {
-                k.given = CvdAlphaDeltaBeta{r.Number({"alpha"}, "alpha"), r.Number({"delta"}, "delta"),
-                                            r.Number({"beta"}, "beta")};
+                k.given = CvdAlphaDeltaBeta{r.Number({"alpha"}, FieldLabel(kind_, "alpha")),
+                                            r.Number({"delta"}, FieldLabel(kind_, "delta")),
+                                            r.Number({"beta"}, FieldLabel(kind_, "beta"))};
             }
             p.calibration = k;
             break;
         }
         case CurveKind::Its90: {
-            Its90Coefficients k{r.Number({"rtpw"}, "rtpw"), {}};
+            Its90Coefficients k{r.Number({"rtpw"}, FieldLabel(kind_, "rtpw")), {}};
             for (int i = 0; i < subrangeCount_; ++i) {
                 Its90Subrange s{0};
                 const auto number = WholeNumber(r.Text({"number", i}));
@@ -363,7 +394,8 @@ std::pair<std::optional<Profile>, FieldProblems> ProfileForm::Read() const {
             p.calibration = SteinhartHart{r.Number({"A"}, "A"), r.Number({"B"}, "B"), r.Number({"C"}, "C")};
             break;
         case CurveKind::Beta:
-            p.calibration = BetaModel{r.Number({"r0"}, "r0"), r.Number({"t0"}, "t0"), r.Number({"beta"}, "beta")};
+            p.calibration = BetaModel{r.Number({"r0"}, FieldLabel(kind_, "r0")), r.Number({"t0"}, "t0"),
+                                      r.Number({"beta"}, FieldLabel(kind_, "beta"))};
             break;
     }
     if (!r.ok()) return {std::nullopt, std::move(r.problems())};
@@ -385,7 +417,8 @@ FieldProblems ProfileForm::problems(std::span<const Profile> others) const {
     for (const auto& [place, message] : unread) note(place, message);
     if (p) {
         for (const ProfileProblem& problem : CheckProfile(*p)) {
-            if (problem.key != "name") note({problem.key, problem.subrange}, problem.message);
+            if (problem.key != "name")
+                note({problem.key, problem.subrange}, WithLabel(kind_, problem.key, problem.message));
         }
     }
     return out;
@@ -562,6 +595,12 @@ SensorsEditor::SaveOutcome SensorsEditor::Save() {
     return {true, "Saved " + std::to_string(n) + (n == 1 ? " profile" : " profiles") + " to " + path_};
 }
 
+std::string SensorsEditor::countLine() const {
+    const std::size_t n = slots_.size();
+    if (n == 0) return "No profiles yet: Add one, then Save.";
+    return std::to_string(n) + (n == 1 ? " profile." : " profiles.");
+}
+
 // ---- Converting -------------------------------------------------------------------
 
 std::vector<ProfileConversion> ConversionsOf(CurveKind kind) {
@@ -599,12 +638,27 @@ std::string ConversionCaption(const ProfileConversion& c, const Units& units) {
 ConvertedFigure ConvertWithProfile(const Profile& profile, const ProfileConversion& conversion, std::string_view entry,
                                    const ConversionUnits& u) {
     if (Trim(entry).empty()) return {"", ""};
+    // A decimal comma reads as the point, as everywhere a figure is typed
+    // in the window ("-50,5"); the figure keeps the digits as typed.
+    std::string typed(Trim(entry));
+    if (const auto comma = typed.find(','); comma != std::string::npos &&
+                                            typed.find(',', comma + 1) == std::string::npos &&
+                                            typed.find('.') == std::string::npos) {
+        typed[comma] = '.';
+    }
+    entry = typed;
     const std::unique_ptr<Curve> curve = MakeCurve(profile, conversion.quantity);
     if (!curve) return {"Error", profile.name + " has no " + ConversionCaption(conversion, u.units) + " conversion"};
     const CurveUnits units{u.units.temperature, u.units.emf};
     const CurveResult result = conversion.toTemperature ? CurveTemperature(*curve, entry, units, u.junctionCelsius)
                                                         : CurveValue(*curve, entry, units, u.junctionCelsius);
     return {result.text, result.reason};
+}
+
+std::string ConversionJunctionNotice(CurveKind kind, const ConversionUnits& u) {
+    if (kind != CurveKind::Thermocouple) return "";
+    return "Ref. junction " + JunctionText(u.junctionCelsius, u.units.temperature) + " " +
+           std::string(UnitSymbol(u.units.temperature)) + " (the main window's)";
 }
 
 PrintedTable ProfileTable(const Profile& profile, const ConversionUnits& u) {

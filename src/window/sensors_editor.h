@@ -26,6 +26,10 @@ namespace quelvarin {
 // The shortest text that reads back as x ("100", "0.00385055", "-4.183e-12").
 std::string ShortestText(double x);
 
+// The label a field has on the form ("R0", "α", "Rtpw"), which its messages
+// use too.
+std::string FieldLabel(CurveKind kind, std::string_view key);
+
 // ---- The form ---------------------------------------------------------------
 
 // One text of the form: the key as the file writes it and, for the keys of a
@@ -172,6 +176,10 @@ public:
     };
     SaveOutcome Save();
 
+    // "10 profiles.", "1 profile.", "No profiles yet: Add one, then Save."
+    // for the list as it stands (saved or not).
+    std::string countLine() const;
+
 private:
     void Read(bool missingIsEmpty);
     void ShowForm(ProfileForm form);
@@ -225,6 +233,11 @@ struct ConvertedFigure {
 };
 ConvertedFigure ConvertWithProfile(const Profile& profile, const ProfileConversion& conversion, std::string_view entry,
                                    const ConversionUnits& units);
+
+// For a thermocouple profile, the reference junction its EMF is taken
+// against, as the main window's notice shows it ("Ref. junction 0 °C (the
+// main window's)"); "" for a kind that has none.
+std::string ConversionJunctionNotice(CurveKind kind, const ConversionUnits& units);
 
 // The profile's table in the printed layout (ProfilePrintedTable over the
 // whole degrees of its range in the chosen unit), each figure at the
