@@ -86,6 +86,15 @@ if [ "$memory_limit" = on ] && command -v prlimit >/dev/null; then
 else
   echo "skip out of memory: no prlimit, or a sanitizer build"
 fi
+# Messages lost on a closed standard error do not change what the results say.
+check "standard error closed keeps status 1" 1 $'25.02\nError' '' '"$CLI" convert mv-to-temp K 1001 x 2>&-'
+check "standard error closed keeps status 0" 0 '25.02' '' '"$CLI" convert mv-to-temp K 1001 2>&-'
+check "both closed is status 3" 3 '' '' '"$CLI" convert mv-to-temp K 1001 >&- 2>&-'
+# Past the file-size limit standard output fails as --output does: status 3.
+check "table past ulimit -f on standard output" 3 '' 'cannot write output: File too large' \
+  'ulimit -f 8; "$CLI" table K > "$TMPDIR_ROW/big"'
+check "table past ulimit -f with --output" 3 '' 'File too large' \
+  'ulimit -f 8; "$CLI" table K --output "$TMPDIR_ROW/big2"'
 check "keys that end in Error" 1 $'9999999\nError' '' '"$CLI" keys 9 9 9 9 9 9 9 Convert'
 check "a table with Error rows" 1 $'Centigrade\tMicrovolt\n100\tError\n101\tError\n102\tError' 'degree 100: .*junction -5' \
   '"$CLI" table --ref-junction -5 B --from 100 --to 102'

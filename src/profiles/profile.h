@@ -40,8 +40,9 @@ struct ProfileProblem {
 };
 
 // Every problem of the profile on its own: a name that is empty, has
-// control characters or spaces at its ends, or is a built-in sensor's name
-// in any spelling; a coefficient that is not finite; R0, Rtpw or R0 of the β
+// control or format characters or spaces at its ends, or is a built-in
+// sensor's name in any spelling (as NameKey folds it); a certificate with
+// control characters; a coefficient that is not finite; R0, Rtpw or R0 of the β
 // model not above 0; a sub-range number outside 4 to 11 or used twice; no
 // sub-range; 0 or more than 5 deviation terms; a range that is not two
 // finite ascending ends or lies outside WidestRange; and, when all that is
@@ -52,8 +53,20 @@ std::vector<ProfileProblem> CheckProfile(const Profile& profile);
 // Why `name` cannot be a profile's name: see CheckProfile. None when it can.
 std::optional<std::string> NameProblem(std::string_view name);
 
-// Whether two names are the same to the user: equal apart from ASCII case.
+// What names are compared by: the name in Unicode normalisation form C
+// after full case folding (canonical caseless matching), so "Ofen-\u00C4"
+// and "ofen-\u00E4", or "\u00E9" and "e\u0301", have one key. Text that is
+// not UTF-8 is its own key.
+std::string NameKey(std::string_view name);
+
+// Whether two names are the same to the user: the same NameKey.
 bool SameName(std::string_view a, std::string_view b);
+
+// Why `text` cannot stand in a name or certificate: it is not UTF-8, or it
+// holds a control character (C0, DEL, C1), or, unless `formatAllowed`, a
+// format character (Unicode category Cf, as U+200B). The reason follows the
+// field's name: "must not hold ...". None when it can.
+std::optional<std::string> TextCharacterProblem(std::string_view text, bool formatAllowed);
 
 // The index of the profile named `name` (any case).
 std::optional<std::size_t> FindProfile(std::span<const Profile> profiles, std::string_view name);

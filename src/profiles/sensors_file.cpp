@@ -8,11 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 
 #include <toml++/toml.h>
 
+#include "explain/why_error.h"
 #include "files/user_file.h"
 #include "thermocouple/coefficients.h"
+#include "values/text_number.h"
 
 namespace quelvarin {
 
@@ -23,7 +26,9 @@ constexpr std::size_t kLargestFile = std::size_t{16} * 1024 * 1024;
 
 constexpr std::string_view kKinds = "cvd, its90, thermocouple, steinhart-hart or beta";
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// A key or value in a message: at most 32 characters of it, escaped as
+// values are in messages.
+std::string Quote(std::string_view s) { return "\"" + EscapeText(s, kQuotedCharacters) + "\""; }
 
 std::string List(std::initializer_list<std::string_view> keys) {
     std::string s;
@@ -339,6 +344,101 @@ int ReadBytes(const std::string& path, std::string& text) {
     return error;
 }
 
+// toml++ recurses once per part of a dotted key or table header and once
+// per level of nested arrays and inline tables, so a file of a few hundred
+// kilobytes could exhaust the stack. Bounds far above any sensors file's
+// (two parts, two levels) are checked on the text before it is parsed.
+constexpr std::size_t kMostKeyParts = 64;
+constexpr std::size_t kDeepestNesting = 32;
+
+// Where a string that starts at `i` ends (one past its closing quote, or
+// where it breaks off: the parser then reports it).
+std::size_t StringEnd(std::string_view text, std::size_t i) {
+    const char quote = text[i];
+    const std::string_view triple = quote == '"' ? "\"\"\"" : "'''";
+    const bool escapes = quote == '"';
+    if (text.substr(i, 3) == triple) {
+        for (std::size_t j = i + 3; j < text.size();) {
+            if (escapes && text[j] == '\\') {
+                j += 2;
+            } else if (text.substr(j, 3) == triple) {
+                j += 3;
+                // A closing run may hold one or two quotes of the content.
+                for (int extra = 0; extra < 2 && j < text.size() && text[j] == quote; ++extra) ++j;
+                return j;
+            } else {
+                ++j;
+            }
+        }
+        return text.size();
+    }
+    for (std::size_t j = i + 1; j < text.size();) {
+        if (text[j] == '\n') return j;
+        if (text[j] == quote) return j + 1;
+        j += escapes && text[j] == '\\' ? 2 : 1;
+    }
+    return text.size();
+}
+
+// The first place where the text goes beyond kMostKeyParts or
+// kDeepestNesting, with what is wrong there. Strings and comments are
+// skipped; every other dot between two separators ('=', ',', brackets,
+// braces, a line break) joins two parts of one key, as no number, date or
+// time outside a string has more than one.
+std::optional<std::pair<std::size_t, std::string>> BeyondParserBounds(std::string_view text) {
+    std::size_t depth = 0;
+    std::size_t dots = 0;
+    std::size_t start = std::string_view::npos;  // of the current key
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            if (start == std::string_view::npos) start = i;
+            i = StringEnd(text, i);
+            continue;
+        }
+        if (c == '#') {
+            i = std::min(text.find('\n', i), text.size());
+            continue;
+        }
+        if (c == '.') {
+            if (++dots >= kMostKeyParts) {
+                return std::pair{start == std::string_view::npos ? i : start,
+                                 "a key of more than " + std::to_string(kMostKeyParts) +
+                                     " dotted parts; a sensors file needs two at most"};
+            }
+        } else if (c == '[' || c == '{') {
+            if (++depth > kDeepestNesting) {
+                return std::pair{i, "arrays or tables nested more than " + std::to_string(kDeepestNesting) +
+                                        " deep; a sensors file needs two levels at most"};
+            }
+        } else if (c == ']' || c == '}') {
+            depth -= depth > 0 ? 1 : 0;
+        } else if (c != '=' && c != ',' && c != '\n' && c != ' ' && c != '\t' && c != '\r') {
+            if (start == std::string_view::npos) start = i;
+            ++i;
+            continue;
+        }
+        if (c != '.' && c != ' ' && c != '\t') {
+            dots = 0;
+            start = std::string_view::npos;
+        }
+        ++i;
+    }
+    return std::nullopt;
+}
+
+// The line and column (from 1, the column in characters) of `offset`.
+std::pair<int, int> PlaceOfOffset(std::string_view text, std::size_t offset) {
+    const std::string_view before = text.substr(0, offset);
+    const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+    int column = 1;
+    for (std::size_t i = lineStart; i < offset; i += std::max<std::size_t>(1, Utf8CharacterLength(text.substr(i)))) {
+        ++column;
+    }
+    return {static_cast<int>(line), column};
+}
+
 }  // namespace
 
 std::string DefaultSensorsPath() {
@@ -361,6 +461,11 @@ std::string FileProblem::text() const {
 
 SensorsRead ParseSensorsText(std::string text, const std::string& path) {
     SensorsRead result;
+    if (const auto beyond = BeyondParserBounds(text)) {
+        const auto [line, column] = PlaceOfOffset(text, beyond->first);
+        result.problems.push_back({path, line, column, beyond->second});
+        return result;
+    }
     toml::table root;
     try {
         root = toml::parse(std::string_view(text), std::string_view(path));
@@ -400,14 +505,16 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
             places.push_back(std::move(where));
         }
     }
+    // One look-up per profile: a file of many profiles reads in linear time.
+    std::unordered_map<std::string, std::size_t> named;
+    named.reserve(file.profiles.size());
     for (std::size_t j = 0; j < file.profiles.size(); ++j) {
-        for (std::size_t i = 0; i < j; ++i) {
-            if (!SameName(file.profiles[i].name, file.profiles[j].name)) continue;
-            reader.Problem(places[j].values.at("name"),
-                           "name " + Quote(file.profiles[j].name) + " is already the name of the sensor on line " +
-                               std::to_string(file.spans[i].first + 1) + " (names are the same in any case)");
-            break;
-        }
+        const auto [first, added] = named.try_emplace(NameKey(file.profiles[j].name), j);
+        if (added) continue;
+        reader.Problem(places[j].values.at("name"),
+                       "name " + Quote(file.profiles[j].name) + " is already the name of the sensor on line " +
+                           std::to_string(file.spans[first->second].first + 1) +
+                           " (names are the same in any case and Unicode form)");
     }
     std::stable_sort(result.problems.begin(), result.problems.end(), [](const FileProblem& a, const FileProblem& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
@@ -428,6 +535,7 @@ SensorsRead ReadSensorsFile(const std::string& path, bool missingIsEmpty) {
         result.problems.push_back({path, 0, 0, "cannot read: larger than 16 MiB, which no sensors file is"});
     } else if (error != 0) {
         result.problems.push_back({path, 0, 0, std::string("cannot read: ") + std::strerror(error)});
+        result.unreadable = error != ENOENT;
     } else {
         result = ParseSensorsText(std::move(text), path);
     }

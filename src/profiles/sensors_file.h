@@ -48,6 +48,9 @@ struct SensorsFile {
 struct SensorsRead {
     std::optional<SensorsFile> file;  // none when there are problems
     std::vector<FileProblem> problems;
+    // The file is there but could not be read (permissions, a folder, a
+    // failing disk): a failure of the system, not of the file's text.
+    bool unreadable = false;
 };
 
 // Reads TOML text as a sensors file: a syntax error, a key outside a
