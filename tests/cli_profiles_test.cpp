@@ -350,12 +350,15 @@ TEST(CliProfiles, EachCommandsHelpEndsWithItsOwnStatuses) {
     for (const Case& c : {
              Case{"convert", "3 when reading the input or writing the output failed.\n"},
              Case{"table", "3 when reading the input or writing the output failed.\n"},
-             Case{"fit", "2 for\na usage error, points that give no serving curve or a sensors file with\n"
-                         "problems, 3 when reading or saving the sensors file or writing the output\nfailed.\n"},
-             Case{"sensors", "2 for a usage error or a file with problems, 3 when the file\n"
-                             "cannot be read or writing the output failed.\n"},
-             Case{"sensitivity", "1 when any printed \"Error\",\n2 for a usage error or a sensors file with problems, "
-                                 "3 when reading the\nsensors file or writing the output failed.\n"},
+             Case{"fit",
+                  "2 for\na usage error, points that give no serving curve or a sensors file with\n"
+                  "problems, 3 when reading or saving the sensors file or writing the output\nfailed.\n"},
+             Case{"sensors",
+                  "2 for a usage error or a file with problems, 3 when the file\n"
+                  "cannot be read or writing the output failed.\n"},
+             Case{"sensitivity",
+                  "1 when any printed \"Error\",\n2 for a usage error or a sensors file with problems, "
+                  "3 when reading the\nsensors file or writing the output failed.\n"},
              Case{"loop", "3 when\nwriting the output failed.\n"},
              Case{"uncertainty", "3 when writing the output failed.\n"},
          }) {

@@ -183,7 +183,7 @@ const Refusal kRefusals[] = {
     {"a range of no width", "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\nrange = [0, 1e-300]\n", 6,
      9, "is narrower than 0.01 \u00B0C"},
     {"a subnormal r0", "[[sensor]]\nname = \"x\"\nkind = \"cvd\"\nr0 = 1e-320\nA = 3.9e-3\nB = -5.8e-7\nC = 0\n", 4, 6,
-     "too small to compute with"},
+     "r0 must be at least 1E-300"},
 };
 // clang-format on
 
@@ -214,7 +214,8 @@ TEST(Profiles, FilesThatWouldExhaustTheStackAreRefused) {
         {"dotted_key.toml", 2, 1, "a key of more than 64 dotted parts; a sensors file needs two at most"},
         {"table_header.toml", 2, 2, "a key of more than 64 dotted parts; a sensors file needs two at most"},
         {"quoted_key_parts.toml", 3, 1, "a key of more than 64 dotted parts; a sensors file needs two at most"},
-        {"nested_arrays.toml", 2, 101, "arrays or tables nested more than 32 deep; a sensors file needs two levels at most"},
+        {"nested_arrays.toml", 2, 101,
+         "arrays or tables nested more than 32 deep; a sensors file needs two levels at most"},
     };
     for (const auto& c : cases) {
         const std::string path = std::string(QUELVARIN_TEST_DATA) + "/hostile/" + c.file;
@@ -297,10 +298,12 @@ TEST(Profiles, NamesOfBuiltInSensorsAreTakenInAnySpelling) {
     EXPECT_TRUE(NameProblem(" bath"));
     EXPECT_TRUE(NameProblem("bath\tone"));
     // Invisible or terminal-controlling characters, and text that is not UTF-8.
-    for (const char* name : {"K\u200B", "\u200Dbath", "bath\u00AD", "\uFEFFbath", "bath\u0085", "bath\x7f", "bath\xff"}) {
+    for (const char* name :
+         {"K\u200B", "\u200Dbath", "bath\u00AD", "\uFEFFbath", "bath\u0085", "bath\x7f", "bath\xff"}) {
         EXPECT_TRUE(NameProblem(name)) << EscapeText(name);
     }
-    for (const char* name : {"Ofen-\u00C4", "\u6E29\u5EA6\u8BA1", "\u00DF-oven"}) EXPECT_FALSE(NameProblem(name)) << name;
+    for (const char* name : {"Ofen-\u00C4", "\u6E29\u5EA6\u8BA1", "\u00DF-oven"})
+        EXPECT_FALSE(NameProblem(name)) << name;
 }
 
 // Lines before and after the edited block stay byte for byte; the block is

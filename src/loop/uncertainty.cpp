@@ -117,18 +117,18 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
         const double s = SensitivityIn(curve, t, units);
         const double perDegree = ValueFromFigure(curve, *setup.readingUncertainty, units.emf) / slope;
         const char* symbol = emf ? "u(E) = " : curve.quantity() == Quantity::Resistance ? "u(R) = " : "u(W) = ";
-        b.contributions.push_back(
-            {symbol + given(setup.readingUncertaintyText, *setup.readingUncertainty) +
-                 (valueUnit.empty() ? "" : " " + valueUnit),
-             "S(t) = " + SignificantText(s, kSensitivityDigits) + " " + sensitivityUnit, std::fabs(perDegree)});
+        b.contributions.push_back({symbol + given(setup.readingUncertaintyText, *setup.readingUncertainty) +
+                                       (valueUnit.empty() ? "" : " " + valueUnit),
+                                   "S(t) = " + SignificantText(s, kSensitivityDigits) + " " + sensitivityUnit,
+                                   std::fabs(perDegree)});
     }
     if (emf && setup.junctionUncertainty) {
         const double ratio = curve.Slope(setup.junction) / slope;
         const double uTr =
             unit == TemperatureUnit::Fahrenheit ? *setup.junctionUncertainty / 1.8 : *setup.junctionUncertainty;
-        b.contributions.push_back({"u(Tr) = " + given(setup.junctionUncertaintyText, *setup.junctionUncertainty) + " " + Symbol(unit),
-                                   "S(Tr)/S(t) = " + SignificantText(ratio, kSensitivityDigits),
-                                   std::fabs(ratio * uTr)});
+        b.contributions.push_back(
+            {"u(Tr) = " + given(setup.junctionUncertaintyText, *setup.junctionUncertainty) + " " + Symbol(unit),
+             "S(Tr)/S(t) = " + SignificantText(ratio, kSensitivityDigits), std::fabs(ratio * uTr)});
     }
     if (setup.tolerance) {
         const auto limit = setup.tolerance->limit(t);
@@ -153,6 +153,11 @@ std::string UncertaintyText(double x) {
     // The decimals two significant digits need; rounding up to the next
     // power of ten (0.0996 to 0.10) needs one fewer.
     const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(x))));
+    if (exponent >= kDigits) {
+        // 123.4 is 120: the digits beyond the second are zeros.
+        const double scale = std::pow(10.0, exponent - kDigits + 1);
+        return NumberToText(std::nearbyint(x / scale) * scale);
+    }
     int decimals = std::max(0, kDigits - 1 - exponent);
     const auto rounded = RoundHalfEven(x, decimals);
     if (rounded && decimals > 0 && std::fabs(*rounded) >= std::pow(10.0, exponent + 1)) --decimals;

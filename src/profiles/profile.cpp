@@ -45,8 +45,7 @@ public:
         } else if (x < 1e-300) {
             // Near or below the subnormal numbers a curve scaled by it keeps
             // too few digits to be one.
-            Add(std::string(key), std::string(key) + " " + Figure(x) +
-                                      " is too small to compute with; it must be at least 1E-300");
+            Add(std::string(key), std::string(key) + " must be at least 1E-300: smaller numbers lose their digits");
         }
     }
     bool empty() const { return problems_.empty(); }
@@ -293,7 +292,7 @@ std::optional<std::size_t> FindProfile(std::span<const Profile> profiles, std::s
     return std::nullopt;
 }
 
-std::optional<std::string> TextCharacterProblem(std::string_view text, bool formatAllowed) {
+std::optional<std::string> TextCharacterProblem(std::string_view text, bool freeText) {
     for (std::size_t i = 0; i < text.size();) {
         UChar32 c = 0;
         const auto at = static_cast<int32_t>(i);
@@ -303,9 +302,15 @@ std::optional<std::string> TextCharacterProblem(std::string_view text, bool form
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c < 0 ? 0 : c));
         if (c < 0) return "must be UTF-8 text";
-        if (c < 0x20 || c == 0x7F) return "must not hold control characters (tabs, line breaks): it holds " + std::string(code);
-        if (c >= 0x80 && c <= 0x9F) return "must not hold control characters (U+0080 to U+009F): it holds " + std::string(code);
-        if (!formatAllowed && u_charType(c) == U_FORMAT_CHAR) {
+        const bool layout = c == '\t' || c == '\n' || c == '\r';
+        if ((c < 0x20 && !(freeText && layout)) || c == 0x7F) {
+            return std::string(freeText ? "must not hold control characters other than tabs and line breaks"
+                                        : "must not hold control characters (tabs, line breaks)") +
+                   ": it holds " + code;
+        }
+        if (c >= 0x80 && c <= 0x9F)
+            return "must not hold control characters (U+0080 to U+009F): it holds " + std::string(code);
+        if (!freeText && u_charType(c) == U_FORMAT_CHAR) {
             return "must not hold invisible format characters (as U+200B, zero width space): it holds " +
                    std::string(code);
         }
@@ -318,7 +323,8 @@ std::optional<std::string> NameProblem(std::string_view name) {
     if (auto problem = TextCharacterProblem(name, false)) return "name " + *problem;
     if (name.front() == ' ' || name.back() == ' ') return "name must not begin or end with a space";
     if (const auto sensor = SensorFromName(Canonical(name))) {
-        return "name " + QuoteValue(name) + " is the built-in sensor " + SensorName(*sensor) + "; choose another";
+        return "name \"" + EscapeText(name, kQuotedCharacters) + "\" is the built-in sensor " + SensorName(*sensor) +
+               "; choose another";
     }
     return std::nullopt;
 }

@@ -511,10 +511,10 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
     for (std::size_t j = 0; j < file.profiles.size(); ++j) {
         const auto [first, added] = named.try_emplace(NameKey(file.profiles[j].name), j);
         if (added) continue;
-        reader.Problem(places[j].values.at("name"),
-                       "name " + Quote(file.profiles[j].name) + " is already the name of the sensor on line " +
-                           std::to_string(file.spans[first->second].first + 1) +
-                           " (names are the same in any case and Unicode form)");
+        reader.Problem(places[j].values.at("name"), "name " + Quote(file.profiles[j].name) +
+                                                        " is already the name of the sensor on line " +
+                                                        std::to_string(file.spans[first->second].first + 1) +
+                                                        " (names are the same in any case and Unicode form)");
     }
     std::stable_sort(result.problems.begin(), result.problems.end(), [](const FileProblem& a, const FileProblem& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
@@ -618,14 +618,16 @@ std::string TextWithProfileRemoved(const SensorsFile& file, std::size_t index) {
 
 SensorsFile SaveSensorsFile(const SensorsFile& file, std::span<const ProfileSlot> slots) {
     if (file.path.empty()) throw SaveError{"there is no sensors file to save to: set XDG_CONFIG_HOME or HOME"};
+    // Keys of names, so that checking a file of many profiles is linear.
+    std::unordered_map<std::string, std::size_t> named;
+    named.reserve(slots.size());
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const Profile& p = slots[i].profile;
         const std::vector<ProfileProblem> problems = CheckProfile(p);
         if (!problems.empty()) throw SaveError{"sensor " + Quote(p.name) + ": " + problems.front().message};
-        for (std::size_t j = 0; j < i; ++j) {
-            if (SameName(slots[j].profile.name, p.name)) {
-                throw SaveError{"two sensors are named " + Quote(p.name) + " (names are the same in any case)"};
-            }
+        if (!named.try_emplace(NameKey(p.name), i).second) {
+            throw SaveError{"two sensors are named " + Quote(p.name) +
+                            " (names are the same in any case and Unicode form)"};
         }
     }
     const std::string text = SensorsFileText(file, slots);
@@ -633,9 +635,9 @@ SensorsFile SaveSensorsFile(const SensorsFile& file, std::span<const ProfileSlot
     SensorsRead back = ParseSensorsText(text, file.path);
     if (!back.file) throw SaveError{"the saved file would not read back: " + back.problems.front().text()};
     bool same = back.file->profiles.size() == slots.size();
-    for (const ProfileSlot& slot : slots) {
-        const auto found = FindProfile(back.file->profiles, slot.profile.name);
-        same = same && found && back.file->profiles[*found] == slot.profile;
+    for (const Profile& p : back.file->profiles) {
+        const auto found = named.find(NameKey(p.name));
+        same = same && found != named.end() && slots[found->second].profile == p;
     }
     if (!same) throw SaveError{"the saved file would not read back as the sensors edited"};
     // Never over edits made elsewhere since the file was read.
