@@ -64,14 +64,15 @@ if [ "$memory_limit" = on ]; then
     'ulimit -v 65536; { head -c 300000000 /dev/zero | tr "\0" 7; printf "\n1001\n"; } | "$CLI" convert mv-to-temp K'
 fi
 if [ "$memory_limit" = on ] && command -v prlimit >/dev/null; then
-  # From too little address space to load the program up to enough for it
+  # From too little address space to load the program (ICU's data alone maps
+  # some 30 MB) up to enough for it
   # (prlimit sets the limit on the program alone): every run that starts
   # either finishes or says "out of memory" with status 3, never an abort; and
   # some run of the sweep does run out. It stops at the first run that finishes.
   seq -270 1372 >"$top/values"
   check "out of memory is reported, never an abort" 0 'ran out' '' '
     ran_out=no
-    for kib in $(seq 3000 100 30000); do
+    for kib in $(seq 3000 100 60000); do
       prlimit --as=$((kib * 1024)) "$CLI" convert temp-to-mv K < "$TMPDIR_ROW/values" > /dev/null 2> "$TMPDIR_ROW/err"
       status=$?
       case "$status" in

@@ -495,13 +495,13 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
                 continue;
             }
             Places where;
-            const auto profile = reader.Sensor(t, where);
+            auto profile = reader.Sensor(t, where);
             if (!profile) continue;
             for (const ProfileProblem& problem : CheckProfile(*profile))
                 reader.Problem(PlaceOf(problem, where), problem.message);
             const std::size_t first = t.source().begin.line - 1;
             file.spans.push_back({first, std::max(first, LastLine(t) - 1)});
-            file.profiles.push_back(*profile);
+            file.profiles.push_back(std::move(*profile));
             places.push_back(std::move(where));
         }
     }

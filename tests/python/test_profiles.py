@@ -105,7 +105,7 @@ HOSTILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "d
 @pytest.mark.parametrize("name, place, message", [
     ("dotted_key.toml", ":2:1: ", "a key of more than 64 dotted parts"),
     ("table_header.toml", ":2:2: ", "a key of more than 64 dotted parts"),
-    ("nested_arrays.toml", ":2:101: ", "nested more than 32 deep"),
+    ("nested_arrays.toml", ":2:101: ", "arrays or tables nested more than 32 deep"),
 ])
 def test_files_that_crashed_the_interpreter_are_refused(name, place, message):
     # The parser recursed once per key part: 50,000 parts overflowed the stack.
