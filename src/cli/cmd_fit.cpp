@@ -168,7 +168,7 @@ int Run(const ParsedArgs& a, Streams& io) {
         if (!read.file) {
             for (const FileProblem& p : read.problems) io.err.put("quelvarin-cli: " + EscapeText(p.text()) + "\n");
             io.err.put("quelvarin-cli: nothing saved\n");
-            return kExitUsage;
+            return read.unreadable ? kExitIo : kExitUsage;
         }
         file = std::move(read.file);
         // A profile replaced keeps its name as the file spells it.
