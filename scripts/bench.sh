@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh test bench
 cmake --preset default >/dev/null
-cmake --build build --target convert_bench batch_floor accuracy_report quelvarin quelvarin-cli >/dev/null
+cmake --build build --target convert_bench batch_floor accuracy_report sensors_bench quelvarin quelvarin-cli >/dev/null
 python_module=0
 if grep -q '^QUELVARIN_PYTHON:BOOL=ON' build/CMakeCache.txt; then
   cmake --build build --target _quelvarin >/dev/null
@@ -36,6 +36,10 @@ awk -F, '/"Exact\// { split($1, p, "/"); e[p[2]] = $4 }
 echo
 echo "accuracy of EMF to temperature against the reference functions:"
 build/bin/accuracy_report
+
+echo
+echo "reading a sensors file of many profiles (linear: 100,000 well under a second):"
+build/bin/sensors_bench --benchmark_min_time="${MIN_TIME:-0.5}"
 
 # n values, one decimal, spread evenly at random over lo..hi.
 values() { awk -v n="$1" -v lo="$2" -v hi="$3" -v seed="$4" \

@@ -64,14 +64,15 @@ if [ "$memory_limit" = on ]; then
     'ulimit -v 65536; { head -c 300000000 /dev/zero | tr "\0" 7; printf "\n1001\n"; } | "$CLI" convert mv-to-temp K'
 fi
 if [ "$memory_limit" = on ] && command -v prlimit >/dev/null; then
-  # From too little address space to load the program up to enough for it
+  # From too little address space to load the program (ICU's data alone maps
+  # some 30 MB) up to enough for it
   # (prlimit sets the limit on the program alone): every run that starts
   # either finishes or says "out of memory" with status 3, never an abort; and
   # some run of the sweep does run out. It stops at the first run that finishes.
   seq -270 1372 >"$top/values"
   check "out of memory is reported, never an abort" 0 'ran out' '' '
     ran_out=no
-    for kib in $(seq 3000 100 30000); do
+    for kib in $(seq 3000 100 60000); do
       prlimit --as=$((kib * 1024)) "$CLI" convert temp-to-mv K < "$TMPDIR_ROW/values" > /dev/null 2> "$TMPDIR_ROW/err"
       status=$?
       case "$status" in
@@ -86,6 +87,15 @@ if [ "$memory_limit" = on ] && command -v prlimit >/dev/null; then
 else
   echo "skip out of memory: no prlimit, or a sanitizer build"
 fi
+# Messages lost on a closed standard error do not change what the results say.
+check "standard error closed keeps status 1" 1 $'25.02\nError' '' '"$CLI" convert mv-to-temp K 1001 x 2>&-'
+check "standard error closed keeps status 0" 0 '25.02' '' '"$CLI" convert mv-to-temp K 1001 2>&-'
+check "both closed is status 3" 3 '' '' '"$CLI" convert mv-to-temp K 1001 >&- 2>&-'
+# Past the file-size limit standard output fails as --output does: status 3.
+check "table past ulimit -f on standard output" 3 '' 'cannot write output: File too large' \
+  'ulimit -f 8; "$CLI" table K > "$TMPDIR_ROW/big"'
+check "table past ulimit -f with --output" 3 '' 'File too large' \
+  'ulimit -f 8; "$CLI" table K --output "$TMPDIR_ROW/big2"'
 check "keys that end in Error" 1 $'9999999\nError' '' '"$CLI" keys 9 9 9 9 9 9 9 Convert'
 check "a table with Error rows" 1 $'Centigrade\tMicrovolt\n100\tError\n101\tError\n102\tError' 'degree 100: .*junction -5' \
   '"$CLI" table --ref-junction -5 B --from 100 --to 102'

@@ -174,15 +174,15 @@ TEST(CliUncertainty, BudgetLineByLine) {
     EXPECT_EQ(k.status, kExitOk) << k.err;
     EXPECT_EQ(k.out,
               "t\t500.00 °C\n"
-              "u(E) = 5 µV\tS(t) = 42.628 µV/°C\t0.117 °C\n"
+              "u(E) = 5 µV\tS(t) = 42.628 µV/°C\t0.12 °C\n"
               "u(Tr) = 0.1 °C\tS(Tr)/S(t) = 0.94876\t0.095 °C\n"
-              "u(t)\t0.151 °C\n"
-              "U = k·u, k = 2\t0.302 °C\n");
+              "u(t)\t0.15 °C\n"
+              "U = k·u, k = 2\t0.30 °C\n");
     const CliRun pt = Cli({"uncertainty", "PT100", "138.51", "--u-ohms", "0.01"});
     EXPECT_NE(pt.out.find("u(t)\t0.026 °C\n"), std::string::npos) << pt.out;
     const CliRun cls = Cli({"uncertainty", "PT100", "138.51", "--u-ohms", "0.01", "--class", "A", "--k", "3"});
-    EXPECT_NE(cls.out.find("Class A ±0.35 °C\trectangular, /√3\t0.202 °C\n"), std::string::npos) << cls.out;
-    EXPECT_NE(cls.out.find("U = k·u, k = 3\t0.611 °C\n"), std::string::npos) << cls.out;
+    EXPECT_NE(cls.out.find("Class A ±0.35 °C\trectangular, /√3\t0.20 °C\n"), std::string::npos) << cls.out;
+    EXPECT_NE(cls.out.find("U = k·u, k = 3\t0.61 °C\n"), std::string::npos) << cls.out;
 
     // A reading without an answer is status 1, as convert's "Error" is; what
     // the command line gave wrong is status 2. Neither prints a budget.
@@ -253,7 +253,7 @@ TEST(CliLoopProfiles, TheProfilesCurve) {
     const std::string pt =
         "Point (%)\tTemperature (°C)\tSignal (Ω)\tExpected (mA)\tMeasured (mA)\tError (% of "
         "span)\tResult\n";
-    const std::string loopPt = pt + "0\t0.00\t100\t4.000\t\t\t\n25\t125.00\t147.9514\t8.000\t\t\t\n";
+    const std::string loopPt = pt + "0\t0.00\t100.0000\t4.000\t\t\t\n25\t125.00\t147.9514\t8.000\t\t\t\n";
     const std::string loopK = std::string(kHeadings) + "25\t125.00\t5129.44\t8.000\t\t\t\n";
     const std::string loopKJunction = std::string(kHeadings) + "25\t125.00\t4209.24\t8.000\t\t\t\n";
     for (const Case& c : {
@@ -265,11 +265,11 @@ TEST(CliLoopProfiles, TheProfilesCurve) {
                   "0\t0.39083\tΩ/°C\n-200\t0.43234\tΩ/°C\n850\t0.29266\tΩ/°C\n"},
              Case{{"sensitivity", "K cal", "--emf-unit", "mV", "500"}, "500\t0.042668\tmV/°C\n"},
              Case{{"uncertainty", "IEC PT-100", "138.5055", "--u-ohms", "0.01"},
-                  "t\t100.00 °C\nu(R) = 0.01 Ω\tS(t) = 0.37928 Ω/°C\t0.026 °C\nu(t)\t0.026 °C\n"
+                  "t\t100.000 °C\nu(R) = 0.01 Ω\tS(t) = 0.37928 Ω/°C\t0.026 °C\nu(t)\t0.026 °C\n"
                   "U = k·u, k = 2\t0.053 °C\n"},
              Case{{"uncertainty", "K cal", "20664.29", "--u-emf", "5"},
-                  "t\t500.00 °C\nu(E) = 5 µV\tS(t) = 42.668 µV/°C\t0.117 °C\nu(t)\t0.117 °C\n"
-                  "U = k·u, k = 2\t0.234 °C\n"},
+                  "t\t500.000 °C\nu(E) = 5 µV\tS(t) = 42.668 µV/°C\t0.12 °C\nu(t)\t0.12 °C\n"
+                  "U = k·u, k = 2\t0.23 °C\n"},
          }) {
         const CliRun r = WithProfiles(c.args);
         EXPECT_EQ(r.out, c.out) << c.args[0] << " " << c.args[1] << ": " << r.err;
@@ -278,8 +278,36 @@ TEST(CliLoopProfiles, TheProfilesCurve) {
     // The IEC profile's sensitivity and budget are PT-100's.
     EXPECT_EQ(WithProfiles({"sensitivity", "IEC PT-100", "0", "-200", "850"}).out,
               Cli({"sensitivity", "PT100", "0", "-200", "850"}).out);
-    EXPECT_EQ(WithProfiles({"uncertainty", "IEC PT-100", "138.51", "--u-ohms", "0.01"}).out,
-              Cli({"uncertainty", "PT100", "138.51", "--u-ohms", "0.01"}).out);
+    // The temperature at each one's resolution (three decimals for the
+    // profile, two for PT100), the contributions alike.
+    const std::string profile = WithProfiles({"uncertainty", "IEC PT-100", "138.51", "--u-ohms", "0.01"}).out;
+    const std::string builtIn = Cli({"uncertainty", "PT100", "138.51", "--u-ohms", "0.01"}).out;
+    EXPECT_EQ(profile.substr(profile.find('\n')), builtIn.substr(builtIn.find('\n')));
+    EXPECT_EQ(profile.substr(0, profile.find('\n')), "t\t100.012 \u00B0C");
+}
+
+// GUM 7.2.6: an uncertainty to two significant digits in plain notation,
+// however small; the temperature at the sensor's resolution; what was typed
+// repeated as typed.
+TEST(CliLoopProfiles, UncertaintiesToTwoSignificantDigits) {
+    struct Case {
+        std::vector<std::string_view> args;
+        const char* out;
+    };
+    for (const Case& c : {
+             Case{{"uncertainty", "SPRT", "29.77833", "--u-ohms", "0.00002"},
+                  "t\t48.3000 °C\nu(R) = 0.00002 Ω\tS(t) = 0.098221 Ω/°C\t0.00020 °C\nu(t)\t0.00020 °C\n"
+                  "U = k·u, k = 2\t0.00041 °C\n"},
+             Case{{"uncertainty", "SPRT", "29.778330", "--u-ohms", "2.0e-5", "--k", "2.00"},
+                  "t\t48.3000 °C\nu(R) = 2.0e-5 Ω\tS(t) = 0.098221 Ω/°C\t0.00020 °C\nu(t)\t0.00020 °C\n"
+                  "U = k·u, k = 2.00\t0.00041 °C\n"},
+             Case{{"uncertainty", "--unit", "K", "IEC PT-100", "138.5055", "--u-ohms", "3"},
+                  "t\t373.150 K\nu(R) = 3 Ω\tS(t) = 0.37928 Ω/K\t7.9 K\nu(t)\t7.9 K\nU = k·u, k = 2\t16 K\n"},
+         }) {
+        const CliRun r = WithProfiles(c.args);
+        EXPECT_EQ(r.out, c.out) << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.status, kExitOk) << r.err;
+    }
 }
 
 TEST(CliLoopProfiles, Refusals) {

@@ -247,5 +247,164 @@ TEST_F(CliProfileFiles, TablesAtTheProfilesResolution) {
               std::string::npos);
 }
 
+// Files that crashed every command (the parser recursed once per key part)
+// are refused with their place, as any other problem of the file.
+TEST(CliProfiles, FilesBeyondTheParsersBoundsAreRefused) {
+    const std::string hostile = std::string(QUELVARIN_TEST_DATA) + "/hostile/";
+    for (const char* file : {"dotted_key.toml", "table_header.toml", "quoted_key_parts.toml", "nested_arrays.toml"}) {
+        const std::string path = hostile + file;
+        for (const std::vector<std::string_view>& args :
+             {std::vector<std::string_view>{"sensors", "--sensors", path},
+              std::vector<std::string_view>{"convert", "--sensors", path, "ohms-to-temp", "bath", "100"},
+              std::vector<std::string_view>{"loop", "--sensors", path, "bath", "--span", "0:100"}}) {
+            const CliRun r = Cli(args);
+            EXPECT_EQ(r.status, kExitUsage) << file << " " << args[0];
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err.rfind("quelvarin-cli: " + path + ":", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(file[0] == 'n' ? "nested more than 32 deep" : "more than 64 dotted parts"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+}
+
+TEST_F(CliProfileFiles, NamesAreFoundInAnyCaseAndUnicodeForm) {
+    const std::string path = Write("names.toml",
+                                   "[[sensor]]\nname = \"Ofen-\u00C4\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n\n"
+                                   "[[sensor]]\nname = \"Caf\u00E9\"\nkind = \"beta\"\nr0 = 2e4\nbeta = 3950\n");
+    for (const char* name : {"Ofen-\u00C4", "ofen-\u00E4", "OFEN-A\u0308", "ofen-a\u0308"}) {
+        const CliRun r = Cli({"convert", "--sensors", path, "temp-to-ohms", name, "25"});
+        EXPECT_EQ(r.out, "10000.0000\n") << name << ": " << r.err;
+    }
+    EXPECT_EQ(Cli({"convert", "--sensors", path, "temp-to-ohms", "CAFE\u0301", "25"}).out, "20000.0000\n");
+    const CliRun other = Cli({"convert", "--sensors", path, "temp-to-ohms", "ofen-a", "25"});
+    EXPECT_EQ(other.status, kExitUsage);
+    EXPECT_NE(other.err.find("unknown sensor 'ofen-a'"), std::string::npos) << other.err;
+}
+
+// Characters a terminal acts on or that cannot be seen are refused in names,
+// and escaped in every message that repeats what was written.
+TEST_F(CliProfileFiles, ControlAndFormatCharactersAreRefusedAndEscaped) {
+    struct Case {
+        const char* file;
+        const char* err;  // after "quelvarin-cli: PATH:"
+    };
+    const Case cases[] = {
+        {"[[sensor]]\nname = \"bath\u009B2J\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n",
+         "2:8: name must not hold control characters (U+0080 to U+009F): it holds U+009B\n"},
+        {"[[sensor]]\nname = \"K\u200B\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n",
+         "2:8: name must not hold invisible format characters (as U+200B, zero width space): it holds U+200B\n"},
+        {"[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n\"a\u009B\u200Db\" = 1\n",
+         "6:1: unknown key \"a\\u{9b}\\u{200d}b\"; beta takes name, kind, certificate, range, r0, t0 and beta\n"},
+        {"[[sensor]]\nname = \"x\"\nkind = \"\u00AD\u0085cvd\"\n",
+         "3:8: unknown kind \"\\u{ad}\\u{85}cvd\"; kind is cvd, its90, thermocouple, steinhart-hart or beta\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Write("chars.toml", c.file);
+        const CliRun r = Cli({"sensors", "--sensors", path});
+        EXPECT_EQ(r.status, kExitUsage);
+        EXPECT_EQ(r.err, "quelvarin-cli: " + path + ":" + c.err);
+    }
+    const std::string path = Write("good.toml", "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n");
+    const CliRun typed = Cli({"convert", "--sensors", path, "temp-to-ohms", "bath\u009B2J\u200B", "25"});
+    EXPECT_EQ(typed.status, kExitUsage);
+    EXPECT_NE(typed.err.find("unknown sensor 'bath\\u{9b}2J\\u{200b}'"), std::string::npos) << typed.err;
+}
+
+TEST_F(CliProfileFiles, StatusesOfTheSensorsFile) {
+    // A file that is there but cannot be read is a failure of input, status 3.
+    const CliRun folder = Cli({"sensors", "--sensors", folder_});
+    EXPECT_EQ(folder.status, kExitIo);
+    EXPECT_EQ(folder.err, "quelvarin-cli: " + folder_ + ": cannot read: Is a directory\n");
+    const CliRun convert = Cli({"convert", "--sensors", folder_, "ohms-to-temp", "bath", "100"});
+    EXPECT_EQ(convert.status, kExitIo);
+    EXPECT_EQ(Cli({"uncertainty", "--sensors", folder_, "bath", "100", "--u-ohms", "1"}).status, kExitIo);
+    const CliRun fit = Cli({"fit", "cvd", "--sensors", folder_, "--save", "bath", "0=100", "100=138.5", "200=175.8"});
+    EXPECT_EQ(fit.status, kExitIo);
+    EXPECT_EQ(fit.out, "");
+    // No name at all is a usage error, for the file read as for the one written.
+    for (const std::vector<std::string_view>& args :
+         {std::vector<std::string_view>{"sensors", "--sensors", ""},
+          std::vector<std::string_view>{"table", "K", "--output", ""},
+          std::vector<std::string_view>{"table", "--sensors", kPublished, "NTC", "--output="},
+          std::vector<std::string_view>{"loop", "K", "--span", "0:100", "--output", ""}}) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, kExitUsage) << args[0];
+        EXPECT_EQ(r.err.rfind("quelvarin-cli: --", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(" needs a file name\n"), std::string::npos) << r.err;
+    }
+    // A thermistor's range stays within what thermistors serve, so a table
+    // of it is never millions of rows.
+    const std::string wide =
+        Write("wide.toml", "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\nrange = [0, 1e12]\n");
+    const CliRun table = Cli({"table", "--sensors", wide, "x"});
+    EXPECT_EQ(table.status, kExitUsage);
+    EXPECT_EQ(table.err, "quelvarin-cli: " + wide +
+                             ":6:9: range 0 to 1000000000000 \u00B0C must lie within -100 to 300 \u00B0C for "
+                             "thermistors\n");
+}
+
+// Losing the messages (standard error closed or full) is no failure of the
+// results: the status stays the command's.
+TEST(CliProfiles, AFailingStandardErrorKeepsTheStatus) {
+    struct Failing : Output {
+        void Write(const char*, std::size_t) override { throw IoFailure{false, "Bad file descriptor"}; }
+    };
+    struct Case {
+        std::vector<std::string_view> args;
+        int status;
+        const char* out;
+    };
+    for (const Case& c : {
+             Case{{"convert", "mv-to-temp", "K", "1001", "x"}, kExitError, "25.02\nError\n"},
+             Case{{"convert", "--sensors", kPublished, "temp-to-ohms", "NTC beta", "-41"}, kExitError, "Error\n"},
+             Case{{"convert", "mv-to-temp", "Q", "1"}, kExitUsage, ""},
+             Case{{"convert", "mv-to-temp", "K", "1001"}, kExitOk, "25.02\n"},
+         }) {
+        StringInput in("");
+        StringOutput out;
+        Failing err;
+        EXPECT_EQ(RunCli(c.args, in, out, err), c.status) << c.args[2];
+        EXPECT_EQ(out.text(), c.out);
+    }
+    // Both failing: the output's failure decides.
+    StringInput in("");
+    Failing out, err;
+    EXPECT_EQ(RunCli(std::vector<std::string_view>{"convert", "mv-to-temp", "K", "x"}, in, out, err), kExitIo);
+}
+
+// Each command's --help ends with its own statuses.
+TEST(CliProfiles, EachCommandsHelpEndsWithItsOwnStatuses) {
+    struct Case {
+        const char* command;
+        const char* ending;
+    };
+    for (const Case& c : {
+             Case{"convert", "3 when reading the input or writing the output failed.\n"},
+             Case{"table", "3 when reading the input or writing the output failed.\n"},
+             Case{"fit",
+                  "2 for\na usage error, points that give no serving curve or a sensors file with\n"
+                  "problems, 3 when reading or saving the sensors file or writing the output\nfailed.\n"},
+             Case{"sensors",
+                  "2 for a usage error or a file with problems, 3 when the file\n"
+                  "cannot be read or writing the output failed.\n"},
+             Case{"sensitivity",
+                  "1 when any printed \"Error\",\n2 for a usage error or a sensors file with problems, "
+                  "3 when reading the\nsensors file or writing the output failed.\n"},
+             Case{"loop", "3 when\nwriting the output failed.\n"},
+             Case{"uncertainty", "3 when writing the output failed.\n"},
+         }) {
+        const CliRun r = Cli({c.command, "--help"});
+        EXPECT_EQ(r.status, kExitOk);
+        EXPECT_TRUE(r.out.ends_with(c.ending)) << c.command << ":\n" << r.out;
+        EXPECT_EQ(r.out.find("loop: 1 when any row fails"), std::string::npos) << c.command;
+    }
+    const CliRun degree = Cli({"fit", "thermocouple", "--type", "K", "--degree", "5", "100=4096"});
+    EXPECT_EQ(degree.status, kExitUsage);
+    EXPECT_NE(degree.err.find("--degree takes a whole number from 1 to 4, not '5'"), std::string::npos) << degree.err;
+    EXPECT_NE(Cli({"fit", "thermocouple", "--type", "K", "--degree", "0", "100=4096"}).err.find("from 1 to 4, not '0'"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace quelvarin

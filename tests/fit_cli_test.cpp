@@ -114,7 +114,7 @@ TEST(CliFit, RefusalsExitWithStatus2AndSayWhy) {
         {{"fit", "its90", "--range", "9", "Sn=1.89"}, "its90 needs --rtpw R"},
         {{"fit", "cvd", "--type", "K", "0=100"}, "--type applies to thermocouple fits only"},
         {{"fit", "thermocouple", "--type", "PT100", "0=0"}, "--type takes a thermocouple type"},
-        {{"fit", "thermocouple", "--type", "K", "--degree", "5", "0=0"}, "--degree takes a whole number from 0 to 4"},
+        {{"fit", "thermocouple", "--type", "K", "--degree", "5", "0=0"}, "--degree takes a whole number from 1 to 4"},
         {{"fit", "cvd", "--save", "pt-100", "0=100", "100=138.5", "200=175.8"}, "built-in sensor"},
         {{"fit", "cvd", "--name", "a", "--save", "b", "0=100"}, "give one name"},
         {{"fit", "steinhart-hart", "0=3602.1", "25=10000.4", "50=32651.2"}, "pole in its slope"},

@@ -382,6 +382,16 @@ UncertaintySetup ReadingOf(SensorType sensor, double reading, Units units = kCel
     return s;
 }
 
+// Two significant digits in plain notation (GUM 7.2.6), however small or
+// large; a rounding that reaches the next power of ten keeps two digits.
+TEST(Uncertainty, TwoSignificantDigitsInPlainNotation) {
+    const std::pair<double, const char*> cases[] = {
+        {0.000213, "0.00021"}, {0.00021, "0.00021"}, {2.5e-9, "0.0000000025"}, {0.0996, "0.10"}, {9.96, "10"},
+        {0.151, "0.15"},       {0.125, "0.12"},      {123.4, "120"},           {0.0, "0"},       {1.0, "1.0"},
+    };
+    for (const auto& [u, text] : cases) EXPECT_EQ(UncertaintyText(u), text) << u;
+}
+
 TEST(Uncertainty, PublishedChecks) {
     UncertaintySetup k = ReadingOf(S::K, 19725.01);
     k.readingUncertainty = 5.0;
@@ -391,10 +401,10 @@ TEST(Uncertainty, PublishedChecks) {
     ASSERT_TRUE(r.budget) << r.problem;
     EXPECT_EQ(UncertaintyLines(*r.budget), (std::vector<std::string>{
                                                "t\t500.00 °C",
-                                               "u(E) = 5 µV\tS(t) = 42.628 µV/°C\t0.117 °C",
+                                               "u(E) = 5 µV\tS(t) = 42.628 µV/°C\t0.12 °C",
                                                "u(Tr) = 0.1 °C\tS(Tr)/S(t) = 0.94876\t0.095 °C",
-                                               "u(t)\t0.151 °C",
-                                               "U = k·u, k = 2\t0.302 °C",
+                                               "u(t)\t0.15 °C",
+                                               "U = k·u, k = 2\t0.30 °C",
                                            }));
 
     UncertaintySetup pt = ReadingOf(S::PT100, 138.51);
@@ -416,8 +426,8 @@ TEST(Uncertainty, UnitsClassAndCoverage) {
     ASSERT_TRUE(f.budget) << f.problem;
     EXPECT_NEAR(f.budget->u, 0.150861, 5e-7);
     EXPECT_EQ(UncertaintyLines(*f.budget).front(), "t\t932.00 °F");
-    EXPECT_EQ(UncertaintyLines(*f.budget)[1], "u(E) = 0.005 mV\tS(t) = 0.023682 mV/°F\t0.211 °F");
-    EXPECT_EQ(UncertaintyLines(*f.budget).back(), "U = k·u, k = 3\t0.815 °F");
+    EXPECT_EQ(UncertaintyLines(*f.budget)[1], "u(E) = 0.005 mV\tS(t) = 0.023682 mV/°F\t0.21 °F");
+    EXPECT_EQ(UncertaintyLines(*f.budget).back(), "U = k·u, k = 3\t0.81 °F");
 
     // A class adds its tolerance as a rectangular contribution.
     UncertaintySetup c = ReadingOf(S::K, 20644.0);
@@ -428,7 +438,7 @@ TEST(Uncertainty, UnitsClassAndCoverage) {
     const double tolerance = *Tolerance(S::K, "Class 1", withClass.budget->celsius) / std::sqrt(3.0);
     const double reading = 5.0 / BuiltInCurve(S::K).Slope(withClass.budget->celsius);
     EXPECT_DOUBLE_EQ(withClass.budget->u, std::sqrt(reading * reading + tolerance * tolerance));
-    EXPECT_EQ(UncertaintyLines(*withClass.budget)[2], "Class 1 \u00B12.00 °C\trectangular, /\u221A3\t1.155 °C");
+    EXPECT_EQ(UncertaintyLines(*withClass.budget)[2], "Class 1 \u00B12.00 °C\trectangular, /\u221A3\t1.2 °C");
 }
 
 TEST(Uncertainty, RefusalsSayWhy) {

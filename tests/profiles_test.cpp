@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "explain/why_error.h"
 #include "profiles/profile.h"
 #include "profiles/sensors_file.h"
 #include "values/text_number.h"
@@ -147,6 +148,48 @@ const Refusal kRefusals[] = {
     {"not a thermocouple type",
      "[[sensor]]\nname = \"x\"\nkind = \"thermocouple\"\ntype = \"PT100\"\ndeviation = [0]\n", 4, 8, "thermocouple type"},
     {"beta of 0", "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 0\n", 5, 8, "beta must not be 0"},
+    // Keys of many parts and deep nesting stop before the parser recurses.
+    {"a key of 65 parts", "[[sensor]]\nname = \"x\"\n  a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a."
+     "a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a = 1\n", 3, 3, "more than 64 dotted parts"},
+    {"a header of 65 parts", "[\u00E9.\"b\" . a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a."
+     "a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a]\n", 1, 2, "more than 64 dotted parts"},
+    {"arrays 33 deep", "\u00C4 = 1\nx = [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n", 2, 37,
+     "nested more than 32 deep"},
+    {"inline tables 33 deep", "x = {a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a="
+     "{a={a=1}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}\n", 1, 101, "nested more than 32 deep"},
+    {"an unknown key is quoted short",
+     "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\nabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz = 1\n",
+     6, 1, "unknown key \"abcdefghijklmnopqrstuvwxyzabcdef...\"; beta takes"},
+    // Names: control and format characters, in any Unicode spelling.
+    {"C1 control in a name", "[[sensor]]\nname = \"bath\u009B2J\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n", 2, 8,
+     "control characters (U+0080 to U+009F): it holds U+009B"},
+    {"DEL in a name", "[[sensor]]\nname = \"bath\\u007F\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n", 2, 8,
+     "control characters (tabs, line breaks): it holds U+007F"},
+    {"zero width space in a name", "[[sensor]]\nname = \"K\u200B\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n", 2, 8,
+     "format characters (as U+200B, zero width space): it holds U+200B"},
+    {"a control in a certificate",
+     "[[sensor]]\nname = \"x\"\ncertificate = \"lab\\u009b\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n", 3, 15,
+     "certificate must not hold control characters"},
+    {"the kelvin sign is K", "[[sensor]]\nname = \"\u212A\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n", 2, 8,
+     "is the built-in sensor type K"},
+    {"same name in another Unicode form",
+     "[[sensor]]\nname = \"Ofen-\u00C4\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n\n"
+     "[[sensor]]\nname = \"ofen-a\u0308\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n", 8, 8,
+     "already the name of the sensor on line 1"},
+    {"same name after full case folding",
+     "[[sensor]]\nname = \"Stra\u00DFe\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n\n"
+     "[[sensor]]\nname = \"STRASSE\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n", 8, 8,
+     "already the name of the sensor on line 1"},
+    // Ranges and coefficients that say nothing, each said as it is.
+    {"thermistor range beyond its kind", "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\nrange = [0, 1e12]\n",
+     6, 9, "within -100 to 300 \u00B0C for thermistors"},
+    {"thermistor range below its kind",
+     "[[sensor]]\nname = \"x\"\nkind = \"steinhart-hart\"\nA = 1.1e-3\nB = 2.4e-4\nC = 7e-8\nrange = [-150, 0]\n", 7, 9,
+     "within -100 to 300 \u00B0C for thermistors"},
+    {"a range of no width", "[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\nrange = [0, 1e-300]\n", 6,
+     9, "is narrower than 0.01 \u00B0C"},
+    {"a subnormal r0", "[[sensor]]\nname = \"x\"\nkind = \"cvd\"\nr0 = 1e-320\nA = 3.9e-3\nB = -5.8e-7\nC = 0\n", 4, 6,
+     "r0 must be at least 1E-300"},
 };
 // clang-format on
 
@@ -192,6 +235,69 @@ TEST(Profiles, CurvesThatCannotServeAreRefusedAndStepsAreStated) {
     EXPECT_EQ(notes[0].rfind("sub-ranges 11 and 10 do not meet at 29.7646 \u00B0C: a step of -", 0), 0U) << notes[0];
     EXPECT_NE(notes[0].find(" mK; a W from 1.118"), std::string::npos) << notes[0];
     EXPECT_TRUE(ProfileNotes(steps.file->profiles[1]).empty());
+// The files that crashed every reader (the parser recursed once per part
+// or level): each is refused at the place it goes too deep.
+TEST(Profiles, FilesThatWouldExhaustTheStackAreRefused) {
+    const struct {
+        const char* file;
+        int line;
+        int column;
+        const char* message;
+    } cases[] = {
+        {"dotted_key.toml", 2, 1, "a key of more than 64 dotted parts; a sensors file needs two at most"},
+        {"table_header.toml", 2, 2, "a key of more than 64 dotted parts; a sensors file needs two at most"},
+        {"quoted_key_parts.toml", 3, 1, "a key of more than 64 dotted parts; a sensors file needs two at most"},
+        {"nested_arrays.toml", 2, 101,
+         "arrays or tables nested more than 32 deep; a sensors file needs two levels at most"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string(QUELVARIN_TEST_DATA) + "/hostile/" + c.file;
+        const SensorsRead read = ReadSensorsFile(path);
+        EXPECT_FALSE(read.file) << c.file;
+        ASSERT_EQ(read.problems.size(), 1u) << c.file;
+        EXPECT_EQ(read.problems[0].text(),
+                  path + ":" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + c.message);
+    }
+}
+
+// Dots, brackets and braces inside strings and comments are no parts or
+// levels: only the text the parser reads as keys and values counts.
+TEST(Profiles, StringsAndCommentsDoNotCountTowardsTheBounds) {
+    const std::string dots(200, '.');
+    const std::string brackets(200, '[');
+    const std::string triple(3, '\'');
+    const std::string text = "# " + dots + brackets + "\n[[sensor]]\nname = \"x" + dots + "\\\"" + brackets +
+                             "\"\ncertificate = " + triple + "{" + dots + "'" + brackets + triple +
+                             "\nkind = \"beta\" # {{{{" + brackets + "\nr0 = 1.0e4\nbeta = 3950.0\n";
+    const SensorsRead read = ParseSensorsText(text, "f");
+    for (const FileProblem& p : read.problems) ADD_FAILURE() << p.text();
+    ASSERT_TRUE(read.file);
+    EXPECT_EQ(read.file->profiles[0].name, "x" + dots + "\"" + brackets);
+}
+
+// Names compare as a person reads them: in any case and either Unicode form.
+TEST(Profiles, NamesCompareAfterNormalisationAndCaseFolding) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"Bath", "BATH", true},
+        {"Ofen-\u00C4", "ofen-\u00E4", true},
+        {"\u00E9t\u00E9", "e\u0301te\u0301", true},
+        {"Stra\u00DFe", "STRASSE", true},
+        {"\u03A3\u03B9\u03C2", "\u03C3\u03B9\u03C3", true},  // final sigma folds as sigma
+        {"bath 1", "bath 2", false},
+        {"Ofen-\u00C4", "Ofen-A", false},
+        {"\u00E9", "e", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameName(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(NameKey(c.a) == NameKey(c.b), c.same) << c.a << " / " << c.b;
+    }
+    const std::vector<Profile> profiles = {{"Ofen-\u00C4", "", std::nullopt, DefaultCalibration(CurveKind::Beta)}};
+    EXPECT_EQ(FindProfile(profiles, "OFEN-A\u0308"), 0u);
+    EXPECT_FALSE(FindProfile(profiles, "ofen-a"));
 }
 
 TEST(Profiles, EveryProblemOfAFileIsReported) {
@@ -247,6 +353,13 @@ TEST(Profiles, NamesOfBuiltInSensorsAreTakenInAnySpelling) {
     EXPECT_TRUE(NameProblem(""));
     EXPECT_TRUE(NameProblem(" bath"));
     EXPECT_TRUE(NameProblem("bath\tone"));
+    // Invisible or terminal-controlling characters, and text that is not UTF-8.
+    for (const char* name :
+         {"K\u200B", "\u200Dbath", "bath\u00AD", "\uFEFFbath", "bath\u0085", "bath\x7f", "bath\xff"}) {
+        EXPECT_TRUE(NameProblem(name)) << EscapeText(name);
+    }
+    for (const char* name : {"Ofen-\u00C4", "\u6E29\u5EA6\u8BA1", "\u00DF-oven"})
+        EXPECT_FALSE(NameProblem(name)) << name;
 }
 
 // Lines before and after the edited block stay byte for byte; the block is

@@ -113,6 +113,35 @@ TEST(ProfileFormTest, DeviationTermsMayNotLeaveGaps) {
               (std::vector<double>{0.0, 0.0, 1e-5}));
 }
 
+// The form's name field says what the file reader says: one name in any
+// case and Unicode form, no invisible or control characters.
+TEST(ProfileFormTest, NamesAreCheckedAsTheFileChecksThem) {
+    const std::vector<Profile> others = {{"Ofen-\u00C4", "", std::nullopt, BetaModel{10000.0, 25.0, 3950.0}}};
+    struct Case {
+        const char* name;
+        const char* problem;  // a part of it; "" for none
+    };
+    for (const Case& c : {
+             Case{"ofen-a\u0308", "another profile is named \"ofen-a\u0308\" (names are the same in any case and"},
+             Case{"OFEN-\u00E4", "another profile is named"},
+             Case{"Ofen\u200B", "format characters (as U+200B, zero width space): it holds U+200B"},
+             Case{"Ofen\u009B", "control characters (U+0080 to U+009F)"},
+             Case{"\u212A", "is the built-in sensor type K"},
+             Case{"Ofen-B", ""},
+         }) {
+        ProfileForm form(CurveKind::Beta);
+        form.SetText({"name"}, c.name);
+        const FieldProblems problems = form.problems(others);
+        const auto found = problems.find({"name"});
+        if (std::string_view(c.problem).empty()) {
+            EXPECT_EQ(found, problems.end()) << c.name;
+            continue;
+        }
+        ASSERT_NE(found, problems.end()) << c.name;
+        EXPECT_NE(found->second.find(c.problem), std::string::npos) << found->second;
+    }
+}
+
 struct JunctionCase {
     const char* name;
     ProfileConversion conversion;

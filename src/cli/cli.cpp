@@ -11,10 +11,11 @@ namespace quelvarin {
 
 namespace {
 
+// The statuses of the commands that convert values one by one; a command
+// whose statuses differ says its own in its notes.
 constexpr std::string_view kExitStatusNote =
     "Exit status: 0 when every value converted, 1 when any printed \"Error\",\n"
-    "2 for a usage error, 3 when reading the input or writing the output failed;\n"
-    "loop: 1 when any row fails.\n";
+    "2 for a usage error, 3 when reading the input or writing the output failed";
 
 // `text`'s lines, each after `indent`.
 std::string Indented(std::string_view text, std::string_view indent) {
@@ -51,6 +52,7 @@ std::string Usage() {
         "        and the like too), or a resistance-thermometer curve (see curves)\n"
         "KEY:    0-9 . +/- <- CE Convert\n\n";
     text += kExitStatusNote;
+    text += ";\nloop: 1 when any row fails; each command's --help gives its own.\n";
     return text;
 }
 
@@ -70,6 +72,7 @@ std::string CommandUsage(const Command& c) {
     if (c.notes.find("Exit status") == std::string_view::npos) {
         text += '\n';
         text += kExitStatusNote;
+        text += ".\n";
     }
     return text;
 }
@@ -97,9 +100,33 @@ int Dispatch(std::span<const std::string_view> args, Streams& io) {
     throw UsageError{"unknown command " + QuoteValue(name)};
 }
 
+// Standard error as the commands see it: messages it cannot take (closed,
+// full) are dropped. They explain a status; losing them is no failure of
+// the results, so the status stays the command's.
+class Messages : public Output {
+public:
+    explicit Messages(Output& to) : to_(to) {}
+
+protected:
+    void Write(const char* data, std::size_t size) override {
+        if (lost_) return;
+        try {
+            to_.put(std::string_view(data, size));
+            to_.flush();
+        } catch (const IoFailure&) {
+            lost_ = true;
+        }
+    }
+
+private:
+    Output& to_;
+    bool lost_ = false;
+};
+
 }  // namespace
 
-int RunCli(std::span<const std::string_view> args, Input& in, Output& out, Output& err) {
+int RunCli(std::span<const std::string_view> args, Input& in, Output& out, Output& standardError) {
+    Messages err(standardError);
     Streams io{in, out, err};
     int status = kExitOk;
     try {
@@ -109,6 +136,8 @@ int RunCli(std::span<const std::string_view> args, Input& in, Output& out, Outpu
             out.flush();
             err.put("quelvarin-cli: " + e.message + "\nTry 'quelvarin-cli --help'.\n");
             status = kExitUsage;
+        } catch (const Stop& stop) {
+            status = stop.status;
         }
         out.flush();
         err.flush();

@@ -118,7 +118,7 @@ FitRequest RequestOf(const ParsedArgs& a, CurveKind kind, TemperatureUnit unit) 
                              QuoteValue(*type)};
         }
         r.type = *sensor;
-        r.degree = WholeOption(a, kDegreeOption, 0, static_cast<int>(kMaxDeviationTerms) - 1);
+        r.degree = WholeOption(a, kDegreeOption, 1, static_cast<int>(kMaxDeviationTerms) - 1);
         if (const auto junction = ReferenceJunctionOf(a)) r.junction = ToCelsius(*junction, unit);
     }
     if (kind == CurveKind::Beta) {
@@ -199,7 +199,7 @@ int Run(const ParsedArgs& a, Streams& io) {
         if (!read.file) {
             for (const FileProblem& p : read.problems) io.err.put("quelvarin-cli: " + EscapeText(p.text()) + "\n");
             io.err.put("quelvarin-cli: nothing saved\n");
-            return kExitUsage;
+            return read.unreadable ? kExitIo : kExitUsage;
         }
         file = std::move(read.file);
         place = PlaceFitted(*file, profile);
@@ -260,7 +260,12 @@ const Command kFitCommand{
     "       --ref-junction)\n"
     "POINT: T=VALUE, the temperature in the --unit and the reading (ohms, W or\n"
     "       microvolts); for its90 also NAME=W with NAME one of Ar Hg Ga In Sn Zn\n"
-    "       Al Ag\n",
+    "       Al Ag\n"
+    "\n"
+    "Exit status: 0 when the profile is printed (and saved, with --save), 2 for\n"
+    "a usage error, points that give no serving curve or a sensors file with\n"
+    "problems, 3 when reading or saving the sensors file or writing the output\n"
+    "failed.\n",
     Run,
 };
 

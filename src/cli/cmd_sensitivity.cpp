@@ -72,7 +72,11 @@ const Command kSensitivityCommand{
     "SENSOR: K T J N E R S B C D A L PT100 PT200 PT500 PT1000 (any case; PT-100\n"
     "        and the like too), or the name of a calibrated sensor of the\n"
     "        sensors file (any case): the slope of its curve; or a curve\n"
-    "        (pt392 ... cu10, R0 by --r0)\n",
+    "        (pt392 ... cu10, R0 by --r0)\n"
+    "\n"
+    "Exit status: 0 when every T has a sensitivity, 1 when any printed \"Error\",\n"
+    "2 for a usage error or a sensors file with problems, 3 when reading the\n"
+    "sensors file or writing the output failed.\n",
     Run,
 };
 

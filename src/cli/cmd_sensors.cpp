@@ -18,13 +18,13 @@ int Run(const ParsedArgs& a, Streams& io) {
     if (!file) return kExitUsage;
     for (const Profile& p : file->profiles) {
         const TemperatureRange r = EffectiveRange(p);
-        io.out.put(p.name);
+        io.out.put(EscapeText(p.name));
         io.out.put('\t');
         io.out.put(KindName(KindOf(p)));
         io.out.put('\t');
         io.out.put(NumberToText(r.lowest) + " to " + NumberToText(r.highest) + " \u00B0C");
         io.out.put('\t');
-        io.out.put(OneLine(p.certificate));
+        io.out.put(EscapeText(OneLine(p.certificate)));
         io.out.put('\n');
         // Said beside the listing, whose lines stay one a profile.
         for (const std::string& note : ProfileNotes(p)) {
@@ -45,7 +45,9 @@ const Command kSensorsCommand{
     "ITS-90 sub-ranges do not meet, a note on standard error gives the step.",
     kOptions,
     0,
-    "",
+    "Exit status: 0 when the file has no problem (a missing default file holds\n"
+    "no sensors), 2 for a usage error or a file with problems, 3 when the file\n"
+    "cannot be read or writing the output failed.\n",
     Run,
 };
 

@@ -65,7 +65,12 @@ int Run(const ParsedArgs& a, Streams& io) {
     const auto reading = TextToNumber(a.positional[1]);
     if (!reading) throw UsageError{QuoteValue(a.positional[1]) + " is not a number"};
     setup.reading = *reading;
-    setup.readingUncertainty = NumberOption(a, thermocouple ? kUEmfOption : kUOhmsOption);
+    setup.readingText = Trim(a.positional[1]);
+    const OptionSpec& readingOption = thermocouple ? kUEmfOption : kUOhmsOption;
+    setup.readingUncertainty = NumberOption(a, readingOption);
+    setup.readingUncertaintyText = Trim(a.value(readingOption.name).value_or(""));
+    setup.junctionUncertaintyText = Trim(a.value(kURefJunctionOption.name).value_or(""));
+    setup.kText = Trim(a.value(kCoverageOption.name).value_or(""));
     if (const auto junction = ReferenceJunctionOf(a))
         setup.junction = JunctionCelsius(*junction, setup.units.temperature);
     setup.junctionUncertainty = NumberOption(a, kURefJunctionOption);

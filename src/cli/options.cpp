@@ -155,7 +155,11 @@ char SeparatorOf(const ParsedArgs& a) {
     return ChoiceOf(a, kFormatOption.name, kFormats, "tsv") == "csv" ? ',' : '\t';
 }
 
-std::optional<std::string_view> OutputOf(const ParsedArgs& a) { return a.value(kOutputOption.name); }
+std::optional<std::string_view> OutputOf(const ParsedArgs& a) {
+    const auto path = a.value(kOutputOption.name);
+    if (path && path->empty()) throw UsageError{"--output needs a file name"};
+    return path;
+}
 
 std::string ModeChoices() {
     std::string s;

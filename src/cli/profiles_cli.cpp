@@ -94,6 +94,7 @@ std::optional<SensorsFile> LoadSensors(const ParsedArgs& a, Streams& io) {
     if (path.empty()) return SensorsFile{};
     SensorsRead read = ReadSensorsFile(path, !named);
     for (const FileProblem& p : read.problems) io.err.put("quelvarin-cli: " + EscapeText(p.text()) + "\n");
+    if (read.unreadable) throw Stop{kExitIo};
     return std::move(read.file);
 }
 
@@ -227,29 +228,39 @@ int TableOfProfile(const ParsedArgs& a, Streams& io) {
     const char separator = SeparatorOf(a);
     const auto output = OutputOf(a);
 
-    std::string text;
+    // With --output the table goes to the file whole, or not at all; on
+    // standard output the whole-degree lines stream out as they come, as
+    // convert's do.
+    StringOutput whole;
+    Output& sink = output ? static_cast<Output&>(whole) : io.out;
     bool anyError = false;
     if (rows) {
         const PrintedTable table = ProfilePrintedTable(p, *curve, request);
-        text = PrintedTableText(table);
+        sink.put(PrintedTableText(table));
         for (const PrintedRow& row : table.rows) {
             for (const std::string& cell : row.cells) anyError |= cell == "Error";
         }
     } else {
-        const WholeDegreeTable table = CurveWholeDegreeTable(*curve, request);
-        text = WholeDegreeTableText(table, separator);
-        anyError = table.anyError;
+        sink.put(UnitCaption(o.units.temperature));
+        sink.put(separator);
+        sink.put(ValueCaption(*curve, o.units));
+        sink.put('\n');
+        for (int t = request.from;; ++t) {
+            const CurveResult r = CurveValue(*curve, static_cast<double>(t), o.units, o.junctionCelsius);
+            sink.put(std::to_string(t));
+            sink.put(separator);
+            sink.put(r.text);
+            sink.put('\n');
+            anyError |= r.text == "Error";
+            if (t == request.to) break;  // request.to may be the largest int
+        }
     }
     if (anyError && !a.has(kQuietOption.name)) {
         // Every degree fails for the same reason: the reference junction.
         const CurveResult first = CurveValue(*curve, static_cast<double>(request.from), o.units, o.junctionCelsius);
         io.err.put("quelvarin-cli: the degrees show \"Error\": " + first.reason + "\n");
     }
-    if (output) {
-        WriteOutput(*output, text, io.out);
-    } else {
-        io.out.put(text);
-    }
+    if (output) WriteOutput(*output, whole.text(), io.out);
     return anyError ? kExitError : kExitOk;
 }
 

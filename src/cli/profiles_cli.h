@@ -19,8 +19,8 @@ inline constexpr OptionSpec kSensorsOption{
     "the sensors file profile names are looked up in (default:\n$XDG_CONFIG_HOME/quelvarin/sensors.toml)"};
 
 // The sensors file --sensors names, or the default one (which may be
-// missing: no profiles). When it cannot be read or has problems, says each
-// on io.err and gives none.
+// missing: no profiles). When it has problems, says each on io.err and
+// gives none; when it cannot be read, says so and throws Stop with kExitIo.
 std::optional<SensorsFile> LoadSensors(const ParsedArgs& a, Streams& io);
 
 // Whether `name` means a profile rather than a built-in sensor or a curve.

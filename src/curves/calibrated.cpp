@@ -809,7 +809,7 @@ TemperatureRange WidestRange(const Calibration& calibration) {
         case CurveKind::SteinhartHart:
         case CurveKind::Beta: break;
     }
-    return {-kZeroCelsiusInKelvin, std::numeric_limits<double>::infinity()};
+    return kThermistorWidestRange;
 }
 
 std::unique_ptr<Curve> MakeCalibratedCurve(std::string name, const Calibration& calibration, TemperatureRange range,

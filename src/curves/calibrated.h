@@ -158,6 +158,10 @@ double DeviationEmf(std::span<const double> c, double celsius);
 // ---- Thermistors ------------------------------------------------------------
 
 inline constexpr TemperatureRange kThermistorRange{-55.0, 150.0};
+// What a thermistor's equations are used over at most: beyond it no
+// thermistor serves, and a range there would only ask for tables of
+// millions of rows.
+inline constexpr TemperatureRange kThermistorWidestRange{-100.0, 300.0};
 
 struct SteinhartHart {
     double a;
@@ -219,8 +223,8 @@ Resolution ResolutionOf(CurveKind kind, Quantity quantity);
 // −55…150 °C for thermistors. The coefficients must be valid.
 TemperatureRange DefaultRange(const Calibration& calibration);
 // The widest range the kind allows with these coefficients: cvd −200…850 °C,
-// its90 the union of its sub-ranges, thermocouples the type's range;
-// thermistors anything above absolute zero (the curve then decides).
+// its90 the union of its sub-ranges, thermocouples the type's range,
+// thermistors kThermistorWidestRange.
 TemperatureRange WidestRange(const Calibration& calibration);
 
 // The curve of `calibration` over `range` (which must lie within

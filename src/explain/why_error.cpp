@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <optional>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include "explain/junction_text.h"
 #include "rtd/platinum.h"
 #include "thermocouple/coefficients.h"
@@ -16,8 +19,6 @@
 namespace quelvarin {
 
 namespace {
-
-constexpr std::size_t kQuotedCharacters = 32;
 
 // A figure of a message: as many decimals as the fields show at most.
 std::string Figure(double x, int decimals = 2) { return NumberToText(RoundHalfEven(x, decimals).value_or(x)); }
@@ -49,7 +50,9 @@ std::string Outside(std::string_view value, std::string_view unit, bool below, d
 constexpr std::string_view kOhm = "\u03A9";
 
 // Appends `text` to `out`, at most `limit` characters of it, control bytes and
-// bytes that start no valid UTF-8 character as \xNN; returns the bytes taken.
+// bytes that start no valid UTF-8 character as \xNN, C1 controls and format
+// characters (which a terminal may act on, or which hide) as \u{NN};
+// returns the bytes taken.
 std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t limit) {
     std::size_t i = 0;
     for (std::size_t shown = 0; i < text.size() && shown < limit; ++shown) {
@@ -60,10 +63,21 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t l
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
             out += hex;
             ++i;
+            continue;
+        }
+        UChar32 code = c;
+        if (n > 1) {
+            int32_t at = 0;
+            U8_NEXT(text.data() + i, at, static_cast<int32_t>(n), code);
+        }
+        if ((code >= 0x80 && code <= 0x9F) || u_charType(code) == U_FORMAT_CHAR) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(code));
+            out += hex;
         } else {
             out.append(text, i, n);
-            i += n;
         }
+        i += n;
     }
     return i;
 }
@@ -79,6 +93,12 @@ std::string QuoteValue(std::string_view text) {
 std::string EscapeText(std::string_view text) {
     std::string out;
     AppendEscaped(out, text, text.size());
+    return out;
+}
+
+std::string EscapeText(std::string_view text, std::size_t limit) {
+    std::string out;
+    if (AppendEscaped(out, text, limit) < text.size()) out += "...";
     return out;
 }
 

@@ -26,12 +26,21 @@ std::string WhyError(ConversionMode mode, const ConversionSelection& sel, std::s
 std::string TooLongReason(std::string_view value, std::size_t capacity);
 
 // `text` in single quotes for a message: at most its first 32 characters,
-// control bytes and bytes that start no valid UTF-8 character written as \xNN.
+// control bytes and bytes that start no valid UTF-8 character written as
+// \xNN, C1 control characters (U+0080 to U+009F) and invisible format
+// characters (as U+200B) as \u{200b}.
 std::string QuoteValue(std::string_view text);
 
 // `text` whole, without quotes, its control bytes and bytes that start no
 // valid UTF-8 character written as \xNN: a file name in a message, which
 // then cannot move the cursor or forge a line.
 std::string EscapeText(std::string_view text);
+
+// At most `limit` characters of `text`, escaped as EscapeText does, and
+// "..." after them when some are left out.
+std::string EscapeText(std::string_view text, std::size_t limit);
+
+// How many characters of a value a message quotes.
+inline constexpr std::size_t kQuotedCharacters = 32;
 
 }  // namespace quelvarin

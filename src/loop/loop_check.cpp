@@ -60,7 +60,8 @@ LoopSignal CurveSignal(const Curve& curve, const Units& units, double junction) 
         const bool millivolts = curve.quantity() == Quantity::Emf && units.emf == EmfScale::Millivolt;
         const int decimals = curve.resolution().valueDecimals + (millivolts ? 3 : 0);
         const double figure = millivolts ? value / 1000.0 : value;
-        return {NumberToText(RoundHalfEven(figure, decimals).value_or(figure)), ""};
+        // Every figure at the resolution, zeros kept: 0.0000 Ω, not 0.
+        return {FixedText(figure, decimals), ""};
     };
 }
 

@@ -1,6 +1,7 @@
 #include "loop/uncertainty.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "explain/why_error.h"
 #include "loop/figures.h"
@@ -82,7 +83,8 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
     const Units& units = setup.units;
     const TemperatureUnit unit = units.temperature;
     const std::string valueUnit(ValueUnit(curve, units.emf));
-    const std::string valueText = GivenText(setup.reading) + (valueUnit.empty() ? "" : " " + valueUnit);
+    auto given = [](const std::string& text, double x) { return text.empty() ? GivenText(x) : text; };
+    const std::string valueText = given(setup.readingText, setup.reading) + (valueUnit.empty() ? "" : " " + valueUnit);
     const bool emf = curve.quantity() == Quantity::Emf;
     const double junction = emf ? setup.junction : 0.0;
 
@@ -139,16 +141,19 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
     UncertaintyBudget b;
     b.celsius = t;
     b.k = setup.k;
+    b.kText = given(setup.kText, setup.k);
     b.unit = unit;
+    b.temperatureDecimals = curve.resolution().temperatureDecimals;
     const std::string sensitivityUnit = SensitivityUnit(curve, units);
     if (setup.readingUncertainty) {
         // Summed in °C; S(t) is shown in the units the reading is given in.
         const double s = SensitivityIn(curve, t, units);
         const double perDegree = ValueFromFigure(curve, *setup.readingUncertainty, units.emf) / slope;
         const char* symbol = emf ? "u(E) = " : curve.quantity() == Quantity::Resistance ? "u(R) = " : "u(W) = ";
-        b.contributions.push_back(
-            {symbol + GivenText(*setup.readingUncertainty) + (valueUnit.empty() ? "" : " " + valueUnit),
-             "S(t) = " + SignificantText(s, kSensitivityDigits) + " " + sensitivityUnit, std::fabs(perDegree)});
+        b.contributions.push_back({symbol + given(setup.readingUncertaintyText, *setup.readingUncertainty) +
+                                       (valueUnit.empty() ? "" : " " + valueUnit),
+                                   "S(t) = " + SignificantText(s, kSensitivityDigits) + " " + sensitivityUnit,
+                                   std::fabs(perDegree)});
     }
     if (setup.leadUncertainty && curve.quantity() == Quantity::Resistance) {
         const double s = SensitivityIn(curve, t, units);
@@ -161,9 +166,9 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
         const double ratio = curve.Slope(setup.junction) / slope;
         const double uTr =
             unit == TemperatureUnit::Fahrenheit ? *setup.junctionUncertainty / 1.8 : *setup.junctionUncertainty;
-        b.contributions.push_back({"u(Tr) = " + GivenText(*setup.junctionUncertainty) + " " + Symbol(unit),
-                                   "S(Tr)/S(t) = " + SignificantText(ratio, kSensitivityDigits),
-                                   std::fabs(ratio * uTr)});
+        b.contributions.push_back(
+            {"u(Tr) = " + given(setup.junctionUncertaintyText, *setup.junctionUncertainty) + " " + Symbol(unit),
+             "S(Tr)/S(t) = " + SignificantText(ratio, kSensitivityDigits), std::fabs(ratio * uTr)});
     }
     if (setup.tolerance) {
         const auto limit = setup.tolerance->limit(t);
@@ -185,15 +190,37 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
     return {std::move(b), "", false};
 }
 
+std::string UncertaintyText(double x) {
+    constexpr int kDigits = 2;
+    if (x == 0.0 || !std::isfinite(x)) return NumberToText(x);
+    // The decimals two significant digits need; rounding up to the next
+    // power of ten (0.0996 to 0.10) needs one fewer.
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(x))));
+    if (exponent >= kDigits) {
+        // 123.4 is 120: the digits beyond the second are zeros.
+        const double scale = std::pow(10.0, exponent - kDigits + 1);
+        return NumberToText(std::nearbyint(x / scale) * scale);
+    }
+    int decimals = std::max(0, kDigits - 1 - exponent);
+    const auto rounded = RoundHalfEven(x, decimals);
+    if (rounded && decimals > 0 && std::fabs(*rounded) >= std::pow(10.0, exponent + 1)) --decimals;
+    const double figure = RoundHalfEven(x, decimals).value_or(x);
+    const int size = std::snprintf(nullptr, 0, "%.*f", decimals, figure);
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, figure);
+    text.pop_back();
+    return text;
+}
+
 std::vector<std::string> UncertaintyLines(const UncertaintyBudget& b) {
     std::string symbol(" ");
     symbol += UnitSymbol(b.unit);
-    auto u = [&](double celsius) { return FixedText(InUnit(celsius, b.unit), 3) + symbol; };
+    auto u = [&](double celsius) { return UncertaintyText(InUnit(celsius, b.unit)) + symbol; };
     std::vector<std::string> lines;
-    lines.push_back("t\t" + FixedText(FromCelsius(b.celsius, b.unit), 2) + symbol);
+    lines.push_back("t\t" + FixedText(FromCelsius(b.celsius, b.unit), b.temperatureDecimals) + symbol);
     for (const Contribution& c : b.contributions) lines.push_back(c.source + "\t" + c.detail + "\t" + u(c.celsius));
     lines.push_back("u(t)\t" + u(b.u));
-    lines.push_back("U = k\u00B7u, k = " + GivenText(b.k) + "\t" + u(b.expanded));
+    lines.push_back("U = k\u00B7u, k = " + (b.kText.empty() ? GivenText(b.k) : b.kText) + "\t" + u(b.expanded));
     return lines;
 }
 

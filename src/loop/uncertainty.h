@@ -43,6 +43,12 @@ struct UncertaintySetup {
     // Ω, independent of each other: the correction's is √2 times it.
     std::optional<double> leadUncertainty;
     double k = 2.0;
+    // The figures as the user wrote them, repeated in the budget as written
+    // ("0.00002", not 2E-05); empty: GivenText of the number.
+    std::string readingText;
+    std::string readingUncertaintyText;
+    std::string junctionUncertaintyText;
+    std::string kText;
 };
 
 // One line of the budget: what it comes from and its standard uncertainty.
@@ -58,7 +64,9 @@ struct UncertaintyBudget {
     double u = 0.0;  // °C
     double expanded = 0.0;
     double k = 2.0;
+    std::string kText;  // k as given
     TemperatureUnit unit = TemperatureUnit::Celsius;
+    int temperatureDecimals = 2;  // the curve's resolution
 };
 
 struct UncertaintyResult {
@@ -74,9 +82,14 @@ struct UncertaintyResult {
 UncertaintyResult Uncertainty(const UncertaintySetup& setup);
 
 // The budget as printed: the temperature, each contribution on its own line,
-// then u and U; tab-separated fields, temperatures to two decimals and
-// uncertainties to three, in the budget's unit.
+// then u and U; tab-separated fields, the temperature at the curve's
+// resolution and each uncertainty to two significant digits in plain
+// notation (GUM 7.2.6: 0.00021, never 2.1E-04), in the budget's unit.
 std::vector<std::string> UncertaintyLines(const UncertaintyBudget& budget);
+
+// An uncertainty as the budget prints it: two significant digits in plain
+// notation, however small ("0.00021", "1.2", "35").
+std::string UncertaintyText(double x);
 
 // Why a value has no temperature on a curve, in the words of the messages.
 std::string CurveFailureReason(const Curve& curve, CurveFailure failure, const std::string& valueText, double junction,

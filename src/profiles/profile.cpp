@@ -9,6 +9,12 @@
 #include <utility>
 
 #include "curves/rtd_curves.h"
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include "explain/why_error.h"
 #include "thermocouple/coefficients.h"
 #include "values/text_number.h"
 
@@ -19,6 +25,8 @@ namespace {
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 std::string Figure(double x) { return NumberToText(x); }
+
+constexpr double kNarrowestRange = 0.01;  // °C
 
 std::string RangeText(TemperatureRange r) { return Figure(r.lowest) + " to " + Figure(r.highest) + " \u00B0C"; }
 
@@ -36,6 +44,10 @@ public:
             Finite(key, x);
         } else if (!(x > 0.0)) {
             Add(std::string(key), std::string(key) + " must be above 0");
+        } else if (x < 1e-300) {
+            // Near or below the subnormal numbers a curve scaled by it keeps
+            // too few digits to be one.
+            Add(std::string(key), std::string(key) + " must be at least 1E-300: smaller numbers lose their digits");
         }
     }
     bool empty() const { return problems_.empty(); }
@@ -123,7 +135,7 @@ std::string WhereRangeMayLie(const Profile& p, TemperatureRange widest) {
         case CurveKind::SteinhartHart:
         case CurveKind::Beta: break;
     }
-    return "";
+    return RangeText(widest) + " for thermistors";
 }
 
 void CheckRange(const Profile& p, Checker& c) {
@@ -137,23 +149,25 @@ void CheckRange(const Profile& p, Checker& c) {
         c.Add("range", "range must go from a lower to a higher temperature");
         return;
     }
-    const TemperatureRange widest = WidestRange(p.calibration);
-    const CurveKind kind = KindOf(p);
-    if (kind == CurveKind::SteinhartHart || kind == CurveKind::Beta) {
-        if (!(r.lowest > widest.lowest)) c.Add("range", "range must lie above -273.15 \u00B0C");
+    // Ends that print alike say nothing: a certificate's range spans degrees.
+    if (!(r.highest - r.lowest >= kNarrowestRange)) {
+        c.Add("range", "range " + RangeText(r) + " is narrower than " + Figure(kNarrowestRange) +
+                           " \u00B0C; give the span the coefficients were measured over");
         return;
     }
+    const TemperatureRange widest = WidestRange(p.calibration);
     if (r.lowest < widest.lowest || r.highest > widest.highest) {
         c.Add("range", "range " + RangeText(r) + " must lie within " + WhereRangeMayLie(p, widest));
     }
 }
 
-// Canonical spelling for comparing with the built-in names: upper case,
+// Canonical spelling for comparing with the built-in names: the name's
+// key (so "\u212A", the kelvin sign, folds as K does) in upper case,
 // without spaces, hyphens, underscores or dots, and without "TYPE" before a
 // thermocouple letter.
 std::string Canonical(std::string_view name) {
     std::string s;
-    for (char ch : name) {
+    for (char ch : NameKey(name)) {
         if (ch != ' ' && ch != '-' && ch != '_' && ch != '.') s.push_back(Upper(ch));
     }
     if (s.size() > 4 && s.starts_with("TYPE")) {
@@ -203,34 +217,120 @@ TemperatureRange EffectiveRange(const Profile& profile) {
     return profile.range.value_or(DefaultRange(profile.calibration));
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    }
-    return true;
+namespace {
+
+// UTF-16 for ICU; none for text that is not UTF-8.
+std::optional<std::u16string> Utf16(std::string_view text) {
+    std::u16string out(text.size(), u'\0');  // never more units than bytes
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length, text.data(),
+                  static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    out.resize(static_cast<std::size_t>(length));
+    return out;
 }
 
+std::string Utf8(const std::u16string& text) {
+    std::string out(text.size() * 3, '\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &length, reinterpret_cast<const UChar*>(text.data()),
+                static_cast<int32_t>(text.size()), &status);
+    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return out;
+}
+
+// `text` through one of ICU's normalisations.
+std::u16string Normalized(const UNormalizer2* form, const std::u16string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto* source = reinterpret_cast<const UChar*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    const int32_t needed = unorm2_normalize(form, source, length, nullptr, 0, &status);
+    std::u16string out(static_cast<std::size_t>(needed), u'\0');
+    status = U_ZERO_ERROR;
+    unorm2_normalize(form, source, length, reinterpret_cast<UChar*>(out.data()), needed, &status);
+    return U_SUCCESS(status) ? out : text;
+}
+
+std::u16string Folded(const std::u16string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto* source = reinterpret_cast<const UChar*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    const int32_t needed = u_strFoldCase(nullptr, 0, source, length, U_FOLD_CASE_DEFAULT, &status);
+    std::u16string out(static_cast<std::size_t>(needed), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFoldCase(reinterpret_cast<UChar*>(out.data()), needed, source, length, U_FOLD_CASE_DEFAULT, &status);
+    return U_SUCCESS(status) ? out : text;
+}
+
+}  // namespace
+
+std::string NameKey(std::string_view name) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // ASCII folds and normalises to its lower case: the common case, without ICU.
+        std::string key(name);
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    }
+    const auto text = Utf16(name);
+    if (!text) return std::string(name);
+    // Canonical caseless matching: folding after decomposition, so that
+    // "e\u0301" and "\u00E9", or "\u00C4" and "\u00E4", give one key.
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status)) return std::string(name);
+    return Utf8(Normalized(nfc, Folded(Normalized(nfd, *text))));
+}
+
+bool SameName(std::string_view a, std::string_view b) { return a == b || NameKey(a) == NameKey(b); }
+
 std::optional<std::size_t> FindProfile(std::span<const Profile> profiles, std::string_view name) {
+    const std::string key = NameKey(name);
     for (std::size_t i = 0; i < profiles.size(); ++i) {
-        if (SameName(profiles[i].name, name)) return i;
+        if (profiles[i].name == name || NameKey(profiles[i].name) == key) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> TextCharacterProblem(std::string_view text, bool freeText) {
+    for (std::size_t i = 0; i < text.size();) {
+        UChar32 c = 0;
+        const auto at = static_cast<int32_t>(i);
+        int32_t next = at;
+        U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
+        i = static_cast<std::size_t>(next);
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c < 0 ? 0 : c));
+        if (c < 0) return "must be UTF-8 text";
+        const bool layout = c == '\t' || c == '\n' || c == '\r';
+        if ((c < 0x20 && !(freeText && layout)) || c == 0x7F) {
+            return std::string(freeText ? "must not hold control characters other than tabs and line breaks"
+                                        : "must not hold control characters (tabs, line breaks)") +
+                   ": it holds " + code;
+        }
+        if (c >= 0x80 && c <= 0x9F)
+            return "must not hold control characters (U+0080 to U+009F): it holds " + std::string(code);
+        if (!freeText && u_charType(c) == U_FORMAT_CHAR) {
+            return "must not hold invisible format characters (as U+200B, zero width space): it holds " +
+                   std::string(code);
+        }
     }
     return std::nullopt;
 }
 
 std::optional<std::string> NameProblem(std::string_view name) {
     if (name.empty()) return "name must not be empty";
-    for (char ch : name) {
-        const auto u = static_cast<unsigned char>(ch);
-        if (u < 0x20 || u == 0x7F) return "name must not hold control characters (tabs, line breaks)";
-    }
+    if (auto problem = TextCharacterProblem(name, false)) return "name " + *problem;
     if (name.front() == ' ' || name.back() == ' ') return "name must not begin or end with a space";
     if (const auto sensor = SensorFromName(Canonical(name))) {
-        return "name \"" + std::string(name) + "\" is the built-in sensor " + SensorName(*sensor) + "; choose another";
+        return "name \"" + EscapeText(name, kQuotedCharacters) + "\" is the built-in sensor " + SensorName(*sensor) +
+               "; choose another";
     }
     // Where a sensor is named, a curve's name means the curve.
     if (const auto curve = RtdCurveFromName(name)) {
-        return "name \"" + std::string(name) + "\" is the curve " + std::string(InfoOf(*curve).name) +
+        return "name \"" + EscapeText(name, kQuotedCharacters) + "\" is the curve " + std::string(InfoOf(*curve).name) +
                "; choose another";
     }
     return std::nullopt;
@@ -239,6 +339,7 @@ std::optional<std::string> NameProblem(std::string_view name) {
 std::vector<ProfileProblem> CheckProfile(const Profile& p) {
     Checker c;
     if (const auto problem = NameProblem(p.name)) c.Add("name", *problem);
+    if (auto problem = TextCharacterProblem(p.certificate, true)) c.Add("certificate", "certificate " + *problem);
     std::visit([&c](const auto& k) { CheckCoefficients(k, c); }, p.calibration);
     // The range depends on valid sub-ranges and type.
     if (!c.empty()) return c.take();

@@ -40,8 +40,10 @@ struct ProfileProblem {
 };
 
 // Every problem of the profile on its own: a name that is empty, has
-// control characters or spaces at its ends, or is a built-in sensor's name
-// in any spelling or a curve's (ni-din, any case); a coefficient that is not finite; R0, Rtpw or R0 of the β
+// control or format characters or spaces at its ends, or is a built-in
+// sensor's name in any spelling (as NameKey folds it) or a curve's (ni-din,
+// any case); a certificate with control characters other than tabs and line
+// breaks; a coefficient that is not finite; R0, Rtpw or R0 of the β
 // model not above 0; a sub-range number outside 4 to 11 or used twice; no
 // sub-range; 0 or more than 5 deviation terms; a range that is not two
 // finite ascending ends or lies outside WidestRange; and, when all that is
@@ -59,8 +61,21 @@ std::vector<std::string> ProfileNotes(const Profile& profile);
 // Why `name` cannot be a profile's name: see CheckProfile. None when it can.
 std::optional<std::string> NameProblem(std::string_view name);
 
-// Whether two names are the same to the user: equal apart from ASCII case.
+// What names are compared by: the name in Unicode normalisation form C
+// after full case folding (canonical caseless matching), so "Ofen-\u00C4"
+// and "ofen-\u00E4", or "\u00E9" and "e\u0301", have one key. Text that is
+// not UTF-8 is its own key.
+std::string NameKey(std::string_view name);
+
+// Whether two names are the same to the user: the same NameKey.
 bool SameName(std::string_view a, std::string_view b);
+
+// Why `text` cannot stand in a name or, as `freeText`, a certificate: it is
+// not UTF-8, or it holds a control character (C0, DEL, C1; free text may
+// hold tabs and line breaks), or, in a name, a format character (Unicode
+// category Cf, as U+200B). The reason follows the field's name: "must not
+// hold ...". None when it can.
+std::optional<std::string> TextCharacterProblem(std::string_view text, bool freeText);
 
 // The index of the profile named `name` (any case).
 std::optional<std::size_t> FindProfile(std::span<const Profile> profiles, std::string_view name);

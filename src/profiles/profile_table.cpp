@@ -1,5 +1,6 @@
 #include "profiles/profile_table.h"
 
+#include "explain/why_error.h"
 #include "values/text_number.h"
 
 namespace quelvarin {
@@ -57,8 +58,9 @@ PrintedTable ProfilePrintedTable(const Profile& profile, const Curve& curve, con
     PrintedTable table;
     table.figureUnit = std::string(ValueUnit(curve, request.units));
     table.temperatureUnit = symbol;
-    table.header.push_back(OneLine(profile.name) + ": calibrated " + KindDescription(profile));
-    if (!profile.certificate.empty()) table.header.push_back("Certificate: " + OneLine(profile.certificate));
+    table.header.push_back(EscapeText(OneLine(profile.name)) + ": calibrated " + KindDescription(profile));
+    if (!profile.certificate.empty())
+        table.header.push_back("Certificate: " + EscapeText(OneLine(profile.certificate)));
     const TemperatureRange r = curve.range();
     table.header.push_back("Range: " + temperature(r.lowest) + " to " + temperature(r.highest) + " " + symbol +
                            "; shown: " + std::to_string(request.from) + " to " + std::to_string(request.to) + " " +

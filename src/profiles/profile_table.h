@@ -8,8 +8,8 @@
 
 #include "curves/curve.h"
 #include "curves/curve_text.h"
+#include "curves/table_layout.h"
 #include "profiles/profile.h"
-#include "window/reference_table.h"
 
 namespace quelvarin {
 

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include <toml++/toml.h>
 
+#include "explain/why_error.h"
 #include "files/user_file.h"
 #include "thermocouple/coefficients.h"
 #include "values/text_number.h"
@@ -26,7 +28,9 @@ constexpr std::size_t kLargestFile = std::size_t{16} * 1024 * 1024;
 
 constexpr std::string_view kKinds = "cvd, its90, thermocouple, steinhart-hart or beta";
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// A key or value in a message: at most 32 characters of it, escaped as
+// values are in messages.
+std::string Quote(std::string_view s) { return "\"" + EscapeText(s, kQuotedCharacters) + "\""; }
 
 std::string List(std::initializer_list<std::string_view> keys) {
     std::string s;
@@ -346,6 +350,101 @@ int ReadBytes(const std::string& path, std::string& text) {
     return error;
 }
 
+// toml++ recurses once per part of a dotted key or table header and once
+// per level of nested arrays and inline tables, so a file of a few hundred
+// kilobytes could exhaust the stack. Bounds far above any sensors file's
+// (two parts, two levels) are checked on the text before it is parsed.
+constexpr std::size_t kMostKeyParts = 64;
+constexpr std::size_t kDeepestNesting = 32;
+
+// Where a string that starts at `i` ends (one past its closing quote, or
+// where it breaks off: the parser then reports it).
+std::size_t StringEnd(std::string_view text, std::size_t i) {
+    const char quote = text[i];
+    const std::string_view triple = quote == '"' ? "\"\"\"" : "'''";
+    const bool escapes = quote == '"';
+    if (text.substr(i, 3) == triple) {
+        for (std::size_t j = i + 3; j < text.size();) {
+            if (escapes && text[j] == '\\') {
+                j += 2;
+            } else if (text.substr(j, 3) == triple) {
+                j += 3;
+                // A closing run may hold one or two quotes of the content.
+                for (int extra = 0; extra < 2 && j < text.size() && text[j] == quote; ++extra) ++j;
+                return j;
+            } else {
+                ++j;
+            }
+        }
+        return text.size();
+    }
+    for (std::size_t j = i + 1; j < text.size();) {
+        if (text[j] == '\n') return j;
+        if (text[j] == quote) return j + 1;
+        j += escapes && text[j] == '\\' ? 2 : 1;
+    }
+    return text.size();
+}
+
+// The first place where the text goes beyond kMostKeyParts or
+// kDeepestNesting, with what is wrong there. Strings and comments are
+// skipped; every other dot between two separators ('=', ',', brackets,
+// braces, a line break) joins two parts of one key, as no number, date or
+// time outside a string has more than one.
+std::optional<std::pair<std::size_t, std::string>> BeyondParserBounds(std::string_view text) {
+    std::size_t depth = 0;
+    std::size_t dots = 0;
+    std::size_t start = std::string_view::npos;  // of the current key
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            if (start == std::string_view::npos) start = i;
+            i = StringEnd(text, i);
+            continue;
+        }
+        if (c == '#') {
+            i = std::min(text.find('\n', i), text.size());
+            continue;
+        }
+        if (c == '.') {
+            if (++dots >= kMostKeyParts) {
+                return std::pair{start == std::string_view::npos ? i : start,
+                                 "a key of more than " + std::to_string(kMostKeyParts) +
+                                     " dotted parts; a sensors file needs two at most"};
+            }
+        } else if (c == '[' || c == '{') {
+            if (++depth > kDeepestNesting) {
+                return std::pair{i, "arrays or tables nested more than " + std::to_string(kDeepestNesting) +
+                                        " deep; a sensors file needs two levels at most"};
+            }
+        } else if (c == ']' || c == '}') {
+            depth -= depth > 0 ? 1 : 0;
+        } else if (c != '=' && c != ',' && c != '\n' && c != ' ' && c != '\t' && c != '\r') {
+            if (start == std::string_view::npos) start = i;
+            ++i;
+            continue;
+        }
+        if (c != '.' && c != ' ' && c != '\t') {
+            dots = 0;
+            start = std::string_view::npos;
+        }
+        ++i;
+    }
+    return std::nullopt;
+}
+
+// The line and column (from 1, the column in characters) of `offset`.
+std::pair<int, int> PlaceOfOffset(std::string_view text, std::size_t offset) {
+    const std::string_view before = text.substr(0, offset);
+    const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+    int column = 1;
+    for (std::size_t i = lineStart; i < offset; i += std::max<std::size_t>(1, Utf8CharacterLength(text.substr(i)))) {
+        ++column;
+    }
+    return {static_cast<int>(line), column};
+}
+
 }  // namespace
 
 std::string DefaultSensorsPath() {
@@ -368,6 +467,11 @@ std::string FileProblem::text() const {
 
 SensorsRead ParseSensorsText(std::string text, const std::string& path) {
     SensorsRead result;
+    if (const auto beyond = BeyondParserBounds(text)) {
+        const auto [line, column] = PlaceOfOffset(text, beyond->first);
+        result.problems.push_back({path, line, column, beyond->second});
+        return result;
+    }
     toml::table root;
     try {
         root = toml::parse(std::string_view(text), std::string_view(path));
@@ -448,13 +552,15 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
             file.profiles.push_back(*profile);
         }
     }
+    // One look-up per name: a file of many profiles reads in linear time.
+    std::unordered_map<std::string, std::size_t> named;
+    named.reserve(names.size());
     for (std::size_t j = 0; j < names.size(); ++j) {
-        for (std::size_t i = 0; i < j; ++i) {
-            if (!SameName(names[i].name, names[j].name)) continue;
-            reader.Problem(names[j].at, "name " + Quote(names[j].name) + " is already the name of the sensor on line " +
-                                            std::to_string(names[i].line + 1) + " (names are the same in any case)");
-            break;
-        }
+        const auto [first, added] = named.try_emplace(NameKey(names[j].name), j);
+        if (added) continue;
+        reader.Problem(names[j].at, "name " + Quote(names[j].name) + " is already the name of the sensor on line " +
+                                        std::to_string(names[first->second].line + 1) +
+                                        " (names are the same in any case and Unicode form)");
     }
     std::stable_sort(result.problems.begin(), result.problems.end(), [](const FileProblem& a, const FileProblem& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
@@ -477,6 +583,7 @@ SensorsRead ReadSensorsFile(const std::string& path, bool missingIsEmpty) {
     } else if (error != 0) {
         result.error = error;
         result.problems.push_back({path, 0, 0, std::string("cannot read: ") + std::strerror(error)});
+        result.unreadable = error != ENOENT;
     } else {
         result = ParseSensorsText(std::move(text), path);
     }
@@ -897,14 +1004,16 @@ FittedPlace PlaceFitted(const SensorsFile& file, Profile fitted) {
 
 SensorsFile SaveSensorsFile(const SensorsFile& file, std::span<const ProfileSlot> slots, bool createFolder) {
     if (file.path.empty()) throw SaveError{"there is no sensors file to save to: set XDG_CONFIG_HOME or HOME"};
+    // Keys of names, so that checking a file of many profiles is linear.
+    std::unordered_map<std::string, std::size_t> named;
+    named.reserve(slots.size());
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const Profile& p = slots[i].profile;
         const std::vector<ProfileProblem> problems = CheckProfile(p);
         if (!problems.empty()) throw SaveError{"sensor " + Quote(p.name) + ": " + problems.front().message};
-        for (std::size_t j = 0; j < i; ++j) {
-            if (SameName(slots[j].profile.name, p.name)) {
-                throw SaveError{"two sensors are named " + Quote(p.name) + " (names are the same in any case)"};
-            }
+        if (!named.try_emplace(NameKey(p.name), i).second) {
+            throw SaveError{"two sensors are named " + Quote(p.name) +
+                            " (names are the same in any case and Unicode form)"};
         }
     }
     const std::string text = SensorsFileText(file, slots);
@@ -912,9 +1021,9 @@ SensorsFile SaveSensorsFile(const SensorsFile& file, std::span<const ProfileSlot
     SensorsRead back = ParseSensorsText(text, file.path);
     if (!back.file) throw SaveError{"the saved file would not read back: " + back.problems.front().text()};
     bool same = back.file->profiles.size() == slots.size();
-    for (const ProfileSlot& slot : slots) {
-        const auto found = FindProfile(back.file->profiles, slot.profile.name);
-        same = same && found && back.file->profiles[*found] == slot.profile;
+    for (const Profile& p : back.file->profiles) {
+        const auto found = named.find(NameKey(p.name));
+        same = same && found != named.end() && slots[found->second].profile == p;
     }
     if (!same) throw SaveError{"the saved file would not read back as the sensors edited"};
     // Never over edits made elsewhere since the file was read: checked under

@@ -51,6 +51,9 @@ struct SensorsRead {
     std::optional<SensorsFile> file;  // none when there are problems
     std::vector<FileProblem> problems;
     int error = 0;  // the errno that stopped reading the file (EFBIG past 16 MiB), else 0
+    // The file is there but could not be read (permissions, a folder, a
+    // failing disk): a failure of the system, not of the file's text.
+    bool unreadable = false;
 };
 
 // Reads TOML text as a sensors file: a syntax error, a key outside a

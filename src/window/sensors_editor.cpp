@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "explain/junction_text.h"
+#include "explain/why_error.h"
 #include "profiles/profile_table.h"
 #include "values/text_number.h"
 
@@ -411,7 +412,8 @@ FieldProblems ProfileForm::problems(std::span<const Profile> others) const {
     if (const auto problem = NameProblem(name_)) {
         note({"name"}, *problem);
     } else if (FindProfile(others, name_)) {
-        note({"name"}, "another profile is named \"" + name_ + "\" (names are the same in any case)");
+        note({"name"}, "another profile is named \"" + EscapeText(name_, kQuotedCharacters) +
+                           "\" (names are the same in any case and Unicode form)");
     }
     auto [p, unread] = Read();
     for (const auto& [place, message] : unread) note(place, message);

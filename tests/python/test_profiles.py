@@ -2,6 +2,7 @@
 before their rounding, both ways, and every refusal."""
 import math
 import os
+import re
 
 import numpy as np
 import pytest
@@ -124,3 +125,28 @@ def test_a_step_between_two_subranges_is_stated_when_read(tmp_path):
         profiles = quelvarin.load_profiles(str(path))
     notes = profiles["tenEleven"].notes
     assert len(notes) == 1 and " mK; a W from " in notes[0]
+HOSTILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data", "hostile")
+
+
+@pytest.mark.parametrize("name, place, message", [
+    ("dotted_key.toml", ":2:1: ", "a key of more than 64 dotted parts"),
+    ("table_header.toml", ":2:2: ", "a key of more than 64 dotted parts"),
+    ("nested_arrays.toml", ":2:101: ", "arrays or tables nested more than 32 deep"),
+])
+def test_files_that_crashed_the_interpreter_are_refused(name, place, message):
+    # The parser recursed once per key part: 50,000 parts overflowed the stack.
+    with pytest.raises(ValueError, match=re.escape(name + place + message)):
+        quelvarin.load_profiles(os.path.join(HOSTILE, name))
+
+
+@pytest.mark.parametrize("names, problem", [
+    (["Ofen-\u00C4", "ofen-a\u0308"], r":8:8: name \"ofen-a\u0308\" is already the name of the sensor on line 1"),
+    (["bath\u009B"], r":2:8: name must not hold control characters \(U\+0080 to U\+009F\)"),
+    (["K\u200B"], r":2:8: name must not hold invisible format characters"),
+])
+def test_names_compare_as_unicode_and_refuse_invisible_characters(tmp_path, names, problem):
+    path = tmp_path / "names.toml"
+    path.write_text("\n".join(f'[[sensor]]\nname = "{n}"\nkind = "beta"\nr0 = 1e4\nbeta = 3950.0\n' for n in names),
+                    encoding="utf-8")
+    with pytest.raises(ValueError, match=problem):
+        quelvarin.load_profiles(str(path))
