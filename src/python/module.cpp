@@ -584,6 +584,7 @@ struct ProfileCurve {
     Profile profile;
     std::unique_ptr<Curve> curve;
     std::unique_ptr<Curve> ratio;
+    std::vector<std::string> notes;  // ProfileNotes: where two ITS-90 sub-ranges do not meet
 };
 
 std::string_view QuantityName(Quantity q) {
@@ -647,6 +648,7 @@ std::shared_ptr<ProfileCurve> WithCurves(Profile profile) {
     auto p = std::make_shared<ProfileCurve>();
     p->curve = MakeCurve(profile);
     if (KindOf(profile) == CurveKind::Its90) p->ratio = MakeCurve(profile, Quantity::Ratio);
+    p->notes = ProfileNotes(profile);
     p->profile = std::move(profile);
     return p;
 }
@@ -757,6 +759,7 @@ PYBIND11_MODULE(_quelvarin, m) {
         .def_property_readonly("quantity",
                                [](const ProfileCurve& p) { return std::string(QuantityName(p.curve->quantity())); })
         .def_property_readonly("text", [](const ProfileCurve& p) { return ProfileText(p.profile); })
+        .def_property_readonly("notes", [](const ProfileCurve& p) { return p.notes; })
         .def("to_temperature", &ProfileToTemperature)
         .def("from_temperature", &ProfileFromTemperature)
         .def("sensitivity", &ProfileSensitivity)

@@ -71,11 +71,13 @@ Functions:
       the leads
   load_profiles(path=None)  -> {name: Profile}, the calibrated sensors of a
       sensors file (names found in any case), each with to_temperature(x)
-      and from_temperature(t)
+      and from_temperature(t); a profile's notes (where two ITS-90
+      sub-ranges do not meet) are also given as a UserWarning
 """
 
 import os as _os
 import sys as _sys
+import warnings as _warnings
 
 import numpy as _np
 
@@ -371,6 +373,16 @@ class Profile:
         """What the curve gives: "emf" (uV) or "resistance" (ohms)."""
         return self._curve.quantity
 
+    @property
+    def notes(self):
+        """What a user of the curve should know, one sentence each, as a list.
+
+        Where two ITS-90 sub-ranges do not meet: the step's size in mK and the
+        W that reads as the joint. load_profiles also gives each as a
+        UserWarning.
+        """
+        return self._curve.notes
+
     def to_temperature(self, x, *, unit="C", emf_unit=None, ref_junction=None, quantity=None, errors="nan",
                        out=None):
         """Temperature at which the sensor reads x (ohms, W, or EMF in `emf_unit`), in `unit`.
@@ -427,7 +439,9 @@ def load_profiles(path=None):
         own, $XDG_CONFIG_HOME/quelvarin/sensors.toml
         (~/.config/quelvarin/sensors.toml without XDG_CONFIG_HOME), which may
         be missing: then no profiles.
-    The dict finds a name in any case, as the file does. A file that cannot
+    The dict finds a name in any case, as the file does. Each note of a
+    profile (see Profile.notes) is given as a UserWarning, "name: note", as
+    `quelvarin-cli sensors` says it beside its listing. A file that cannot
     be read raises what open() would (FileNotFoundError, IsADirectoryError,
     PermissionError, ... with its errno; ValueError for a path holding a NUL
     byte); one with problems raises ValueError naming each at its line and
@@ -442,4 +456,7 @@ def load_profiles(path=None):
         if b"\0" in encoded:
             raise ValueError("embedded null byte")
         loaded = _core.load_profiles(encoded, name)
+    for curve in loaded:
+        for note in curve.notes:
+            _warnings.warn(f"{curve.name}: {note}", UserWarning, stacklevel=2)
     return Profiles((curve.name, Profile._of(curve)) for curve in loaded)
