@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -400,19 +401,27 @@ std::optional<double> NumberKeyword(const py::object& x, std::string_view name) 
     }
     const double value = PyFloat_AsDouble(x.ptr());
     if (value == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+    // Said here, in Python's words: no resistance is NaN or infinite.
+    if (!std::isfinite(value)) {
+        throw py::value_error(std::string(name) + " must be a finite number, not " +
+                              (std::isnan(value) ? "nan"
+                               : value > 0       ? "inf"
+                                                 : "-inf"));
+    }
     return value;
 }
 
-// wires: 2, 3 or 4 (any other whole number is named in LeadProblem's words).
+// wires: 2, 3 or 4.
 int WiresKeyword(const py::object& x) {
     const bool whole =
         !IsBoolean(x) &&
         (PyLong_Check(x.ptr()) || (py::isinstance(x, gNumpy.generic) && py::array::ensure(x).dtype().kind() == 'i'));
     if (!whole) throw py::type_error("wires must be 2, 3 or 4, not " + TypeName(x));
-    int overflow = 0;
-    const long wires = PyLong_AsLongAndOverflow(py::int_(x).ptr(), &overflow);
-    if (overflow != 0 || wires < 0 || wires > 4) return 0;  // not a connection either way
-    return static_cast<int>(wires);
+    const py::object wires = py::int_(x);
+    for (const int w : {2, 3, 4}) {
+        if (wires.equal(py::int_(w))) return w;
+    }
+    throw py::value_error("a connection has 2, 3 or 4 wires, not " + std::string(py::str(wires)));
 }
 
 // leads: None or (R1, R2), a tuple or list of two numbers.
@@ -470,8 +479,6 @@ ResistanceSensor ResistanceArg(std::string_view name, std::string_view function,
     LeadWires w{wires, 0.0, 0.0};
     if (lead) w.r1 = w.r2 = *lead;
     if (leads) std::tie(w.r1, w.r2) = *leads;
-    // A count that is no connection is named as such before any lead is asked for.
-    if (wires != 2 && wires != 3 && wires != 4) throw py::value_error(*LeadProblem(w));
     if (wires != 4 && !lead && !leads) {
         throw py::value_error("wires=" + std::to_string(wires) + " needs lead or leads");
     }
