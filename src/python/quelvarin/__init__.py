@@ -54,7 +54,11 @@ Bad input:
   * NaN in gives NaN out;
   * text, booleans (alone, in an array or in a list), complex numbers, None
     or other objects raise TypeError; so does emf_unit or ref_junction given
-    where the sensor gives no EMF.
+    where the sensor gives no EMF, and such a value as r0, lead, wires or in
+    leads;
+  * r0 for a sensor other than a curve, a non-finite r0 or lead, wires other
+    than 2, 3 or 4, 2 or 3 wires without lead or leads, a lead with 4 wires,
+    and method="table" for a curve or through leads raise ValueError.
 
 Functions:
   temp_to_emf(sensor, t, *, unit="C", emf_unit="uV", ref_junction=None, errors="nan", out=None)
