@@ -235,6 +235,8 @@ TEST(Profiles, CurvesThatCannotServeAreRefusedAndStepsAreStated) {
     EXPECT_EQ(notes[0].rfind("sub-ranges 11 and 10 do not meet at 29.7646 \u00B0C: a step of -", 0), 0U) << notes[0];
     EXPECT_NE(notes[0].find(" mK; a W from 1.118"), std::string::npos) << notes[0];
     EXPECT_TRUE(ProfileNotes(steps.file->profiles[1]).empty());
+}
+
 // The files that crashed every reader (the parser recursed once per part
 // or level): each is refused at the place it goes too deep.
 TEST(Profiles, FilesThatWouldExhaustTheStackAreRefused) {

@@ -8,16 +8,20 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "curves/arrays.h"
 #include "curves/calibrated.h"
 #include "curves/curve.h"
+#include "curves/lead_wires.h"
+#include "curves/rtd_curves.h"
 #include "profiles/profile.h"
 #include "profiles/sensors_file.h"
 #include "tolerance/tolerance.h"
@@ -384,26 +388,134 @@ py::object EmfToTemp(std::string_view sensor, const py::object& e, std::string_v
     });
 }
 
+// A keyword that takes one number, or None: booleans refused, as for values.
+std::optional<double> NumberKeyword(const py::object& x, std::string_view name) {
+    if (x.is_none()) return std::nullopt;
+    const auto numpyNumber = [&] {
+        if (!py::isinstance(x, gNumpy.generic)) return false;
+        const char kind = py::array::ensure(x).dtype().kind();
+        return kind == 'i' || kind == 'u' || kind == 'f';
+    };
+    if (IsBoolean(x) || !(PyLong_Check(x.ptr()) || PyFloat_Check(x.ptr()) || numpyNumber())) {
+        throw py::type_error(std::string(name) + " must be a number, not " + TypeName(x));
+    }
+    const double value = PyFloat_AsDouble(x.ptr());
+    if (value == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+    // Said here, in Python's words: no resistance is NaN or infinite.
+    if (!std::isfinite(value)) {
+        throw py::value_error(std::string(name) + " must be a finite number, not " +
+                              (std::isnan(value) ? "nan"
+                               : value > 0       ? "inf"
+                                                 : "-inf"));
+    }
+    return value;
+}
+
+// wires: 2, 3 or 4.
+int WiresKeyword(const py::object& x) {
+    const bool whole =
+        !IsBoolean(x) &&
+        (PyLong_Check(x.ptr()) || (py::isinstance(x, gNumpy.generic) && py::array::ensure(x).dtype().kind() == 'i'));
+    if (!whole) throw py::type_error("wires must be 2, 3 or 4, not " + TypeName(x));
+    const py::object wires = py::int_(x);
+    for (const int w : {2, 3, 4}) {
+        if (wires.equal(py::int_(w))) return w;
+    }
+    throw py::value_error("a connection has 2, 3 or 4 wires, not " + std::string(py::str(wires)));
+}
+
+// leads: None or (R1, R2), a tuple or list of two numbers.
+std::optional<std::pair<double, double>> LeadsKeyword(const py::object& x) {
+    if (x.is_none()) return std::nullopt;
+    if ((!PyTuple_Check(x.ptr()) && !PyList_Check(x.ptr())) || py::len(x) != 2) {
+        throw py::type_error("leads must be a pair of numbers (R1, R2), not " + TypeName(x));
+    }
+    const py::sequence pair = py::reinterpret_borrow<py::sequence>(x);
+    return std::pair{*NumberKeyword(pair[0], "leads' R1"), *NumberKeyword(pair[1], "leads' R2")};
+}
+
+// A resistance sensor as the keywords give it: a built-in platinum sensor,
+// or a curve (pt392 ... cu10) at `r0`; read through its leads with 2 or 3
+// wires.
+struct ResistanceSensor {
+    std::optional<SensorType> builtIn;  // none for a curve
+    std::unique_ptr<Curve> owned;       // a curve's
+    std::unique_ptr<Curve> throughLeads;
+    const Curve* curve = nullptr;
+    bool leads = false;  // 2 or 3 wires
+};
+
+std::string R0Refused(std::string_view name) {
+    return "r0 applies to the curves (" + RtdCurveNames() + "), not " + Quoted(name);
+}
+
+ResistanceSensor ResistanceArg(std::string_view name, std::string_view function, const py::object& r0Arg,
+                               const py::object& wiresArg = py::int_(4), const py::object& leadArg = py::none(),
+                               const py::object& leadsArg = py::none()) {
+    const std::optional<double> r0 = NumberKeyword(r0Arg, "r0");
+    const int wires = WiresKeyword(wiresArg);
+    const std::optional<double> lead = NumberKeyword(leadArg, "lead");
+    const std::optional<std::pair<double, double>> leads = LeadsKeyword(leadsArg);
+    ResistanceSensor s;
+    if (const auto id = RtdCurveFromName(name)) {
+        const double ohms = r0.value_or(InfoOf(*id).defaultR0);
+        if (const auto problem = R0Problem(ohms)) throw py::value_error("r0: " + *problem);
+        s.owned = MakeRtdCurve(*id, ohms);
+        s.curve = s.owned.get();
+    } else {
+        const std::string choices =
+            "; choose one of: " + Codes([](SensorType t) { return !IsThermocouple(t); }) + " " + RtdCurveNames();
+        const auto sensor = SensorFromName(name);
+        if (!sensor) throw py::value_error("unknown sensor " + Quoted(name) + choices);
+        if (IsThermocouple(*sensor)) {
+            throw py::value_error(std::string(function) + " converts platinum sensors, not " +
+                                  std::string(SensorCode(*sensor)) + choices);
+        }
+        if (r0) throw py::value_error(R0Refused(name));
+        s.builtIn = sensor;
+        s.curve = &BuiltInCurve(*sensor);
+    }
+    if (lead && leads) throw py::value_error("lead and leads both give the leads; give one");
+    LeadWires w{wires, 0.0, 0.0};
+    if (lead) w.r1 = w.r2 = *lead;
+    if (leads) std::tie(w.r1, w.r2) = *leads;
+    if (wires != 4 && !lead && !leads) {
+        throw py::value_error("wires=" + std::to_string(wires) + " needs lead or leads");
+    }
+    if (const auto problem = LeadProblem(w)) throw py::value_error(*problem);
+    if (wires != 4) {
+        s.throughLeads = ThroughLeads(*s.curve, w);
+        s.curve = s.throughLeads.get();
+        s.leads = true;
+    }
+    return s;
+}
+
 py::object TempToOhms(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view errors,
+                      const py::object& r0, const py::object& wires, const py::object& lead, const py::object& leads,
                       const py::object& out) {
-    const Curve& curve = BuiltInCurve(SensorArg(sensor, false, "temp_to_ohms"));
+    const ResistanceSensor s = ResistanceArg(sensor, "temp_to_ohms", r0, wires, lead, leads);
     const CurveUnits units{UnitArg(unit), EmfScale::Microvolt};
     const bool raise = RaiseArg(errors);
     return Run(InputArg(t, "t"), raise, out, [&](auto x, auto y, const StopAsked& stop) {
-        return Outcome{ReadingsAt(curve, x, y, units, 0.0, stop)};
+        return Outcome{ReadingsAt(*s.curve, x, y, units, 0.0, stop)};
     });
 }
 
 py::object OhmsToTemp(std::string_view sensor, const py::object& r, std::string_view method, std::string_view unit,
-                      std::string_view errors, const py::object& out) {
-    const SensorType s = SensorArg(sensor, false, "ohms_to_temp");
-    const Curve& curve = BuiltInCurve(s);
+                      std::string_view errors, const py::object& r0, const py::object& wires, const py::object& lead,
+                      const py::object& leads, const py::object& out) {
+    const ResistanceSensor s = ResistanceArg(sensor, "ohms_to_temp", r0, wires, lead, leads);
     const InverseMethod m = MethodArg(method);
+    if (m == InverseMethod::Table && (!s.builtIn || s.leads)) {
+        throw py::value_error(
+            "method='table' applies to the built-in sensors without leads; this one solves its equation exactly");
+    }
     const CurveUnits units{UnitArg(unit), EmfScale::Microvolt};
     const bool raise = RaiseArg(errors);
     return Run(InputArg(r, "r"), raise, out, [&](auto x, auto y, const StopAsked& stop) {
-        return Outcome{m == InverseMethod::Exact ? TemperaturesOfReadings(curve, x, y, units, 0.0, stop)
-                                                 : TabulatedTemperaturesOf(s, x, y, units, 0.0, stop)};
+        return Outcome{m == InverseMethod::Exact ? TemperaturesOfReadings(*s.curve, x, y, units, 0.0, stop)
+                                                 : TabulatedTemperaturesOf(*s.builtIn, x, y, units, 0.0, stop)};
     });
 }
 
@@ -428,11 +540,32 @@ py::object SlopeOf(const Curve& curve, const py::object& t, std::string_view uni
 }
 
 py::object SensitivityOf(std::string_view sensor, const py::object& t, std::string_view unit,
-                         const std::optional<std::string>& emfUnit, std::string_view errors, const py::object& out) {
-    return SlopeOf(BuiltInCurve(SensorArg(sensor)), t, unit, emfUnit, errors, out);
+                         const std::optional<std::string>& emfUnit, std::string_view errors, const py::object& r0,
+                         const py::object& out) {
+    if (RtdCurveFromName(sensor)) {
+        const ResistanceSensor s = ResistanceArg(sensor, "sensitivity", r0);
+        return SlopeOf(*s.curve, t, unit, emfUnit, errors, out);
+    }
+    const SensorType s = SensorArg(sensor);
+    if (NumberKeyword(r0, "r0")) throw py::value_error(R0Refused(sensor));
+    return SlopeOf(BuiltInCurve(s), t, unit, emfUnit, errors, out);
 }
 
 py::dict ToleranceOf(std::string_view sensor, const py::object& t, std::string_view unit, std::string_view errors) {
+    // No class of the curves' standards is confirmed: none, as for D, A and
+    // L, and likewise a temperature outside the curve's range is refused.
+    if (const auto id = RtdCurveFromName(sensor)) {
+        const std::unique_ptr<Curve> curve = MakeRtdCurve(*id, InfoOf(*id).defaultR0);
+        const CurveUnits units{UnitArg(unit), EmfScale::Microvolt};
+        const bool raise = RaiseArg(errors);
+        const Input in = InputArg(t, "t");
+        if (raise) {
+            Run(in, true, py::none(), [&](auto x, auto y, const StopAsked& stop) {
+                return Outcome{ReadingsAt(*curve, x, y, units, 0.0, stop)};
+            });
+        }
+        return {};
+    }
     const SensorType s = SensorArg(sensor);
     const TemperatureUnit u = UnitArg(unit);
     const bool raise = RaiseArg(errors);
@@ -458,6 +591,7 @@ struct ProfileCurve {
     Profile profile;
     std::unique_ptr<Curve> curve;
     std::unique_ptr<Curve> ratio;
+    std::vector<std::string> notes;  // ProfileNotes: where two ITS-90 sub-ranges do not meet
 };
 
 std::string_view QuantityName(Quantity q) {
@@ -521,6 +655,7 @@ std::shared_ptr<ProfileCurve> WithCurves(Profile profile) {
     auto p = std::make_shared<ProfileCurve>();
     p->curve = MakeCurve(profile);
     if (KindOf(profile) == CurveKind::Its90) p->ratio = MakeCurve(profile, Quantity::Ratio);
+    p->notes = ProfileNotes(profile);
     p->profile = std::move(profile);
     return p;
 }
@@ -572,6 +707,12 @@ std::shared_ptr<ProfileCurve> ProfileFromText(const std::string& text) {
     return WithCurves(std::move(read.file->profiles.front()));
 }
 
+py::list Curves() {
+    py::list names;
+    for (RtdCurveId id : kRtdCurves) names.append(std::string(InfoOf(id).name));
+    return names;
+}
+
 py::list Sensors() {
     py::list names;
     for (SensorType s : kAllSensors) names.append(std::string(SensorCode(s)));
@@ -610,6 +751,7 @@ PYBIND11_MODULE(_quelvarin, m) {
     m.def("tolerance", &ToleranceOf);
     m.def("load_profiles", &LoadProfiles);
     m.def("sensors", &Sensors);
+    m.def("curves", &Curves);
     m.def("profile_from_text", &ProfileFromText);
 
     py::class_<ProfileCurve, std::shared_ptr<ProfileCurve>>(m, "Curve")
@@ -624,6 +766,7 @@ PYBIND11_MODULE(_quelvarin, m) {
         .def_property_readonly("quantity",
                                [](const ProfileCurve& p) { return std::string(QuantityName(p.curve->quantity())); })
         .def_property_readonly("text", [](const ProfileCurve& p) { return ProfileText(p.profile); })
+        .def_property_readonly("notes", [](const ProfileCurve& p) { return p.notes; })
         .def("to_temperature", &ProfileToTemperature)
         .def("from_temperature", &ProfileFromTemperature)
         .def("sensitivity", &ProfileSensitivity)

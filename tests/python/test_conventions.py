@@ -199,3 +199,34 @@ def test_signatures_help_and_typing():
     package = os.path.dirname(q.__file__)
     assert os.path.isfile(os.path.join(package, "py.typed")) and os.path.isfile(os.path.join(package, "__init__.pyi"))
     assert importlib.metadata.version("quelvarin") == q.__version__
+
+
+def test_the_stub_and_the_signatures_agree():
+    # The stub is written by hand: a keyword added to a wrapper and not to
+    # __init__.pyi (or the reverse) would mislead every type checker.
+    import ast
+
+    with open(os.path.join(os.path.dirname(q.__file__), "__init__.pyi"), encoding="utf-8") as f:
+        stub = ast.parse(f.read())
+    stubbed = {}
+    for node in stub.body:
+        if isinstance(node, ast.FunctionDef):
+            a = node.args
+            stubbed.setdefault(node.name, []).append([p.arg for p in a.posonlyargs + a.args + a.kwonlyargs])
+        elif isinstance(node, ast.ClassDef) and node.name == "Profile":
+            for item in node.body:
+                if isinstance(item, ast.FunctionDef):
+                    a = item.args
+                    stubbed.setdefault("Profile." + item.name, []).append(
+                        [p.arg for p in a.args[1:] + a.kwonlyargs] if a.args else [])
+    for name in q.__all__:
+        obj = getattr(q, name)
+        if inspect.isfunction(obj):
+            assert name in stubbed, name
+            for params in stubbed[name]:  # each overload
+                assert params == list(inspect.signature(obj).parameters), name
+    for name in ("to_temperature", "from_temperature"):
+        assert stubbed["Profile." + name] == [list(inspect.signature(getattr(q.Profile, name)).parameters)[1:]]
+    properties = {n for n, v in vars(q.Profile).items() if isinstance(v, property)}
+    assert properties == {n.split(".", 1)[1] for n in stubbed if n.startswith("Profile.")} - {
+        "to_temperature", "from_temperature"}

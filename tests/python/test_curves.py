@@ -74,3 +74,31 @@ def test_refusals(call, words):
         call()
     for w in words:
         assert w in str(raised.value)
+
+
+@pytest.mark.parametrize("call,error,words", [
+    (lambda: q.temp_to_ohms("ni-din", 0, r0=True), TypeError, "r0 must be a number, not bool"),
+    (lambda: q.temp_to_ohms("ni-din", 0, r0="100"), TypeError, "r0 must be a number, not str"),
+    (lambda: q.temp_to_ohms("ni-din", 0, r0=[100.0]), TypeError, "r0 must be a number, not list"),
+    (lambda: q.temp_to_ohms("PT100", 0, wires=2.0, lead=1), TypeError, "wires must be 2, 3 or 4, not float"),
+    (lambda: q.temp_to_ohms("PT100", 0, wires=True, lead=1), TypeError, "not bool"),
+    (lambda: q.temp_to_ohms("PT100", 0, wires=2, leads=0.5), TypeError, "leads must be a pair of numbers"),
+    (lambda: q.temp_to_ohms("PT100", 0, wires=2, leads=(0.5,)), TypeError, "leads must be a pair of numbers"),
+    (lambda: q.temp_to_ohms("PT100", 0, wires=2, leads=(0.5, "1")), TypeError, "leads' R2 must be a number"),
+    (lambda: q.temp_to_ohms("PT100", 0, wires=5), ValueError, "2, 3 or 4 wires, not 5"),
+    (lambda: q.temp_to_ohms("PT100", 0, wires=10**30, lead=1), ValueError, "not 1000000000000000000000000000000"),
+    (lambda: q.temp_to_ohms("ni-din", 0, r0=float("nan")), ValueError, "r0 must be a finite number, not nan"),
+    (lambda: q.ohms_to_temp("PT100", 100, wires=2, lead=float("inf")), ValueError, "lead must be a finite number"),
+    (lambda: q.sensitivity("ni-din", 0, emf_unit="mV"), TypeError, "emf_unit only for a thermocouple"),
+    (lambda: q.tolerance("cu10", [20.0, 500.0], errors="raise"), ValueError, "index 1: 500 °C lies above cu10's"),
+])
+def test_keywords_of_the_wrong_kind(call, error, words):
+    # Read at the door, as values are: no bool as a number, no silent 0 wires.
+    with pytest.raises(error, match=words.replace("(", r"\(")):
+        call()
+
+
+def test_keywords_take_numpy_scalars():
+    got = q.temp_to_ohms("ni-din", np.array([0.0, 100.0]), r0=np.float32(1000), wires=np.int64(2),
+                         lead=np.float64(0.5))
+    assert got.tolist() == pytest.approx([1001.0, 1618.785], abs=5e-4)

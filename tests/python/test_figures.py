@@ -198,3 +198,23 @@ def test_a_range_end_in_another_unit_is_that_end(convert, end, kelvin):
     # 1273.15 K is 1000.0000000000001 degC once converted, past the end by
     # what the conversion leaves: the end all the same.
     assert convert(kelvin, "K") == convert(end, "C")
+
+
+@pytest.mark.parametrize("sensor", ["PT100", *quelvarin.curves()])
+@pytest.mark.parametrize("options,leads", [
+    ((), {}),
+    (("--r0", 500), {"r0": 500}),
+    (("--wires", 2, "--lead", 0.4), {"wires": 2, "lead": 0.4}),
+    (("--r0", 50, "--wires", 3, "--leads", "0.5,0.25"), {"r0": 50, "wires": 3, "leads": (0.5, 0.25)}),
+])
+def test_curves_and_leads_give_the_command_lines_figures(cli, sensor, options, leads):
+    if sensor == "PT100" and "r0" in leads:
+        return  # a built-in sensor has its own R0
+    t = [-200, -180, -61, -60, -50, 0, 25.5, 100, 150, 151, 180, 250, 251, 300, 500, 850]
+    r = quelvarin.temp_to_ohms(sensor, t, **leads)
+    assert_as_cli_shows(r, cli("convert", *options, "temp-to-ohms", sensor, *t))
+    ohms = [f"{x:.3f}" for x in r[~np.isnan(r)]] + ["0.5", "99999"]
+    # The command line's default for a built-in sensor is the table; the rest solve exactly and take no --method.
+    exact = ("--method", "exact") if sensor == "PT100" and not leads else ()
+    assert_as_cli_shows(quelvarin.ohms_to_temp(sensor, [float(x) for x in ohms], **leads),
+                        cli("convert", *exact, *options, "ohms-to-temp", sensor, *ohms))

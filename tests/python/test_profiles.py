@@ -3,6 +3,8 @@ before their rounding, both ways, and every refusal."""
 import math
 import os
 import re
+import pickle
+import warnings
 
 import numpy as np
 import pytest
@@ -125,6 +127,8 @@ def test_a_step_between_two_subranges_is_stated_when_read(tmp_path):
         profiles = quelvarin.load_profiles(str(path))
     notes = profiles["tenEleven"].notes
     assert len(notes) == 1 and " mK; a W from " in notes[0]
+
+
 HOSTILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data", "hostile")
 
 
@@ -150,3 +154,21 @@ def test_names_compare_as_unicode_and_refuse_invisible_characters(tmp_path, name
                     encoding="utf-8")
     with pytest.raises(ValueError, match=problem):
         quelvarin.load_profiles(str(path))
+
+
+def test_notes_stay_with_a_profile_and_only_a_step_has_them(tmp_path):
+    path = tmp_path / "sensors.toml"
+    path.write_text(
+        '[[sensor]]\nname = "tenEleven"\nkind = "its90"\nrtpw = 25.5\n'
+        "[[sensor.subrange]]\nnumber = 10\na = -1.3e-4\n[[sensor.subrange]]\nnumber = 11\na = -1.2e-4\n"
+    )
+    with pytest.warns(UserWarning) as warned:
+        stepped = quelvarin.load_profiles(str(path))["tenEleven"]
+    assert warned[0].filename == __file__  # pointing at the caller's line
+    assert pickle.loads(pickle.dumps(stepped)).notes == stepped.notes
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # a file without steps warns nothing
+        plain = quelvarin.load_profiles(SENSORS)
+    assert all(p.notes == [] for p in plain.values())
+    with pytest.raises(ValueError, match="r0 applies to the curves"):
+        quelvarin.sensitivity(stepped, 20.0, r0=100.0)

@@ -1,11 +1,13 @@
-"""Thermocouple and platinum RTD conversions over whole numpy arrays.
+"""Thermocouple and resistance thermometer conversions over whole numpy arrays.
 
 quelvarin puts the calculator's core in Python: thermocouple EMF to and from
 temperature for types K, T, J, N, E, R, S and B (ITS-90 reference functions,
 IEC 60584-1), the refractory types C, D and A, and type L; platinum RTD
 resistance to and from temperature for PT100, PT200, PT500 and PT1000
-(Callendar-Van Dusen with the IEC 60751 constants); sensitivities and the
-standards' tolerance classes; and calibrated sensors from the calculator's
+(Callendar-Van Dusen with the IEC 60751 constants) and for eleven other
+resistance-thermometer curves (platinum, nickel and copper, at any R0),
+through 2- or 3-wire leads too; sensitivities and the standards' tolerance
+classes; and calibrated sensors from the calculator's
 sensors file (Callendar-Van Dusen, ITS-90 SPRTs, thermocouples with a
 deviation polynomial, thermistors).
 
@@ -52,23 +54,34 @@ Bad input:
   * NaN in gives NaN out;
   * text, booleans (alone, in an array or in a list), complex numbers, None
     or other objects raise TypeError; so does emf_unit or ref_junction given
-    where the sensor gives no EMF.
+    where the sensor gives no EMF, and such a value as r0, lead, wires or in
+    leads;
+  * r0 for a sensor other than a curve, a non-finite r0 or lead, wires other
+    than 2, 3 or 4, 2 or 3 wires without lead or leads, a lead with 4 wires,
+    and method="table" for a curve or through leads raise ValueError.
 
 Functions:
   temp_to_emf(sensor, t, *, unit="C", emf_unit="uV", ref_junction=None, errors="nan", out=None)
   emf_to_temp(sensor, e, *, method="exact", unit="C", emf_unit="uV", ref_junction=None, errors="nan", out=None)
-  temp_to_ohms(sensor, t, *, unit="C", errors="nan", out=None)
-  ohms_to_temp(sensor, r, *, method="exact", unit="C", errors="nan", out=None)
-  sensitivity(sensor, t, *, unit="C", emf_unit=None, errors="nan", out=None)
+  temp_to_ohms(sensor, t, *, unit="C", errors="nan", r0=None, wires=4, lead=None, leads=None, out=None)
+  ohms_to_temp(sensor, r, *, method="exact", unit="C", errors="nan", r0=None, wires=4, lead=None, leads=None,
+               out=None)
+  sensitivity(sensor, t, *, unit="C", emf_unit=None, errors="nan", r0=None, out=None)
   tolerance(sensor, t, *, unit="C", errors="nan")  -> {class name: deviations}
   sensors()  -> the sixteen sensors' names
+  curves()  -> the resistance-thermometer curves' names ("ni-din", "cu10", ...),
+      which temp_to_ohms, ohms_to_temp, sensitivity and tolerance take as
+      sensor, at any r0; wires=2|3 with lead or leads=(R1, R2) reads through
+      the leads
   load_profiles(path=None)  -> {name: Profile}, the calibrated sensors of a
       sensors file (names found in any case), each with to_temperature(x)
-      and from_temperature(t)
+      and from_temperature(t); a profile's notes (where two ITS-90
+      sub-ranges do not meet) are also given as a UserWarning
 """
 
 import os as _os
 import sys as _sys
+import warnings as _warnings
 
 import numpy as _np
 
@@ -84,6 +97,7 @@ __all__ = [
     "sensitivity",
     "tolerance",
     "sensors",
+    "curves",
     "load_profiles",
     "Profile",
 ]
@@ -180,57 +194,74 @@ def emf_to_temp(sensor, e, *, method="exact", unit="C", emf_unit="uV", ref_junct
                       out=out)
 
 
-def temp_to_ohms(sensor, t, *, unit="C", errors="nan", out=None):
-    """Platinum sensor resistance in ohms at temperature t, unrounded.
+def temp_to_ohms(sensor, t, *, unit="C", errors="nan", r0=None, wires=4, lead=None, leads=None, out=None):
+    """Resistance in ohms at temperature t, unrounded, as the meter reads it.
 
     sensor: "PT100", "PT200", "PT500" or "PT1000" (Callendar-Van Dusen with the
-        IEC 60751 constants, -200 to 850 degC).
+        IEC 60751 constants, -200 to 850 degC), or a curve of curves() (any
+        case): "pt392" "pt3911" "jpt" "pt-gost" "pt3902" "ni-din" "ni-gost"
+        "ni120" "ni-tk5000" "cu-gost" "cu10".
     t: a number or an array-like of numbers, in `unit` ("C", "F" or "K").
     errors: "nan" (a temperature outside the range gives NaN) or "raise"
         (ValueError naming the first such index, its value and the range).
+    r0: a curve's R0 in ohms (None: its usual one, 100; ni120 120, ni-tk5000
+        1000, cu10 9.035); the four built-in sensors take none.
+    wires: 2, 3 or 4. With 2 or 3, lead (ohms per wire, equal leads) or leads
+        (R1, R2): a 2-wire meter reads R + R1 + R2, a 3-wire one R + R1 - R2.
+        With 4, no lead.
     out: None, or a float64 array of the result's shape to write into.
 
     A number gives a float; an array gives a float64 array of its shape.
     """
     s = _sensor_code(sensor)
-    return _converted(lambda x, *o: _core.temp_to_ohms(s, x, *o), t, unit, errors, out=out)
+    return _converted(lambda x, *o: _core.temp_to_ohms(s, x, *o), t, unit, errors, r0, wires, lead, leads, out=out)
 
 
-def ohms_to_temp(sensor, r, *, method="exact", unit="C", errors="nan", out=None):
-    """Temperature at which a platinum sensor has resistance r (ohms), in `unit`.
+def ohms_to_temp(sensor, r, *, method="exact", unit="C", errors="nan", r0=None, wires=4, lead=None, leads=None,
+                 out=None):
+    """Temperature at which a resistance thermometer reads r (ohms), in `unit`.
 
-    sensor: "PT100", "PT200", "PT500" or "PT1000".
-    method: "exact" solves Callendar-Van Dusen to within 1e-9 degC; "table"
+    sensor: "PT100", "PT200", "PT500" or "PT1000", or a curve of curves() (see
+        temp_to_ohms).
+    method: "exact" solves the sensor's equation to within 1e-9 degC; "table"
         interpolates linearly in the whole-degree table of hundredths of an ohm as
         the calculator's default does, giving the temperature it holds before
-        rounding it.
+        rounding it. A curve, or any sensor read through leads, takes "exact"
+        only.
     unit: "C", "F" or "K" for the result.
     errors: "nan" or "raise", as for emf_to_temp.
+    r0, wires, lead, leads: as for temp_to_ohms; r is what the meter reads,
+        and the leads come off before the inverse.
     out: None, or a float64 array of the result's shape to write into.
 
     A number gives a float; an array gives a float64 array of its shape.
     """
     s = _sensor_code(sensor)
-    return _converted(lambda x, *o: _core.ohms_to_temp(s, x, *o), r, method, unit, errors, out=out)
+    return _converted(lambda x, *o: _core.ohms_to_temp(s, x, *o), r, method, unit, errors, r0, wires, lead, leads,
+                      out=out)
 
 
-def sensitivity(sensor, t, *, unit="C", emf_unit=None, errors="nan", out=None):
+def sensitivity(sensor, t, *, unit="C", emf_unit=None, errors="nan", r0=None, out=None):
     """The slope of a sensor's curve at temperature t.
 
-    sensor: a built-in sensor's name, or a Profile from load_profiles.
+    sensor: a built-in sensor's name, a curve of curves() (see temp_to_ohms),
+        or a Profile from load_profiles.
     In `emf_unit` ("uV", the default, or "mV") per degree of `unit` for a
     thermocouple (the Seebeck coefficient, which the reference junction does
-    not change), in ohms per degree for a platinum sensor or a resistance
-    profile (emf_unit is then refused with TypeError). At a joint between two
-    coefficient sets, the set that ends there.
+    not change), in ohms per degree for a resistance thermometer or a
+    resistance profile (emf_unit is then refused with TypeError). At a joint
+    between two coefficient sets, the set that ends there.
     errors: "nan" or "raise", as for temp_to_emf.
+    r0: a curve's R0 in ohms, as for temp_to_ohms; other sensors take none.
     out: None, or a float64 array of the result's shape to write into.
     """
     if isinstance(sensor, Profile):
+        if r0 is not None:
+            raise ValueError(f"r0 applies to the curves ({' '.join(curves())}), not the profile {sensor.name!r}")
         curve = sensor._curve
         return _converted(lambda x, *o: curve.sensitivity(x, *o), t, unit, emf_unit, errors, out=out)
     s = _sensor_code(sensor)
-    return _converted(lambda x, *o: _core.sensitivity(s, x, *o), t, unit, emf_unit, errors, out=out)
+    return _converted(lambda x, *o: _core.sensitivity(s, x, *o), t, unit, emf_unit, errors, r0, out=out)
 
 
 def tolerance(sensor, t, *, unit="C", errors="nan"):
@@ -240,9 +271,9 @@ def tolerance(sensor, t, *, unit="C", errors="nan"):
     deviation in degrees of `unit` (a float for a number, an array for an array),
     NaN where the class does not cover the temperature: IEC 60584-1 for K J T E
     N R S B, IEC 60751 for the platinum sensors, ASTM E230 for C; an empty dict
-    for D, A and L, which have none.
+    for D, A and L and for the curves of curves(), which have none confirmed.
     errors: "nan" or "raise" for a temperature outside the sensor's range
-        (D, A and L too).
+        (D, A, L and the curves too).
     """
     s = _sensor_code(sensor)
     values, wrap = _unwrap(t)
@@ -257,6 +288,16 @@ def sensors():
     and the like, are accepted wherever a sensor is named.
     """
     return _core.sensors()
+
+
+def curves():
+    """The resistance-thermometer curves beside the sixteen sensors, in order.
+
+    pt392 pt3911 jpt pt-gost pt3902 ni-din ni-gost ni120 ni-tk5000 cu-gost
+    cu10. temp_to_ohms, ohms_to_temp, sensitivity and tolerance take each as
+    sensor, in any case, at any r0.
+    """
+    return _core.curves()
 
 
 def _folded(name):
@@ -336,6 +377,16 @@ class Profile:
         """What the curve gives: "emf" (uV) or "resistance" (ohms)."""
         return self._curve.quantity
 
+    @property
+    def notes(self):
+        """What a user of the curve should know, one sentence each, as a list.
+
+        Where two ITS-90 sub-ranges do not meet: the step's size in mK and the
+        W that reads as the joint. load_profiles also gives each as a
+        UserWarning.
+        """
+        return self._curve.notes
+
     def to_temperature(self, x, *, unit="C", emf_unit=None, ref_junction=None, quantity=None, errors="nan",
                        out=None):
         """Temperature at which the sensor reads x (ohms, W, or EMF in `emf_unit`), in `unit`.
@@ -392,7 +443,9 @@ def load_profiles(path=None):
         own, $XDG_CONFIG_HOME/quelvarin/sensors.toml
         (~/.config/quelvarin/sensors.toml without XDG_CONFIG_HOME), which may
         be missing: then no profiles.
-    The dict finds a name in any case, as the file does. A file that cannot
+    The dict finds a name in any case, as the file does. Each note of a
+    profile (see Profile.notes) is given as a UserWarning, "name: note", as
+    `quelvarin-cli sensors` says it beside its listing. A file that cannot
     be read raises what open() would (FileNotFoundError, IsADirectoryError,
     PermissionError, ... with its errno; ValueError for a path holding a NUL
     byte); one with problems raises ValueError naming each at its line and
@@ -400,11 +453,14 @@ def load_profiles(path=None):
     See quelvarin-cli(1) for the file's form.
     """
     if path is None:
-        curves = _core.load_profiles(None, None)
+        loaded = _core.load_profiles(None, None)
     else:
         name = _os.fspath(path)
         encoded = _os.fsencode(name)
         if b"\0" in encoded:
             raise ValueError("embedded null byte")
-        curves = _core.load_profiles(encoded, name)
-    return Profiles((curve.name, Profile._of(curve)) for curve in curves)
+        loaded = _core.load_profiles(encoded, name)
+    for curve in loaded:
+        for note in curve.notes:
+            _warnings.warn(f"{curve.name}: {note}", UserWarning, stacklevel=2)
+    return Profiles((curve.name, Profile._of(curve)) for curve in loaded)
