@@ -1,7 +1,10 @@
 #include "values/exact_figure.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace quelvarin {
@@ -10,7 +13,15 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// 10^e, the first few formed once: a tie is decided in a microsecond or two.
 mpz_class TenTo(unsigned long e) {
+    static const std::array<mpz_class, 48> powers = [] {
+        std::array<mpz_class, 48> p;
+        p[0] = 1;
+        for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    if (e < powers.size()) return powers[e];
     mpz_class p;
     mpz_ui_pow_ui(p.get_mpz_t(), 10, e);
     return p;
@@ -53,7 +64,13 @@ Exact DecimalOf(std::string_view text) {
         scale -= expNegative ? -e : e;
     }
     if (i != s.size()) return std::nullopt;
-    mpq_class q(mpz_class(digits, 10));
+    // Up to 19 digits make a whole number of 64 bits, as most figures have.
+    mpq_class q;
+    if (digits.size() <= 19) {
+        q = mpz_class(static_cast<unsigned long>(std::stoull(digits)));
+    } else {
+        q = mpz_class(digits, 10);
+    }
     if (scale > 0) {
         q /= TenTo(static_cast<unsigned long>(scale));
     } else if (scale < 0) {
@@ -63,7 +80,10 @@ Exact DecimalOf(std::string_view text) {
     return negative ? mpq_class(-q) : q;
 }
 
-mpq_class DecimalOf(double x) { return DecimalOf(NumberToText(x)).value_or(mpq_class(0)); }
+mpq_class DecimalOf(double x) {
+    NumberText buffer;
+    return DecimalOf(NumberToText(x, buffer)).value_or(mpq_class(0));
+}
 
 bool NearTie(double x, int decimals, double slack) {
     if (decimals < 0 || decimals >= static_cast<int>(kPow10.size())) return false;
@@ -119,7 +139,82 @@ Exact CelsiusFrom(const Exact& value, TemperatureUnit unit) {
     return value;
 }
 
+namespace {
+
+// A decimal of at most 18 digits as a whole number over 10^scale.
+struct SmallDecimal {
+    std::int64_t m = 0;
+    int scale = 0;
+};
+
+std::optional<SmallDecimal> SmallDecimalOf(double x) {
+    NumberText buffer;
+    const std::string_view text = NumberToText(x, buffer);
+    SmallDecimal d;
+    bool negative = false;
+    bool point = false;
+    int digits = 0;
+    for (char c : text) {
+        if (c == '-') {
+            negative = true;
+        } else if (c == '.') {
+            point = true;
+        } else if (IsDigit(c) && ++digits <= 18) {
+            d.m = d.m * 10 + (c - '0');
+            if (point) ++d.scale;
+        } else {
+            return std::nullopt;  // an exponent, or too many digits
+        }
+    }
+    if (negative) d.m = -d.m;
+    return d;
+}
+
+constexpr std::int64_t kSafe = std::int64_t{1} << 61;  // sums of two such stay in range
+
+// a · b, when it stays below kSafe in magnitude.
+std::optional<std::int64_t> Times(std::int64_t a, std::int64_t b) {
+    if (a == 0 || b == 0) return 0;
+    if (std::llabs(a) >= kSafe / std::llabs(b)) return std::nullopt;
+    return a * b;
+}
+
+// The interpolation in 64-bit whole numbers, for the usual brackets: whole
+// degrees and decimals of a few places. Its one rational is formed last.
+Exact SmallInterpolation(const double* a) {
+    std::array<SmallDecimal, 5> d;
+    int scale = 0;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        const auto s = SmallDecimalOf(a[i]);
+        if (!s) return std::nullopt;
+        d[i] = *s;
+        if (i != 1 && i != 3) scale = std::max(scale, s->scale);
+    }
+    if (d[1].scale != 0 || d[3].scale != 0 || scale > 9) return std::nullopt;
+    std::array<std::int64_t, 5> v{};
+    for (std::size_t i : {0, 2, 4}) {
+        const auto scaled =
+            Times(d[i].m, static_cast<std::int64_t>(kPow10[static_cast<std::size_t>(scale - d[i].scale)]));
+        if (!scaled) return std::nullopt;
+        v[i] = *scaled;
+    }
+    const std::int64_t above = d[1].m;
+    const std::int64_t below = d[3].m;
+    if (std::llabs(above) >= kSafe || std::llabs(below) >= kSafe) return std::nullopt;
+    const std::int64_t den = v[4] - v[2];
+    if (den == 0) return std::nullopt;
+    const auto num = Times(v[0] - v[2], below - above);
+    const auto whole = Times(above, den);
+    if (!num || !whole) return std::nullopt;
+    mpq_class q(mpz_class(static_cast<long>(*whole + *num)), mpz_class(static_cast<long>(den)));
+    q.canonicalize();
+    return q;
+}
+
+}  // namespace
+
 Exact InterpolationOf(const double* a) {
+    if (Exact small = SmallInterpolation(a)) return small;
     const mpq_class x = DecimalOf(a[0]);
     const mpq_class tAbove = DecimalOf(a[1]);
     const mpq_class vAbove = DecimalOf(a[2]);
