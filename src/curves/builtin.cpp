@@ -42,7 +42,7 @@ public:
     Exact ExactValue(double celsius, const mpq_class& exact) const override {
         const CoefficientSet* set = SelectSet(type_, celsius);
         if (!set) return std::nullopt;
-        const Exact e = ExactEvaluateSet(*set, exact);
+        Exact e = ExactEvaluateSet(*set, exact);
         if (!e || set->unit == EmfUnit::Microvolt) return e;
         return mpq_class(*e * 1000);
     }
@@ -52,7 +52,7 @@ public:
     Exact ExactSlope(double celsius, const mpq_class& exact) const override {
         const CoefficientSet* set = SelectSet(type_, celsius);
         if (!set) return std::nullopt;
-        const Exact s = ExactEvaluateSlope(*set, exact);
+        Exact s = ExactEvaluateSlope(*set, exact);
         if (!s || set->unit == EmfUnit::Microvolt) return s;
         return mpq_class(*s * 1000);
     }

@@ -105,7 +105,7 @@ CurveResult FromTemperature(const Curve& curve, double temperature, std::string_
                       [&]() -> Exact {
                           const Exact t = atEnd ? Exact(DecimalOf(celsius))
                                                 : CelsiusFrom(DecimalOf(temperature), units.temperature);
-                          const Exact e = ExactReading(curve, celsius, *t, junctionCelsius);
+                          Exact e = ExactReading(curve, celsius, *t, junctionCelsius);
                           if (!e || !millivolts) return e;
                           return mpq_class(*e / 1000);
                       }),

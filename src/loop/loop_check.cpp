@@ -68,7 +68,7 @@ LoopSignal CurveSignal(const Curve& curve, const Units& units, double junction) 
         const double figure = millivolts ? value / 1000.0 : value;
         const auto rounded = RoundFigure(figure, decimals, [&]() -> Exact {
             const mpq_class celsius = *CelsiusFrom(DecimalOf(temperature), units.temperature);
-            const Exact e = ExactReading(curve, ToCelsius(temperature, units.temperature), celsius, junction);
+            Exact e = ExactReading(curve, ToCelsius(temperature, units.temperature), celsius, junction);
             if (!e || !millivolts) return e;
             return mpq_class(*e / 1000);
         });
