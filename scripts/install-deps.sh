@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what building Quelvarin needs and this
 # machine lacks. Groups: build (always: the compiler, CMake, the TOML and
-# linear-algebra libraries, ICU, and pybind11 and numpy for Debian's python3, so
-# the default build has the Python module), gui, test, bench, fuzz, package.
+# linear-algebra libraries, ICU, GMP for exact decimal ties, and pybind11 and
+# numpy for Debian's python3, so the default build has the Python module),
+# gui, test, bench, fuzz, package.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build libtomlplusplus-dev libeigen3-dev libicu-dev python3 python3-dev pybind11-dev python3-pybind11
+packages=(g++ cmake ninja-build libtomlplusplus-dev libeigen3-dev libicu-dev libgmp-dev python3 python3-dev pybind11-dev
+          python3-pybind11
           python3-numpy)
 for group in "$@"; do
   case "$group" in

@@ -282,7 +282,8 @@ TEST(LoopForm, FieldsAsTypedAndCurrentsKeptByRow) {
     form.SetPoints("0,2");
     EXPECT_EQ(form.check()->rows().size(), 2U);
     form.SetPoints("0,25,50,75,100");
-    EXPECT_EQ(form.check()->rows()[3].errorText, "0.63");
+    // (16.1 - 16) / 16 = 0.625 % exactly: half to even.
+    EXPECT_EQ(form.check()->rows()[3].errorText, "0.62");
     EXPECT_EQ(form.check()->rows()[4].resultText, "pass");
     EXPECT_EQ(form.CsvText().substr(0, 9), "Point (%)");
 

@@ -1,6 +1,5 @@
 // tolerance SENSOR T...: per temperature, each tolerance class of the sensor
 // and its permissible deviation (in the chosen unit), or "none".
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +33,6 @@ int Run(const ParsedArgs& a, Streams& io) {
     const SensorType sensor = curve ? SensorType::PT100 : SensorNamed(a.positional[0]);
     const TemperatureUnit unit = UnitOf(a).value_or(TemperatureUnit::Celsius);
     const bool quiet = a.has(kQuietOption.name);
-    const double scale = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
     const std::vector<std::string_view> classes = curve ? std::vector<std::string_view>{} : ClassesOf(sensor);
     bool allShown = true;
     long long n = 0;
@@ -58,10 +56,8 @@ int Run(const ParsedArgs& a, Streams& io) {
             io.out.put('\t');
             io.out.put(c);
             io.out.put('\t');
-            if (const auto limit = Tolerance(sensor, c, celsius)) {
-                char figure[32];
-                std::snprintf(figure, sizeof figure, "%.2f", *RoundHalfEven(*limit * scale, 2));
-                io.out.put(figure);
+            if (const auto figure = ToleranceFigure(sensor, c, celsius, unit)) {
+                io.out.put(*figure);
             } else {
                 io.out.put("none");  // an answer, not a failure
             }

@@ -39,6 +39,24 @@ public:
         return EvaluateSlope(*set, celsius) * (set->unit == EmfUnit::Millivolt ? 1000.0 : 1.0);
     }
 
+    Exact ExactValue(double celsius, const mpq_class& exact) const override {
+        const CoefficientSet* set = SelectSet(type_, celsius);
+        if (!set) return std::nullopt;
+        Exact e = ExactEvaluateSet(*set, exact);
+        if (!e || set->unit == EmfUnit::Microvolt) return e;
+        return mpq_class(*e * 1000);
+    }
+    Exact ExactJunctionValue(double celsius, const mpq_class& exact) const override {
+        return celsius == 0.0 ? Exact(mpq_class(0)) : ExactValue(celsius, exact);
+    }
+    Exact ExactSlope(double celsius, const mpq_class& exact) const override {
+        const CoefficientSet* set = SelectSet(type_, celsius);
+        if (!set) return std::nullopt;
+        Exact s = ExactEvaluateSlope(*set, exact);
+        if (!s || set->unit == EmfUnit::Microvolt) return s;
+        return mpq_class(*s * 1000);
+    }
+
     // Each block's temperatures grouped by the set that holds them, and each
     // group evaluated at once. The grouping decides as SelectSet does (the
     // first set whose interval holds t), without a branch per temperature.
@@ -139,6 +157,15 @@ public:
         return ResistanceRatioSlope(celsius, celsius <= 0.0) * 100.0 * k_;
     }
 
+    Exact ExactValue(double celsius, const mpq_class& exact) const override {
+        if (!(celsius >= kRtdRange.lowest && celsius <= kRtdRange.highest)) return std::nullopt;
+        return mpq_class(*ExactResistanceRatio(exact, celsius <= 0.0) * 100 * k_);
+    }
+    Exact ExactSlope(double celsius, const mpq_class& exact) const override {
+        if (!(celsius >= kRtdRange.lowest && celsius <= kRtdRange.highest)) return std::nullopt;
+        return mpq_class(*ExactResistanceRatioSlope(exact, celsius <= 0.0) * 100 * k_);
+    }
+
     CurveInverse Temperature(double value) const override {
         if (const auto t = ExactRtdTemperature(sensor_, value)) return {t, CurveFailure::None};
         return {std::nullopt, value < 100.0 * k_ ? CurveFailure::Below : CurveFailure::Above};
@@ -182,6 +209,14 @@ const Curve& BuiltInCurve(SensorType sensor) {
 double Reading(const Curve& curve, double celsius, double junction) {
     if (curve.quantity() != Quantity::Emf) return curve.Value(celsius);
     return curve.Value(celsius) - curve.JunctionValue(junction);
+}
+
+Exact ExactReading(const Curve& curve, double celsius, const mpq_class& exact, double junction) {
+    Exact value = curve.ExactValue(celsius, exact);
+    if (!value || curve.quantity() != Quantity::Emf) return value;
+    const Exact atJunction = curve.ExactJunctionValue(junction, DecimalOf(junction));
+    if (!atJunction) return std::nullopt;
+    return mpq_class(*value - *atJunction);
 }
 
 CurveInverse TemperatureOfReading(const Curve& curve, double reading, double junction) {

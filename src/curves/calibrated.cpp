@@ -156,7 +156,10 @@ private:
 class CvdCurve final : public CalibratedCurve {
 public:
     CvdCurve(std::string name, const CvdCoefficients& k, TemperatureRange range)
-        : CalibratedCurve(std::move(name), CurveKind::Cvd, Quantity::Resistance, range), r0_(k.r0), abc_(k.abc()) {
+        : CalibratedCurve(std::move(name), CurveKind::Cvd, Quantity::Resistance, range),
+          r0_(k.r0),
+          abc_(k.abc()),
+          given_(k) {
         KeepEnds();
     }
     double Value(double celsius) const override { return Covers(celsius) ? CvdResistance(r0_, abc_, celsius) : kNaN; }
@@ -166,9 +169,41 @@ public:
         return SolveWhole(value);
     }
 
+    // From the certificate's decimals, in whichever form it gives them.
+    Exact ExactValue(double celsius, const mpq_class& t) const override {
+        if (!Covers(celsius)) return std::nullopt;
+        const ExactAbc k = Exacts();
+        mpq_class w = 1 + k.a * t + k.b * t * t;
+        if (celsius < 0.0) w += k.c * (t - 100) * t * t * t;
+        return mpq_class(k.r0 * w);
+    }
+    Exact ExactSlope(double celsius, const mpq_class& t) const override {
+        if (!Covers(celsius)) return std::nullopt;
+        const ExactAbc k = Exacts();
+        mpq_class s = k.a + 2 * k.b * t;
+        if (celsius < 0.0) s += k.c * (4 * t - 300) * t * t;
+        return mpq_class(k.r0 * s);
+    }
+
 private:
+    struct ExactAbc {
+        mpq_class r0, a, b, c;
+    };
+    // A = α(1 + δ/100), B = −α·δ·10⁻⁴, C = −α·β·10⁻⁸, as ToAbc.
+    ExactAbc Exacts() const {
+        if (const auto* f = std::get_if<CvdAlphaDeltaBeta>(&given_.given)) {
+            const mpq_class alpha = DecimalOf(f->alpha);
+            const mpq_class delta = DecimalOf(f->delta);
+            const mpq_class beta = DecimalOf(f->beta);
+            return {DecimalOf(r0_), alpha * (1 + delta / 100), -alpha * delta / 10000, -alpha * beta / 100000000};
+        }
+        const CvdAbc& k = std::get<CvdAbc>(given_.given);
+        return {DecimalOf(r0_), DecimalOf(k.a), DecimalOf(k.b), DecimalOf(k.c)};
+    }
+
     double r0_;
     CvdAbc abc_;
+    CvdCoefficients given_;
 };
 
 // W from W_r for one sub-range: the root of W − ΔW(W) = W_r by Newton's
@@ -369,6 +404,18 @@ public:
         return reference_.Slope(celsius) + sum;
     }
 
+    Exact ExactValue(double celsius, const mpq_class& t) const override {
+        if (!Covers(celsius)) return std::nullopt;
+        return WithDeviation(reference_.ExactValue(celsius, t), t, 0);
+    }
+    Exact ExactJunctionValue(double celsius, const mpq_class& t) const override {
+        return WithDeviation(reference_.ExactJunctionValue(celsius, t), t, 0);
+    }
+    Exact ExactSlope(double celsius, const mpq_class& t) const override {
+        if (!Covers(celsius)) return std::nullopt;
+        return WithDeviation(reference_.ExactSlope(celsius, t), t, 1);
+    }
+
     CurveInverse Temperature(double value) const override {
         // Where the curve falls first (type B), its lowest end is the turn.
         if (turn_ <= range().lowest || value > std::max(atLowest_, atHighest_)) {
@@ -401,6 +448,16 @@ public:
     bool referenceFalls() const { return referenceFalls_; }
 
 private:
+    // `reference` plus the deviation polynomial (derivative > 0: its slope).
+    Exact WithDeviation(const Exact& reference, const mpq_class& t, int derivative) const {
+        if (!reference) return std::nullopt;
+        mpq_class sum = 0;
+        for (std::size_t i = deviation_.size(); i-- > static_cast<std::size_t>(derivative);) {
+            sum = sum * t + DecimalOf(deviation_[i]) * (derivative ? static_cast<long>(i) : 1L);
+        }
+        return mpq_class(*reference + sum);
+    }
+
     const Curve& reference_;
     std::vector<double> deviation_;
     double turn_ = kNaN;

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "values/exact_figure.h"
 #include "values/sensor.h"
 
 namespace quelvarin {
@@ -71,6 +72,18 @@ public:
     // beyond a range end reads as that end (a temperature as well as a value).
     virtual bool EndsTakeHalfUnit() const { return false; }
 
+    // The exact twins (values/exact_figure.h) of Value, Slope and
+    // JunctionValue at the temperature `exact`, whose double `celsius`
+    // chooses the piece of the equation as the doubles do. None for an
+    // equation with an exponential or a logarithm (type K above 0 °C,
+    // ITS-90's ln W, thermistors): its value at a decimal temperature is
+    // irrational, never exactly on a half.
+    virtual Exact ExactValue(double /*celsius*/, const mpq_class& /*exact*/) const { return std::nullopt; }
+    virtual Exact ExactSlope(double /*celsius*/, const mpq_class& /*exact*/) const { return std::nullopt; }
+    virtual Exact ExactJunctionValue(double celsius, const mpq_class& exact) const {
+        return ExactValue(celsius, exact);
+    }
+
     // Value and Temperature of many at once, bit for bit, NaN where they give
     // none (outside the range, or for NaN); `out` has the input's size. A
     // curve that knows a faster way for a whole array overrides them.
@@ -88,6 +101,9 @@ const Curve& BuiltInCurve(SensorType sensor);
 // the junction.
 double Reading(const Curve& curve, double celsius, double junction);
 CurveInverse TemperatureOfReading(const Curve& curve, double reading, double junction);
+// Reading's exact twin at the temperature `exact` (double `celsius`), the
+// junction the decimal its double writes.
+Exact ExactReading(const Curve& curve, double celsius, const mpq_class& exact, double junction);
 
 // dE/dt with the junction fixed is the curve's own slope.
 inline double Sensitivity(const Curve& curve, double celsius) { return curve.Slope(celsius); }

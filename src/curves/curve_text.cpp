@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "explain/why_error.h"
+#include "values/exact_figure.h"
 #include "values/text_number.h"
 
 namespace quelvarin {
@@ -54,7 +55,13 @@ CurveResult ToTemperature(const Curve& curve, double reading, std::string_view s
     const CurveInverse r = TemperatureOfReading(curve, reading * scale, junctionCelsius);
     if (r.celsius) {
         const double t = FromCelsius(*r.celsius, units.temperature);
-        return {t, FixedText(t, curve.resolution().temperatureDecimals), ""};
+        const int decimals = curve.resolution().temperatureDecimals;
+        const double figure =
+            NearTie(t, decimals, kRootSlack)
+                ? InverseFigure(curve, t, units.temperature, decimals,
+                                mpq_class(DecimalOf(reading) * (millivolts ? 1000 : 1)), junctionCelsius)
+                : t;
+        return {t, FixedText(figure, decimals), ""};
     }
     const std::string_view unit = ValueUnit(curve, units);
     const std::string value = WithUnit(shown, unit);
@@ -95,11 +102,22 @@ CurveResult FromTemperature(const Curve& curve, double temperature, std::string_
                       (celsius < range.lowest ? "below " : "above ") + curve.name() + "'s range, " +
                       RangeInUnit(curve, units.temperature));
     }
+    const bool atEnd = celsius < range.lowest || celsius > range.highest;
     celsius = std::clamp(celsius, range.lowest, range.highest);
     const double v = Reading(curve, celsius, junctionCelsius);
     if (std::isnan(v)) return Failed(JunctionOutside(curve, units, junctionCelsius));
-    const double value = InMillivolts(curve, units) ? v / 1000.0 : v;
-    return {value, FixedText(value, ValueDecimals(curve, units)), ""};
+    const bool millivolts = InMillivolts(curve, units);
+    const double value = millivolts ? v / 1000.0 : v;
+    return {value,
+            FixedText(value, ValueDecimals(curve, units),
+                      [&]() -> Exact {
+                          const Exact t = atEnd ? Exact(DecimalOf(celsius))
+                                                : CelsiusFrom(DecimalOf(temperature), units.temperature);
+                          Exact e = ExactReading(curve, celsius, *t, junctionCelsius);
+                          if (!e || !millivolts) return e;
+                          return mpq_class(*e / 1000);
+                      }),
+            ""};
 }
 
 // The entry as a number, or why it is none.
@@ -153,6 +171,20 @@ std::string FixedText(double x, int decimals) {
     text.pop_back();
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return text;
+}
+
+double InverseFigure(const Curve& curve, double t, TemperatureUnit unit, int decimals, const mpq_class& reading,
+                     double junctionCelsius) {
+    const double celsius = ToCelsius(t, unit);
+    const double slope = curve.Slope(celsius);
+    const auto figure = RoundRoot(
+        t, decimals,
+        [&](const mpq_class& half) -> Exact {
+            const mpq_class c = *CelsiusFrom(half, unit);
+            return ExactReading(curve, c.get_d(), c, junctionCelsius);
+        },
+        slope != 0.0 && std::isfinite(slope) ? Exact(reading) : Exact(), slope > 0.0);
+    return figure.value_or(t);
 }
 
 CurveResult CurveTemperature(const Curve& curve, double reading, CurveUnits units, double junctionCelsius) {

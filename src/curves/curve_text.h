@@ -4,6 +4,7 @@
 // these words.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,21 @@ std::string_view ValueCaption(const Curve& curve, CurveUnits units);
 // RoundHalfEven rounds, trailing zeros kept; no "-" before a figure that
 // rounds to 0.
 std::string FixedText(double x, int decimals);
+
+// The same, rounded by RoundFigure with the exact twin `exact` deciding next
+// to a half (values/exact_figure.h): every figure of a curve is printed so.
+template <class ExactTwin>
+std::string FixedText(double x, int decimals, const ExactTwin& exact) {
+    return FixedText(RoundFigure(x, std::clamp(decimals, 0, 15), exact).value_or(x), decimals);
+}
+
+// The figure of a temperature `t` in `unit` that solves curve = `reading`
+// (in the curve's own unit) to within the solver's tolerance, rounded to
+// `decimals`: next to a half, the half itself is put into the curve's exact
+// twin, and the side the exact reading lies on decides (a tie when it is the
+// reading itself). Curves without an exact twin round t as it is.
+double InverseFigure(const Curve& curve, double t, TemperatureUnit unit, int decimals, const mpq_class& reading,
+                     double junctionCelsius);
 
 struct CurveResult {
     std::optional<double> value;  // unrounded, in the result's unit

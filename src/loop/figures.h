@@ -2,6 +2,8 @@
 // them: a double becomes text once, here, rounded half to even.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,21 @@ namespace quelvarin {
 // "0.0012346"), or d.dddde-XX when plain notation would need more than 15
 // decimals. Zero is "0"; x must be finite.
 std::string SignificantText(double x, int digits);
+
+// The same, rounded by RoundFigure with the exact twin `exact` deciding next
+// to a half (values/exact_figure.h).
+template <class ExactTwin>
+std::string SignificantText(double x, int digits, const ExactTwin& exact) {
+    if (x == 0.0 || !std::isfinite(x)) return SignificantText(x, digits);
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(x))));
+    int decimals = std::max(0, digits - 1 - exponent);
+    if (decimals > 15) return SignificantText(x, digits);
+    // Rounding may carry into the next power of ten (9.99996 to 10.000): one
+    // decimal fewer then keeps the digits significant.
+    const double rounded = RoundFigure(x, decimals, exact).value_or(x);
+    if (decimals > 0 && std::fabs(rounded) >= std::pow(10.0, exponent + 1)) --decimals;
+    return FixedText(x, decimals, exact);
+}
 
 // A value the user gave, as the messages and headers repeat it: its
 // shortest exact text ("5", "0.1", "19725.01").

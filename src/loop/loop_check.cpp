@@ -4,6 +4,7 @@
 
 #include "explain/why_error.h"
 #include "loop/figures.h"
+#include "values/exact_figure.h"
 #include "values/text_number.h"
 
 namespace quelvarin {
@@ -28,6 +29,11 @@ std::string WithUnit(double value, TemperatureUnit unit) {
 std::string CurrentText(double milliamps) {
     const auto three = RoundHalfEven(milliamps, 3);
     return three && *three == milliamps ? FixedText(milliamps, 3) : GivenText(milliamps);
+}
+
+// 4 + 16·p/100 mA, exactly.
+Exact ExactExpected(double percent) {
+    return mpq_class(mpq_class(kLoopLowMilliamps) + mpq_class(kLoopSpanMilliamps) * DecimalOf(percent) / 100);
 }
 
 std::string CsvField(const std::string& cell) {
@@ -61,7 +67,15 @@ LoopSignal CurveSignal(const Curve& curve, const Units& units, double junction) 
         const int decimals = curve.resolution().valueDecimals + (millivolts ? 3 : 0);
         const double figure = millivolts ? value / 1000.0 : value;
         // Every figure at the resolution, zeros kept: 0.0000 Ω, not 0.
-        return {FixedText(figure, decimals), ""};
+        return {FixedText(figure, decimals,
+                          [&]() -> Exact {
+                              const mpq_class celsius = *CelsiusFrom(DecimalOf(temperature), units.temperature);
+                              Exact e =
+                                  ExactReading(curve, ToCelsius(temperature, units.temperature), celsius, junction);
+                              if (!e || !millivolts) return e;
+                              return mpq_class(*e / 1000);
+                          }),
+                ""};
     };
 }
 
@@ -100,7 +114,10 @@ LoopCheck::Planned LoopCheck::Plan(const LoopSetup& setup, const LoopSignal& sig
         row.percent = p;
         row.percentText = GivenText(p);
         const double t = setup.lrv + (setup.urv - setup.lrv) * p / 100.0;
-        row.temperature = RoundHalfEven(t, 2).value_or(t);
+        row.temperature = RoundFigure(t, 2, [&]() -> Exact {
+                              const mpq_class lrv = DecimalOf(setup.lrv);
+                              return mpq_class(lrv + (DecimalOf(setup.urv) - lrv) * DecimalOf(p) / 100);
+                          }).value_or(t);
         if (row.temperature == 0.0) row.temperature = 0.0;
         row.temperatureText = FixedText(row.temperature, 2);
         const SignalFigure figure = signal(row.temperature);
@@ -110,7 +127,7 @@ LoopCheck::Planned LoopCheck::Plan(const LoopSetup& setup, const LoopSignal& sig
         }
         row.signalText = *figure.text;
         row.expected = kLoopLowMilliamps + kLoopSpanMilliamps * p / 100.0;
-        row.expectedText = FixedText(row.expected, 3);
+        row.expectedText = FixedText(row.expected, 3, [p] { return ExactExpected(p); });
         check.rows_.push_back(std::move(row));
     }
     return {std::move(check), ""};
@@ -149,7 +166,11 @@ void LoopCheck::Assess(LoopRow& row) const {
         case CurrentState::Reading: break;
     }
     const double error = (*row.measured - row.expected) / kLoopSpanMilliamps * 100.0;
-    row.error = RoundHalfEven(error, 2).value_or(error);
+    // The verdict below judges this figure, so it is the exact error's.
+    row.error = RoundFigure(error, 2, [&]() -> Exact {
+                    return mpq_class((DecimalOf(*row.measured) - *ExactExpected(row.percent)) /
+                                     mpq_class(kLoopSpanMilliamps) * 100);
+                }).value_or(error);
     row.errorText = FixedText(*row.error, 2);
     if (!limit_) return;
     // Judged on the figure shown, so a row never shows 0.25 and fails ±0.25.

@@ -13,6 +13,21 @@ double SensitivityIn(const Curve& curve, double celsius, const Units& units) {
     return slope;
 }
 
+namespace {
+
+// SensitivityIn's exact twin at the temperature `temperature` in
+// units.temperature (its decimal), whose °C double is `celsius`.
+Exact ExactSensitivity(const Curve& curve, double celsius, double temperature, const Units& units) {
+    const Exact t = CelsiusFrom(DecimalOf(temperature), units.temperature);
+    Exact slope = curve.ExactSlope(celsius, *t);
+    if (!slope) return slope;
+    if (units.temperature == TemperatureUnit::Fahrenheit) *slope /= mpq_class(9, 5);
+    if (curve.quantity() == Quantity::Emf && units.emf == EmfScale::Millivolt) *slope /= 1000;
+    return slope;
+}
+
+}  // namespace
+
 std::string SensitivityUnit(const Curve& curve, const Units& units) {
     const std::string_view value = ValueUnit(curve, units.emf);
     return (value.empty() ? std::string("1") : std::string(value)) + "/" + std::string(UnitSymbol(units.temperature));
@@ -26,7 +41,11 @@ SensitivityResult SensitivityAt(const Curve& curve, double temperature, const Un
                     RangeText(curve, units.temperature)};
     }
     const double s = SensitivityIn(curve, *celsius, units);
-    return {s, SignificantText(s, kSensitivityDigits), ""};
+    // An end reached from a figure in °F or K is the end itself.
+    const double given =
+        *celsius == ToCelsius(temperature, units.temperature) ? temperature : FromCelsius(*celsius, units.temperature);
+    return {s, SignificantText(s, kSensitivityDigits, [&] { return ExactSensitivity(curve, *celsius, given, units); }),
+            ""};
 }
 
 std::string SensitivityLine(const Curve& curve, double celsius, const Units& units) {
@@ -37,7 +56,11 @@ std::string SensitivityLine(const Curve& curve, double celsius, const Units& uni
     const char* symbol = curve.quantity() == Quantity::Emf          ? "dE/dt "
                          : curve.quantity() == Quantity::Resistance ? "dR/dt "
                                                                     : "dW/dt ";
-    return symbol + SignificantText(s, kSensitivityDigits) + " " + SensitivityUnit(curve, units);
+    // The temperature as the window shows it, in its unit: the decimal it stands for.
+    const double shown = FromCelsius(celsius, units.temperature);
+    return symbol +
+           SignificantText(s, kSensitivityDigits, [&] { return ExactSensitivity(curve, celsius, shown, units); }) +
+           " " + SensitivityUnit(curve, units);
 }
 
 }  // namespace quelvarin

@@ -10,6 +10,7 @@
 
 #include "values/degree_table.h"
 #include "values/power_sum.h"
+#include "values/exact_figure.h"
 #include "values/solve.h"
 
 namespace quelvarin {
@@ -22,125 +23,12 @@ const double kA = std::pow(10.0, -3) * 3.9083;
 const double kB = std::pow(10.0, -7) * 5.775;
 const double kC = std::pow(10.0, -12) * 4.183;
 
-// The same coefficients as whole numbers over powers of ten: A = 39083e-7,
-// B = 5775e-10, C = 4183e-15.
-constexpr std::uint64_t kAWhole = 39083;
-constexpr std::uint64_t kBWhole = 5775;
-constexpr std::uint64_t kCWhole = 4183;
-
-// Whole numbers of up to 54 decimal digits, in base 10^9: enough for
-// R0 * W(t) scaled to a whole number, for a t of up to five decimals.
-class Wide {
-public:
-    explicit Wide(std::uint64_t v) {
-        for (std::uint64_t& l : limb_) {
-            l = v % kBase;
-            v /= kBase;
-        }
-    }
-    // f below 2^32, so that no limb's product overflows.
-    Wide& operator*=(std::uint64_t f) {
-        std::uint64_t carry = 0;
-        for (std::uint64_t& l : limb_) {
-            const std::uint64_t p = l * f + carry;
-            l = p % kBase;
-            carry = p / kBase;
-        }
-        return *this;
-    }
-    Wide& operator+=(const Wide& o) {
-        std::uint64_t carry = 0;
-        for (std::size_t i = 0; i < limb_.size(); ++i) {
-            const std::uint64_t sum = limb_[i] + o.limb_[i] + carry;
-            limb_[i] = sum % kBase;
-            carry = sum / kBase;
-        }
-        return *this;
-    }
-    Wide& timesTenTo(int e) {
-        for (; e > 0; --e) *this *= 10;
-        return *this;
-    }
-    friend int Compare(const Wide& a, const Wide& b) {
-        for (std::size_t i = a.limb_.size(); i-- > 0;) {
-            if (a.limb_[i] != b.limb_[i]) return a.limb_[i] < b.limb_[i] ? -1 : 1;
-        }
-        return 0;
-    }
-
-private:
-    static constexpr std::uint64_t kBase = 1'000'000'000;
-    std::array<std::uint64_t, 6> limb_{};
-};
-
-// A temperature as the decimal m / 10^d its text gives: what was entered.
-struct Decimal {
-    std::int64_t m = 0;
-    int d = 0;
-};
-constexpr int kMostDecimals = 5;
-
-std::optional<Decimal> DecimalOf(double t) {
-    const std::string text = NumberToText(t);
-    Decimal x;
-    bool negative = false;
-    bool point = false;
-    for (char c : text) {
-        if (c == '-') {
-            negative = true;
-        } else if (c == '.') {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            x.m = x.m * 10 + (c - '0');
-            if (point) ++x.d;
-        } else {
-            return std::nullopt;  // an exponent: a temperature no entry gives
-        }
-        if (x.d > kMostDecimals || x.m >= (std::int64_t{1} << 31)) return std::nullopt;
-    }
-    if (negative) x.m = -x.m;
-    return x;
-}
-
-// R(t) in hundredths of an ohm rounded half to even from the exact decimal of
-// t, for a y = R * 100 formed in binary that lies within a hair of a half:
-// the product may fall on either side of a decimal tie, or of a figure close
-// to one. R = 100 k W(t), and with t = m / 10^d and N = 10 + 2d (15 + 4d in
-// the form with C) W(t) 10^N is the whole number
-//   10^N + A' m 10^(N-7-d) - B' m^2 10^(N-10-2d) [- C' m^3 (m - 100 10^d) 10^(N-15-4d)]
-// (A', B', C' the coefficients' whole numbers), so R * 100 = k W 10^N / 10^(N-4)
-// is compared exactly with the half n + 1/2 below and above which y lies.
-std::optional<double> HundredthsNearHalf(double t, bool belowZeroForm, int k, double y) {
-    const auto x = DecimalOf(t);
-    if (!x) return std::nullopt;
-    const auto m = static_cast<std::uint64_t>(x->m < 0 ? -x->m : x->m);
-    const int d = x->d;
-    const int big = belowZeroForm ? 15 + 4 * d : 10 + 2 * d;
-    Wide up(1);  // the terms added
-    up.timesTenTo(big);
-    Wide down(0);  // the terms taken off
-    (x->m < 0 ? down : up) += (Wide(kAWhole) *= m).timesTenTo(big - 7 - d);
-    down += ((Wide(kBWhole) *= m) *= m).timesTenTo(big - 10 - 2 * d);
-    if (belowZeroForm) {
-        // m^3 (m - 100 10^d): its sign is m's times that of m - 100 10^d.
-        const std::int64_t hundred = 100 * static_cast<std::int64_t>(std::pow(10, d));
-        const std::int64_t shifted = x->m - hundred;
-        Wide c = ((Wide(kCWhole) *= m) *= m) *= m;
-        c *= static_cast<std::uint64_t>(shifted < 0 ? -shifted : shifted);
-        ((x->m < 0) == (shifted < 0) ? down : up) += c;
-    }
-    // 2 k W 10^N (N = big) against (2 n + 1) 10^(N-4) + 2 k (what is taken off), n = floor(y).
-    const double below = std::floor(y);
-    const auto half = static_cast<std::uint64_t>(2.0 * below + 1.0);
-    const std::uint64_t twiceK = 2 * static_cast<std::uint64_t>(k);
-    Wide lhs = up;
-    lhs *= twiceK;
-    Wide rhs(half);
-    rhs.timesTenTo(big - 4);
-    rhs += down *= twiceK;
-    const int side = Compare(lhs, rhs);
-    const bool roundsUp = side > 0 || (side == 0 && std::fmod(below, 2.0) != 0.0);
-    return (roundsUp ? below + 1.0 : below) / 100.0;
+// The same coefficients as their decimals, for the exact twin of R(t).
+const mpq_class& ExactCoefficient(int which) {
+    static const mpq_class a = *DecimalOf("39083e-7");
+    static const mpq_class b = *DecimalOf("5775e-10");
+    static const mpq_class c = *DecimalOf("4183e-15");
+    return which == 0 ? a : which == 1 ? b : c;
 }
 
 // The table value of whole degree i: the resistance in milliohms as its text reads.
@@ -182,18 +70,27 @@ double ResistanceRatioSlope(double t, bool belowZeroForm) {
     return kA - 2.0 * kB * t - (belowZeroForm ? kC * (4.0 * t * t * t - 300.0 * t * t) : 0.0);
 }
 
+Exact ExactResistanceRatio(const mpq_class& t, bool belowZeroForm) {
+    mpq_class w = 1 + ExactCoefficient(0) * t - ExactCoefficient(1) * t * t;
+    if (belowZeroForm) w -= ExactCoefficient(2) * t * t * t * (t - 100);
+    return w;
+}
+
+Exact ExactResistanceRatioSlope(const mpq_class& t, bool belowZeroForm) {
+    mpq_class slope = ExactCoefficient(0) - 2 * ExactCoefficient(1) * t;
+    if (belowZeroForm) slope -= ExactCoefficient(2) * (4 * t * t * t - 300 * t * t);
+    return slope;
+}
+
 Num Resistance(Num t, bool belowZeroForm, int k) {
     Num ohms = ResistanceRatio(t, belowZeroForm) * 100.0;
     if (k != 1) ohms = ohms * static_cast<double>(k);
-    if (ohms.ok()) {
-        // Near a half of the last decimal the binary product cannot tell a
-        // decimal tie, which rounds half to even, from a figure beside it.
-        const double y = ohms.value() * 100.0;
-        if (std::fabs(y - std::floor(y) - 0.5) < 1e-6 && std::fabs(t.value()) <= 1000.0) {
-            if (const auto exact = HundredthsNearHalf(t.value(), belowZeroForm, k, y)) return *exact;
-        }
-    }
-    return Round(ohms, 2);
+    // Near a half of the last decimal the binary product cannot tell a
+    // decimal tie, which rounds half to even, from a figure beside it.
+    return RoundFigure(ohms, 2, [&]() -> Exact {
+        const Exact w = ExactResistanceRatio(DecimalOf(t.value()), belowZeroForm);
+        return mpq_class(*w * 100 * k);
+    });
 }
 
 int SensorFactor(SensorType sensor) {
@@ -294,7 +191,15 @@ void ConvertOhmsToTempExact(ConversionFields& f, const ConversionSelection& sel)
     if (!x.ok() || !(sel.optCent && !IsThermocouple(sel.sensor))) return;
     if (const auto t = ExactRtdTemperature(sel.sensor, x.value())) {
         f.unrounded = *t;
-        Assign(f.txtResult, Round(*t, 2));
+        // Next to a half, R at the half against the exact entry.
+        const int k = SensorFactor(sel.sensor);
+        const Exact target = NearTie(*t, 2, kRootSlack) ? DecimalOf(std::string_view(entry)) : Exact();
+        Assign(f.txtResult, Num(RoundRoot(
+                                *t, 2,
+                                [&](const mpq_class& half) -> Exact {
+                                    return mpq_class(*ExactResistanceRatio(half, half <= 0) * 100 * k);
+                                },
+                                target, true)));
     }
     Assign(f.txtMicrovolt, x);
 }
@@ -307,6 +212,7 @@ namespace {
 struct TableAnswer {
     std::optional<int> degree;
     Num interpolated;
+    ExactRecipe exact;  // the interpolation's exact twin
 };
 
 std::optional<TableAnswer> LookUp(SensorType sensor, double ohms) {
@@ -322,14 +228,15 @@ std::optional<TableAnswer> LookUp(SensorType sensor, double ohms) {
     // them, so they are equal exactly when their numbers are.
     const DegreeSearch found = Search(table, scaled.value(), kBracketMilliohms);
     // Beyond a table's end but within half a unit of the figure shown there.
-    if (const auto end = TabulatedRtdEnd(sensor, ohms, scaled.value())) return TableAnswer{*end, {}};
-    if (found.match) return TableAnswer{table.degree(*found.match), {}};
+    if (const auto end = TabulatedRtdEnd(sensor, ohms, scaled.value())) return TableAnswer{*end, {}, {}};
+    if (found.match) return TableAnswer{table.degree(*found.match), {}, {}};
     if (!found.above || !found.below) return std::nullopt;
     const Num m1 = static_cast<double>(table.degree(*found.above));
     const Num m2 = static_cast<double>(table.degree(*found.below));
     const Num va = table.values[*found.above];
     const Num vb = table.values[*found.below];
-    return TableAnswer{std::nullopt, Interpolate(scaled, m1, va, m2, vb)};
+    return TableAnswer{std::nullopt, Interpolate(scaled, m1, va, m2, vb),
+                       InterpolationRecipe(scaled.value(), m1.value(), va.value(), m2.value(), vb.value())};
 }
 
 }  // namespace
@@ -348,7 +255,8 @@ void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
     // stays as it was.
     const Num x = Read(entry);
     if (!(x * 1000.0).ok() || !(sel.optCent && !IsThermocouple(sel.sensor))) return;
-    if (const auto answer = LookUp(sel.sensor, x.value())) {
+    const auto answer = LookUp(sel.sensor, x.value());
+    if (answer) {
         if (answer->degree) {
             f.txtMV.set(WholeToText(*answer->degree));
         } else {
@@ -358,7 +266,8 @@ void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
     if (!f.txtMV.empty()) {
         const Num t = Read(f.txtMV);  // read once: the figure and the unit conversions share it
         f.unrounded = t.get();
-        Assign(f.txtResult, Round(t, 2));
+        f.exact = answer->degree ? DecimalRecipe(*answer->degree) : answer->exact;
+        Assign(f.txtResult, RoundFigure(t, 2, f.exact));
     }
     Assign(f.txtMicrovolt, Read(entry));
     f.txtMV.clear();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "values/conversion_fields.h"
+#include "values/exact_figure.h"
 #include "values/step.h"
 
 namespace quelvarin {
@@ -24,6 +25,10 @@ int SensorFactor(SensorType sensor);
 // Resistance ratio W(t) = R(t)/R(0); the first form (with the C term) serves
 // -200 to 0 °C, the second 0 to 850 °C.
 Num ResistanceRatio(Num t, bool belowZeroForm);
+
+// The same in exact rational arithmetic, for a decimal t (values/exact_figure.h).
+Exact ExactResistanceRatio(const mpq_class& t, bool belowZeroForm);
+Exact ExactResistanceRatioSlope(const mpq_class& t, bool belowZeroForm);
 
 // dW/dt per °C, of the same form.
 double ResistanceRatioSlope(double t, bool belowZeroForm);

@@ -72,7 +72,10 @@ void ConvertOhmsToTempByScan(ConversionFields& f, const ConversionSelection& sel
     if (Trim(f.txtMV.text()).empty()) {
         f.txtResult.clear();
     } else {
-        Assign(f.txtResult, Round(Read(f.txtMV), 2));
+        Assign(f.txtResult, RoundFigure(Read(f.txtMV), 2,
+                                        InterpolationRecipe(Read(x).get().value_or(0.0), m1.get().value_or(0.0),
+                                                            va.get().value_or(0.0), m2.get().value_or(0.0),
+                                                            vb.get().value_or(0.0))));
     }
     restoreEntry();
     f.txtMV.clear();

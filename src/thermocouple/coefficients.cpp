@@ -488,6 +488,50 @@ double EvaluateSlope(const CoefficientSet& set, double t) {
     return slope;
 }
 
+namespace {
+
+// The published decimals of every set, formed once.
+struct ExactSet {
+    int firstPower = 0;
+    int lastPower = 0;
+    std::array<mpq_class, 15> c{};
+};
+
+const std::array<ExactSet, kSetCount>& ExactSets() {
+    static const std::array<ExactSet, kSetCount> sets = [] {
+        std::array<ExactSet, kSetCount> all{};
+        for (std::size_t s = 0; s < all.size(); ++s) {
+            const CoefficientSet& set = kSets[s];
+            all[s].firstPower = set.terms.front().power;
+            all[s].lastPower = set.terms.back().power;
+            for (const Term& term : set.terms) {
+                all[s].c[static_cast<std::size_t>(term.power)] =
+                    *DecimalOf(std::string(term.mantissa) + "e" + std::to_string(term.exponent));
+            }
+        }
+        return all;
+    }();
+    return sets;
+}
+
+}  // namespace
+
+Exact ExactEvaluateSet(const CoefficientSet& set, const mpq_class& t) {
+    if (!set.exponential.empty()) return std::nullopt;  // K2: irrational, never a tie
+    const ExactSet& f = ExactSets()[static_cast<std::size_t>(set.label)];
+    mpq_class sum = 0;
+    for (int i = f.lastPower; i >= 0; --i) sum = sum * t + f.c[static_cast<std::size_t>(i)];
+    return sum;
+}
+
+Exact ExactEvaluateSlope(const CoefficientSet& set, const mpq_class& t) {
+    if (!set.exponential.empty()) return std::nullopt;
+    const ExactSet& f = ExactSets()[static_cast<std::size_t>(set.label)];
+    mpq_class slope = 0;
+    for (int i = f.lastPower; i >= 1; --i) slope = slope * t + i * f.c[static_cast<std::size_t>(i)];
+    return slope;
+}
+
 Num EvaluateSet(const CoefficientSet& set, Num t) { return t.ok() ? Num(EvaluateSet(set, t.value())) : Num(); }
 
 Num ReferenceEmf(SensorType type, Num t) {

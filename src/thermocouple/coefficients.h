@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "values/exact_figure.h"
 #include "values/sensor.h"
 #include "values/step.h"
 
@@ -56,6 +57,13 @@ double EvaluateSet(const CoefficientSet& set, double t);
 Num EvaluateSet(const CoefficientSet& set, Num t);
 // The same for every t at once, bit for bit (see PowerSums); e has t's size.
 void EvaluateSet(const CoefficientSet& set, std::span<const double> t, std::span<double> e);
+
+// E(t) and dE/dt of a set in its unit, in exact rational arithmetic from the
+// published decimals, for an exact t (values/exact_figure.h). None for set
+// K2: its exponential term makes E(t) irrational for a decimal t, so its
+// figures never lie exactly on a half.
+Exact ExactEvaluateSet(const CoefficientSet& set, const mpq_class& t);
+Exact ExactEvaluateSlope(const CoefficientSet& set, const mpq_class& t);
 
 // dE/dt in the set's unit per °C: it only steers the exact inverse's search.
 double EvaluateSlope(const CoefficientSet& set, double t);

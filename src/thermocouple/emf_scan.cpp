@@ -54,7 +54,10 @@ struct Scan {
         const Num ea = valueAbove ? Read(*valueAbove) : Num();
         const Num eb = static_cast<double>(valueBelow);
         Assign(f.txtMV, Interpolate(x, ta, ea, tb, eb));
-        Assign(f.txtResult, Round(Read(f.txtMV), 2));
+        Assign(f.txtResult,
+               RoundFigure(Read(f.txtMV), 2,
+                           InterpolationRecipe(x.get().value_or(0.0), ta.get().value_or(0.0), ea.get().value_or(0.0),
+                                               tb.get().value_or(0.0), eb.get().value_or(0.0))));
         f.txtMV.clear();
         f.txtMV1.clear();
         f.txtMV2.clear();

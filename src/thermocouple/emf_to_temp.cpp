@@ -137,6 +137,7 @@ namespace {
 struct TableAnswer {
     std::optional<int> degree;
     Num interpolated;
+    ExactRecipe exact;  // the interpolation's exact twin
 };
 
 std::optional<TableAnswer> LookUp(SensorType type, Num x) {
@@ -154,13 +155,14 @@ std::optional<TableAnswer> LookUp(SensorType type, Num x) {
     }
     if (!table) return std::nullopt;
     const DegreeSearch found = Search(*table, x.value(), 100.0);
-    if (found.match) return TableAnswer{table->degree(*found.match), {}};
+    if (found.match) return TableAnswer{table->degree(*found.match), {}, {}};
     if (!found.above || !found.below) return std::nullopt;
     const Num ta = static_cast<double>(table->degree(*found.above));
     const Num tb = static_cast<double>(table->degree(*found.below));
     const Num ea = table->values[*found.above];
     const Num eb = table->values[*found.below];
-    return TableAnswer{std::nullopt, Interpolate(x, ta, ea, tb, eb)};
+    return TableAnswer{std::nullopt, Interpolate(x, ta, ea, tb, eb),
+                       InterpolationRecipe(x.value(), ta.value(), ea.value(), tb.value(), eb.value())};
 }
 
 }  // namespace
@@ -255,10 +257,11 @@ std::optional<double> TabulatedEnd(const ConversionSelection& sel, double x, std
     return Interpolate(x, r.highest, end, lastDegree, table.highest).value();
 }
 
-void ShowInterpolated(ConversionFields& f, Num t) {
+void ShowInterpolated(ConversionFields& f, Num t, const ExactRecipe& exact) {
     const Num shown = AssignAndRead(f.txtMV, t);
     f.unrounded = shown.get();
-    Assign(f.txtResult, Round(shown, 2));
+    f.exact = exact.of ? exact : DecimalRecipe(shown.get().value_or(0.0));
+    Assign(f.txtResult, RoundFigure(shown, 2, f.exact));
     f.txtMV.clear();
 }
 
@@ -303,7 +306,8 @@ void ConvertMVToTemp(ConversionFields& f, const ConversionSelection& sel) {
         t = AssignAndRead(f.txtMV, answer->interpolated);
     }
     f.unrounded = t.get();
-    Assign(f.txtResult, Round(t, 2));
+    f.exact = answer->degree ? DecimalRecipe(*answer->degree) : answer->exact;
+    Assign(f.txtResult, RoundFigure(t, 2, f.exact));
     if (!answer->degree) f.txtMV.clear();
 }
 

@@ -86,8 +86,9 @@ std::optional<double> ShownHalfUnit(const ConversionSelection& sel, double micro
 std::optional<double> TabulatedEnd(const ConversionSelection& sel, double x, std::size_t capacity);
 
 // Shows the temperature t of an EMF that is no whole-degree match: t passes
-// through txtMV and shows rounded half to even to two decimals.
-void ShowInterpolated(ConversionFields& f, Num t);
+// through txtMV and shows rounded half to even to two decimals, its exact
+// twin `exact` deciding next to a half (the decimal t writes, when none).
+void ShowInterpolated(ConversionFields& f, Num t, const ExactRecipe& exact = {});
 
 // EMFs, in µV, that lie between two scan ranges whose tables do not meet
 // (type D): from `from` up to, not including, `below`. None for the others.

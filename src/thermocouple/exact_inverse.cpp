@@ -9,6 +9,7 @@
 
 #include "thermocouple/coefficients.h"
 #include "thermocouple/emf_to_temp.h"
+#include "thermocouple/temp_to_emf.h"
 #include "values/solve.h"
 
 namespace quelvarin {
@@ -185,7 +186,21 @@ void ConvertMVToTempExact(ConversionFields& f, const ConversionSelection& sel) {
     }
     if (!r.celsius) return;
     f.unrounded = *r.celsius;
-    Assign(f.txtResult, Round(*r.celsius, 2));
+    // Next to a half, E at the half against the exact entry plus E(Tr).
+    const auto exactEmf = [&](double t) { return ExactEmfRecipe(sel.sensor, t, 0.0)(); };
+    Exact target;
+    if (NearTie(*r.celsius, 2, kRootSlack)) {
+        if (const auto entry = DecimalOf(std::string_view(f.txtMicrovolt.text()))) {
+            const Exact atJunction =
+                sel.referenceJunction == 0.0 ? Exact(mpq_class(0)) : exactEmf(sel.referenceJunction);
+            if (atJunction) target = mpq_class(*entry + *atJunction);
+        }
+    }
+    const CoefficientSet* set = SelectSet(sel.sensor, *r.celsius);
+    const bool rising = set && EvaluateSlope(*set, *r.celsius) > 0.0;
+    Assign(f.txtResult,
+           Num(RoundRoot(
+               *r.celsius, 2, [&](const mpq_class& half) { return exactEmf(half.get_d()); }, target, rising)));
 }
 
 }  // namespace quelvarin

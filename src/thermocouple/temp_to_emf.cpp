@@ -10,14 +10,40 @@ constexpr int kMillivoltDecimals = 3;
 
 int MicrovoltDecimals(SensorType type) { return type == SensorType::D ? 0 : 2; }
 
-}  // namespace
-
-Num EmfFigure(Num microvolts, SensorType type, std::size_t capacity) {
-    return RoundToFit(microvolts, MicrovoltDecimals(type), capacity);
+Exact ExactReferenceEmf(SensorType type, double t) {
+    const CoefficientSet* set = SelectSet(type, t);
+    if (!set) return std::nullopt;
+    Exact e = ExactEvaluateSet(*set, DecimalOf(t));
+    if (e && set->unit == EmfUnit::Millivolt) *e *= 1000;
+    return e;
 }
 
-Num MillivoltFigure(Num microvolts, std::size_t capacity) {
-    return RoundToFit(microvolts / 1000.0, kMillivoltDecimals, capacity);
+// args: t, the type's index, Tr.
+Exact ExactEmf(const double* a) {
+    const auto type = static_cast<SensorType>(static_cast<int>(a[1]));
+    Exact e = ExactReferenceEmf(type, a[0]);
+    if (!e || a[2] == 0.0) return e;
+    const Exact atJunction = ExactReferenceEmf(type, a[2]);
+    if (!atJunction) return std::nullopt;
+    return mpq_class(*e - *atJunction);
+}
+
+}  // namespace
+
+ExactRecipe ExactEmfRecipe(SensorType type, double t, double junction) {
+    return {ExactEmf, {t, static_cast<double>(static_cast<int>(type)), junction, 0.0, 0.0, 0.0}};
+}
+
+Num EmfFigure(Num microvolts, SensorType type, std::size_t capacity, const ExactRecipe& exact) {
+    return RoundFigureToFit(microvolts, MicrovoltDecimals(type), capacity, exact);
+}
+
+Num MillivoltFigure(Num microvolts, std::size_t capacity, const ExactRecipe& exact) {
+    return RoundFigureToFit(microvolts / 1000.0, kMillivoltDecimals, capacity, [&]() -> Exact {
+        Exact e = exact();
+        if (e) *e /= 1000;
+        return e;
+    });
 }
 
 double EmfFigureHalfUnit(double microvolts, SensorType type, EmfScale scale, std::size_t capacity) {
@@ -36,7 +62,8 @@ void ConvertTempToMV(ConversionFields& f, const ConversionSelection& sel) {
         const Num t = Read(f.txtResult);
         const Num e = ReferenceEmf(sel.sensor, t) - ReferenceEmf(sel.sensor, sel.referenceJunction);
         f.unrounded = e.get();
-        Assign(f.txtMicrovolt, EmfFigure(e, sel.sensor, capacity));
+        f.exact = ExactEmfRecipe(sel.sensor, t.get().value_or(0.0), sel.referenceJunction);
+        Assign(f.txtMicrovolt, EmfFigure(e, sel.sensor, capacity, f.exact));
         return;
     }
     // One test step per set of the type, each guarding its write step; the
@@ -49,7 +76,8 @@ void ConvertTempToMV(ConversionFields& f, const ConversionSelection& sel) {
             Num e = EvaluateSet(set, Read(f.txtResult));
             if (set.unit == EmfUnit::Millivolt) e = e * 1000.0;
             if (e.ok()) f.unrounded = e.value();
-            Assign(f.txtMicrovolt, EmfFigure(e, sel.sensor, capacity));
+            f.exact = ExactEmfRecipe(sel.sensor, t.get().value_or(0.0), 0.0);
+            Assign(f.txtMicrovolt, EmfFigure(e, sel.sensor, capacity, f.exact));
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "values/exact_figure.h"
 #include "values/text_number.h"
 
 namespace quelvarin {
@@ -80,16 +81,34 @@ std::optional<double> Tolerance(SensorType sensor, std::string_view className, d
     return std::nullopt;
 }
 
+std::optional<std::string> ToleranceFigure(SensorType sensor, std::string_view className, double celsius,
+                                           TemperatureUnit unit) {
+    const auto limit = Tolerance(sensor, className, celsius);
+    if (!limit) return std::nullopt;
+    // A deviation is a difference: °F degrees are 1.8 to the °C one, kelvins 1.
+    const bool fahrenheit = unit == TemperatureUnit::Fahrenheit;
+    const double scale = fahrenheit ? 1.8 : 1.0;
+    const auto rounded = RoundFigure(*limit * scale, 2, [&]() -> Exact {
+        for (const ToleranceRow& r : ToleranceRowsOf(sensor)) {
+            if (r.className == className && celsius >= r.lowest && celsius <= r.highest) {
+                const mpq_class t = *CelsiusFrom(DecimalOf(FromCelsius(celsius, unit)), unit);
+                const mpq_class l = DecimalOf(r.constant) + DecimalOf(r.fraction) * (abs(t) - DecimalOf(r.offset));
+                return fahrenheit ? mpq_class(l * mpq_class(9, 5)) : l;
+            }
+        }
+        return std::nullopt;
+    });
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.2f", rounded.value_or(*limit * scale));
+    return figure;
+}
+
 std::string ToleranceLine(SensorType sensor, double celsius, TemperatureUnit unit) {
     std::string line;
-    // A deviation is a difference: °F degrees are 1.8 to the °C one, kelvins 1.
-    const double scale = unit == TemperatureUnit::Fahrenheit ? 1.8 : 1.0;
     for (std::string_view c : ClassesOf(sensor)) {
-        const auto limit = Tolerance(sensor, c, celsius);
-        if (!limit) continue;
-        char figure[32];
-        std::snprintf(figure, sizeof figure, "%.2f", *RoundHalfEven(*limit * scale, 2));
-        line += (line.empty() ? "" : " \u00B7 ") + std::string(c) + " \u00B1" + figure + " " +
+        const auto figure = ToleranceFigure(sensor, c, celsius, unit);
+        if (!figure) continue;
+        line += (line.empty() ? "" : " \u00B7 ") + std::string(c) + " \u00B1" + *figure + " " +
                 std::string(UnitSymbol(unit));
     }
     if (line.empty() && !ClassesOf(sensor).empty()) return "no class at this temperature";

@@ -35,6 +35,12 @@ std::vector<std::string_view> ClassesOf(SensorType sensor);
 // class has no interval holding it.
 std::optional<double> Tolerance(SensorType sensor, std::string_view className, double celsius);
 
+// That deviation in `unit` as shown: two decimals, rounded half to even on
+// its exact value (constant + fraction · (|t| - offset), t the decimal the
+// temperature is shown as in `unit`); none where Tolerance gives none.
+std::optional<std::string> ToleranceFigure(SensorType sensor, std::string_view className, double celsius,
+                                           TemperatureUnit unit);
+
 // "Class 1 ±2.00 °C · Class 2 ±3.75 °C" at `celsius`, the deviations in the
 // chosen unit; "no class at this temperature" where none applies; "" for a
 // sensor without classes.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "values/exact_figure.h"
 #include "values/sensor.h"
 #include "values/text_field.h"
 #include "values/units.h"
@@ -37,6 +38,9 @@ struct ConversionFields {
     // to two decimals, or the EMF before it is rounded to a shown figure.
     // A figure shown in another unit is formed from it.
     std::optional<double> unrounded;
+    // Its exact twin, where it has one (values/exact_figure.h): the figures
+    // formed from it are rounded on the exact value next to a half.
+    ExactRecipe exact;
 };
 
 // The option selections a procedure reads.

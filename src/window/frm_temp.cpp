@@ -32,6 +32,7 @@ void ClearTextFields(ConversionFields& fields) {
         f->clear();
     }
     fields.unrounded.reset();
+    fields.exact = {};
 }
 
 void FrmTemp::Load() {
@@ -394,13 +395,17 @@ void FrmTemp::ShowInUnits(TextField& output) {
         if (optCent()) return;
         // From the procedure's temperature before its rounding, where it has one.
         const Num celsius = fields_.unrounded ? Num(*fields_.unrounded) : Read(output);
+        // The exact twin of the temperature: the procedure's, or the figure's own.
+        const ExactRecipe exact = fields_.unrounded ? fields_.exact : DecimalRecipe(celsius.get().value_or(0.0));
         if (celsius.ok())
-            Assign(output, RoundToFit(FromCelsius(celsius.value(), units_.temperature), 2, output.capacity()));
+            Assign(output, RoundFigureToFit(FromCelsius(celsius.value(), units_.temperature), 2, output.capacity(),
+                                            [&] { return CelsiusIn(exact(), units_.temperature); }));
         return;
     }
     if (*mode_ == ConversionMode::TempToMV && emfInMillivolts()) {
         const Num microvolts = fields_.unrounded ? Num(*fields_.unrounded) : Read(output);
-        Assign(output, MillivoltFigure(microvolts, output.capacity()));
+        const ExactRecipe exact = fields_.unrounded ? fields_.exact : DecimalRecipe(microvolts.get().value_or(0.0));
+        Assign(output, MillivoltFigure(microvolts, output.capacity(), exact));
     }
 }
 

@@ -1,0 +1,486 @@
+// Every figure is its exact value rounded half to even. Each expectation here
+// is worked out in the test itself, in GMP's rational arithmetic from the
+// decimals the user and the standards write, independently of the program's
+// exact twins: ties first (the cases that went wrong), then sweeps over random
+// decimal entries that must find no figure other than the exact one.
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli_support.h"
+#include "curves/calibrated.h"
+#include "curves/curve_text.h"
+#include "loop/loop_check.h"
+#include "loop/sensitivity.h"
+#include "rtd/platinum.h"
+#include "thermocouple/coefficients.h"
+#include "thermocouple/emf_to_temp.h"
+#include "values/exact_figure.h"
+#include "window/frm_temp.h"
+#include "window/loop_signal.h"
+
+namespace quelvarin {
+namespace {
+
+using testing_support::Cli;
+
+// ---- exact arithmetic of the test's own --------------------------------------
+
+mpz_class Pow10(int e) {
+    mpz_class p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(e));
+    return p;
+}
+
+// A plain decimal ("-12.345") or mantissa-and-exponent ("-3.2858906784e-4").
+mpq_class Q(std::string_view text) {
+    std::string digits;
+    int scale = 0;
+    bool point = false;
+    bool negative = false;
+    std::size_t i = 0;
+    if (text[0] == '-' || text[0] == '+') negative = text[i++] == '-';
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        if (text[i] == '.') {
+            point = true;
+        } else {
+            digits += text[i];
+            if (point) ++scale;
+        }
+    }
+    if (i < text.size()) scale -= std::stoi(std::string(text.substr(i + 1)));
+    mpq_class q{mpz_class(digits, 10)};
+    if (scale > 0) q /= Pow10(scale);
+    if (scale < 0) q *= Pow10(-scale);
+    q.canonicalize();
+    return negative ? mpq_class(-q) : q;
+}
+
+mpq_class Q(double x) { return Q(NumberToText(x)); }
+
+// q rounded half to even to `decimals`, written with exactly that many, and
+// no "-" before a zero figure (as FixedText writes it).
+std::string Fixed(const mpq_class& q, int decimals) {
+    const mpq_class scaled = q * Pow10(decimals);
+    mpz_class n = scaled.get_num() / scaled.get_den();                   // toward zero
+    if (scaled < 0 && n * scaled.get_den() != scaled.get_num()) n -= 1;  // floor
+    const mpq_class rest = scaled - n;
+    if (rest > mpq_class(1, 2) || (rest == mpq_class(1, 2) && n % 2 != 0)) n += 1;
+    const bool negative = n < 0;
+    std::string digits = mpz_class(abs(n)).get_str();
+    if (decimals > 0) {
+        if (digits.size() <= static_cast<std::size_t>(decimals))
+            digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    }
+    return (negative ? "-" : "") + digits;
+}
+
+// The same figure as the window and the command line write it: its number's
+// shortest text, no trailing zeros.
+std::string Shown(const mpq_class& q, int decimals) { return NumberToText(*TextToNumber(Fixed(q, decimals))); }
+
+// Whether q lies exactly halfway between two figures of `decimals`.
+bool IsTie(const mpq_class& q, int decimals) {
+    const mpq_class twice = q * Pow10(decimals) * 2;
+    return twice.get_den() == 1 && twice.get_num() % 2 != 0;
+}
+
+// A coefficient set's E(t), from the standard's decimals (no exponential term).
+mpq_class SetEmf(SetLabel label, const mpq_class& t) {
+    const CoefficientSet& set = GetSet(label);
+    mpq_class sum = 0;
+    for (const Term& term : set.terms) {
+        mpq_class power = 1;
+        for (int i = 0; i < term.power; ++i) power *= t;
+        sum += Q(std::string(term.mantissa) + "e" + std::to_string(term.exponent)) * power;
+    }
+    return set.unit == EmfUnit::Millivolt ? mpq_class(sum * 1000) : sum;
+}
+
+// Callendar-Van Dusen with R0, A, B, C as decimals; C below 0 °C only.
+mpq_class Cvd(const mpq_class& r0, const mpq_class& a, const mpq_class& b, const mpq_class& c, const mpq_class& t) {
+    mpq_class w = 1 + a * t + b * t * t;
+    if (t < 0) w += c * (t - 100) * t * t * t;
+    return r0 * w;
+}
+
+const mpq_class kIecA = Q("3.9083e-3");
+const mpq_class kIecB = Q("-5.775e-7");
+const mpq_class kIecC = Q("-4.183e-12");
+
+// The window model on one sensor and mode, as the command line drives it.
+struct Window {
+    Window(ConversionMode mode, SensorType sensor, TemperatureUnit unit = TemperatureUnit::Celsius) {
+        w.Load();
+        w.ClickMode(mode);
+        w.ClickSensor(sensor);
+        w.ClickUnit(unit);
+    }
+    std::string operator()(const std::string& entry) {
+        w.WriteEntry(entry);
+        w.Convert();
+        return w.outputField().text();
+    }
+    FrmTemp w;
+};
+
+// ---- the rounding itself -----------------------------------------------------
+
+TEST(ExactFigure, RoundsTheExactValueHalfToEven) {
+    struct Case {
+        const char* exact;
+        int decimals;
+        const char* figure;
+    };
+    // The doubles of the first four lie below their halves, of the fifth above.
+    for (const Case& c : {Case{"2.195", 2, "2.20"}, Case{"0.275", 2, "0.28"}, Case{"-0.025", 2, "-0.02"},
+                          Case{"2102.81325", 4, "2102.8132"}, Case{"231.775", 2, "231.78"}, Case{"2.185", 2, "2.18"},
+                          Case{"1.5", 0, "2"}, Case{"-2.5", 0, "-2"}, Case{"0.0005", 3, "0.000"}}) {
+        SCOPED_TRACE(c.exact);
+        const double x = *TextToNumber(c.exact);
+        const auto figure = RoundFigure(x, c.decimals, [&] { return DecimalOf(std::string_view(c.exact)); });
+        ASSERT_TRUE(figure);
+        EXPECT_EQ(FixedText(*figure, c.decimals), c.figure);
+        EXPECT_EQ(Fixed(Q(c.exact), c.decimals), c.figure);
+    }
+    // Away from a half the double decides and the exact twin is never asked.
+    bool asked = false;
+    EXPECT_EQ(RoundFigure(2.19, 2,
+                          [&] {
+                              asked = true;
+                              return NoExactTwin();
+                          }),
+              2.19);
+    EXPECT_FALSE(asked);
+    // A twin that has none (an exponential term) leaves the double's rounding.
+    EXPECT_EQ(RoundFigure(0.275, 2, NoExactTwin), RoundHalfEven(0.275, 2));
+    EXPECT_EQ(*DecimalOf(std::string_view(" -1.25E-3 ")), mpq_class(-1, 800));
+    EXPECT_FALSE(DecimalOf(std::string_view("1..2")));
+}
+
+// ---- the cases, one per kind of figure -------------------------------
+
+TEST(ExactFigure, LoopErrorTiesAndVerdicts) {
+    LoopSetup setup;
+    setup.curve = &BuiltInCurve(SensorType::K);
+    setup.lrv = 0;
+    setup.urv = 500;
+    auto planned = LoopCheck::Plan(setup, WindowSignal(SensorType::K, setup.units, 0.0));
+    ASSERT_TRUE(planned.check);
+    LoopCheck& check = *planned.check;
+    check.SetLimit(0.27);
+    const char* measured[] = {"4.044", "8.044", "12.044", "16.044", "20.044"};
+    for (std::size_t i = 0; i < 5; ++i) {
+        check.SetMeasured(i, measured[i]);
+        const mpq_class error = (Q(measured[i]) - 4 - 16 * Q(check.rows()[i].percent) / 100) / 16 * 100;
+        EXPECT_EQ(error, Q("0.275"));
+        EXPECT_EQ(check.rows()[i].errorText, Fixed(error, 2));
+        EXPECT_EQ(check.rows()[i].errorText, "0.28");
+        EXPECT_EQ(check.rows()[i].resultText, "FAIL");
+    }
+    check.SetMeasured(0, "3.996");
+    EXPECT_EQ(check.rows()[0].errorText, "-0.02");
+    EXPECT_EQ(check.rows()[0].resultText, "pass");
+
+    // The command line prints the same rows.
+    const auto run = Cli({"loop", "K", "--span", "0:500", "--points", "0,25,50,75,100", "--measured",
+                          "4.044,8.044,12.044,16.044,20.044", "--limit", "0.27"});
+    std::size_t fails = 0;
+    for (auto at = run.out.find("0.28"); at != std::string::npos; at = run.out.find("0.28", at + 1)) ++fails;
+    EXPECT_EQ(fails, 5u) << run.out;
+    EXPECT_EQ(run.out.find("pass"), std::string::npos) << run.out;
+}
+
+TEST(ExactFigure, LoopTemperatureTieAndItsSignal) {
+    LoopSetup setup;
+    setup.curve = &BuiltInCurve(SensorType::T);
+    setup.lrv = 178.0;
+    setup.urv = 249.7;
+    setup.points = {75.0};
+    auto planned = LoopCheck::Plan(setup, WindowSignal(SensorType::T, setup.units, 0.0));
+    ASSERT_TRUE(planned.check);
+    const LoopRow& row = planned.check->rows()[0];
+    const mpq_class t = Q("178.0") + (Q("249.7") - Q("178.0")) * 75 / 100;
+    EXPECT_EQ(row.temperatureText, Fixed(t, 2));
+    EXPECT_EQ(row.temperatureText, "231.78");
+    // The signal is the one of the figure shown, from T's polynomial.
+    EXPECT_EQ(row.signalText, Window(ConversionMode::TempToMV, SensorType::T)("231.78"));
+    // 11005.05… µV: two decimals would not fit the 7-character field, one does.
+    EXPECT_EQ(row.signalText, Shown(SetEmf(SetLabel::T2, Q("231.78")), 1));
+}
+
+TEST(ExactFigure, CalibratedCvdTies) {
+    struct Case {
+        const char* r0;
+        const char* a;
+        const char* b;
+        const char* t;
+        const char* figure;
+    };
+    for (const Case& c : {Case{"25.00005", "3.9083e-3", "-5.775e-7", "0", "25.0000"},
+                          Case{"1000", "0.0039065", "-5.7e-7", "295", "2102.8132"}}) {
+        SCOPED_TRACE(c.figure);
+        const auto curve = MakeCalibratedCurve(
+            "c", CvdCoefficients{*TextToNumber(c.r0), CvdAbc{*TextToNumber(c.a), *TextToNumber(c.b), -4.183e-12}},
+            kCvdRange);
+        const mpq_class exact = Cvd(Q(c.r0), Q(c.a), Q(c.b), kIecC, Q(c.t));
+        EXPECT_TRUE(IsTie(exact, 4));
+        EXPECT_EQ(Fixed(exact, 4), c.figure);
+        EXPECT_EQ(CurveValue(*curve, std::string_view(c.t), CurveUnits{}).text, c.figure);
+    }
+    // The inverse lands on the tie R(0.0005 °C) = 100.000199999985 Ω exactly,
+    // and on either side of it.
+    const auto pt = MakeCalibratedCurve("p", CvdCoefficients{100.0, CvdAbc{0.004, -6e-7, -4.183e-12}}, kCvdRange);
+    const mpq_class r = Cvd(100, Q("0.004"), Q("-6e-7"), kIecC, Q("0.0005"));
+    EXPECT_EQ(r, Q("100.000199999985"));
+    EXPECT_EQ(CurveTemperature(*pt, std::string_view("100.000199999985"), CurveUnits{}).text, "0.000");
+    EXPECT_EQ(CurveTemperature(*pt, std::string_view("100.000199999986"), CurveUnits{}).text, "0.001");
+    EXPECT_EQ(CurveTemperature(*pt, std::string_view("100.000599999865"), CurveUnits{}).text, "0.002");
+}
+
+TEST(ExactFigure, SensitivityOfAPolynomial) {
+    const mpq_class slope = 1000 * (kIecA + 2 * kIecB * 850);
+    EXPECT_TRUE(IsTie(slope, 4));
+    EXPECT_EQ(SensitivityAt(BuiltInCurve(SensorType::PT1000), 850.0, Units{}).text, Fixed(slope, 4));
+    EXPECT_EQ(SensitivityAt(BuiltInCurve(SensorType::PT1000), 850.0, Units{}).text, "2.9266");
+    EXPECT_EQ(Cli({"sensitivity", "PT1000", "850"}).out.find("2.9265"), std::string::npos);
+}
+
+TEST(ExactFigure, TableMethodInterpolation) {
+    EXPECT_EQ(Window(ConversionMode::MVToTemp, SensorType::K)("86.8"), "2.2");
+    EXPECT_EQ(Cli({"convert", "mv-to-temp", "K", "86.8"}).out, "2.2\n");
+    // 2 °C and 3 °C read 79 and 119 µV in K's table: 2 + 7.8/40 = 2.195.
+    EXPECT_EQ(TabulatedText(GetSet(SetLabel::K2), 2), "79");
+    EXPECT_EQ(TabulatedText(GetSet(SetLabel::K2), 3), "119");
+}
+
+TEST(ExactFigure, PlatinumTiesStayDecided) {
+    Window pt1000(ConversionMode::TempToOhms, SensorType::PT1000);
+    for (const char* t : {"20", "100", "420"}) {
+        SCOPED_TRACE(t);
+        const mpq_class r = Cvd(1000, kIecA, kIecB, kIecC, Q(t));
+        EXPECT_TRUE(IsTie(r, 2));
+        EXPECT_EQ(pt1000(t), Shown(r, 2));
+    }
+}
+
+// ---- sweeps over random decimal entries -------------------------------------
+
+// A random decimal m / 10^d with m in [lo, hi] (in units of 10^-d), as text.
+std::string RandomDecimal(std::mt19937_64& rng, std::int64_t lo, std::int64_t hi, int d) {
+    const std::int64_t m = std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+    return NumberToText(static_cast<double>(m) / std::pow(10.0, d));
+}
+
+TEST(ExactFigureSweep, LoopErrorsTemperaturesAndVerdicts) {
+    std::mt19937_64 rng(29);
+    int ties = 0;
+    int temperatureTies = 0;
+    for (int round = 0; round < 40; ++round) {
+        LoopSetup setup;
+        setup.curve = &BuiltInCurve(SensorType::T);
+        setup.lrv = *TextToNumber(RandomDecimal(rng, -2000, 1000, 1));
+        setup.urv = *TextToNumber(NumberToText(setup.lrv + *TextToNumber(RandomDecimal(rng, 10, 2000, 1))));
+        setup.points.clear();
+        // Whole points make temperature ties common; some with two decimals.
+        for (int i = 0; i < 25; ++i)
+            setup.points.push_back(
+                *TextToNumber(i % 5 == 0 ? RandomDecimal(rng, 0, 10000, 2) : RandomDecimal(rng, 0, 100, 0)));
+        auto planned = LoopCheck::Plan(setup, CurveSignal(*setup.curve, setup.units, 0.0));
+        ASSERT_TRUE(planned.check) << planned.problem;
+        LoopCheck& check = *planned.check;
+        const double limit = *TextToNumber(RandomDecimal(rng, 0, 60, 2));
+        check.SetLimit(limit);
+        for (std::size_t i = 0; i < check.rows().size(); ++i) {
+            const LoopRow& row = check.rows()[i];
+            const mpq_class p = Q(row.percent);
+            const mpq_class t = Q(setup.lrv) + (Q(setup.urv) - Q(setup.lrv)) * p / 100;
+            if (IsTie(t, 2)) ++temperatureTies;
+            ASSERT_EQ(row.temperatureText, Fixed(t, 2))
+                << NumberToText(setup.lrv) << ":" << NumberToText(setup.urv) << " at " << row.percentText;
+            const mpq_class expected = 4 + 16 * p / 100;
+            ASSERT_EQ(row.expectedText, Fixed(expected, 3));
+            const std::string measured = RandomDecimal(rng, 3900, 20400, 3);
+            check.SetMeasured(i, measured);
+            const mpq_class error = (Q(measured) - expected) / 16 * 100;
+            if (IsTie(error, 2)) ++ties;
+            ASSERT_EQ(check.rows()[i].errorText, Fixed(error, 2)) << measured << " at " << row.percentText;
+            const bool passes = abs(Q(Fixed(error, 2))) <= Q(limit);
+            ASSERT_EQ(check.rows()[i].resultText, passes ? "pass" : "FAIL");
+        }
+    }
+    EXPECT_GT(ties, 10);
+    EXPECT_GT(temperatureTies, 10);
+}
+
+TEST(ExactFigureSweep, TableMethodInCelsiusFahrenheitAndKelvin) {
+    std::mt19937_64 rng(2195);
+    Window celsius(ConversionMode::MVToTemp, SensorType::K);
+    Window fahrenheit(ConversionMode::MVToTemp, SensorType::K, TemperatureUnit::Fahrenheit);
+    Window kelvin(ConversionMode::MVToTemp, SensorType::K, TemperatureUnit::Kelvin);
+    const CoefficientSet& k2 = GetSet(SetLabel::K2);
+    std::vector<mpq_class> table;
+    for (int t = 0; t <= 1372; ++t) table.push_back(Q(TabulatedText(k2, t)));
+    int ties = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string entry = RandomDecimal(rng, 1, 548000, 1);
+        const mpq_class x = Q(entry);
+        const auto above = std::upper_bound(table.begin(), table.end(), x);
+        ASSERT_NE(above, table.end());
+        const auto d = static_cast<int>(above - table.begin()) - 1;
+        if (table[static_cast<std::size_t>(d)] == x) continue;  // a whole degree
+        const mpq_class t =
+            d + (x - table[static_cast<std::size_t>(d)]) / (*above - table[static_cast<std::size_t>(d)]);
+        if (IsTie(t, 2)) ++ties;
+        ASSERT_EQ(celsius(entry), Shown(t, 2)) << entry;
+        ASSERT_EQ(fahrenheit(entry), Shown(t * mpq_class(9, 5) + 32, 2)) << entry;
+        ASSERT_EQ(kelvin(entry), Shown(t + Q("273.15"), 2)) << entry;
+    }
+    EXPECT_GT(ties, 5);
+}
+
+TEST(ExactFigureSweep, PlatinumTableMethodAndResistance) {
+    std::mt19937_64 rng(60751);
+    Window toTemp(ConversionMode::OhmsToTemp, SensorType::PT100);
+    Window toOhms(ConversionMode::TempToOhms, SensorType::PT1000);
+    std::vector<mpq_class> table;  // PT-100 from 0 °C, in milliohms as the tables hold them
+    for (int t = 0; t <= 850; ++t) table.push_back(Q(Fixed(Cvd(100, kIecA, kIecB, kIecC, t), 2)) * 1000);
+    int ties = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string entry = RandomDecimal(rng, 100001, 390000, 3);
+        const mpq_class x = Q(entry) * 1000;
+        const auto above = std::upper_bound(table.begin(), table.end(), x);
+        ASSERT_NE(above, table.end());
+        const auto d = static_cast<int>(above - table.begin()) - 1;
+        if (table[static_cast<std::size_t>(d)] == x) continue;
+        const mpq_class t =
+            d + (x - table[static_cast<std::size_t>(d)]) / (*above - table[static_cast<std::size_t>(d)]);
+        if (IsTie(t, 2)) ++ties;
+        ASSERT_EQ(toTemp(entry), Shown(t, 2)) << entry;
+    }
+    EXPECT_GT(ties, 3);
+    for (int i = 0; i < 3000; ++i) {
+        const std::string t = RandomDecimal(rng, -20000, 85000, 2);
+        const mpq_class r = Cvd(1000, kIecA, kIecB, kIecC, Q(t));
+        // A figure wider than the field loses decimals there; compare those that fit.
+        if (Fixed(r, 2).size() <= 7) {
+            ASSERT_EQ(toOhms(t), Shown(r, 2)) << t;
+        }
+    }
+}
+
+TEST(ExactFigureSweep, CalibratedCvdValuesAndSensitivities) {
+    std::mt19937_64 rng(1000);
+    int ties = 0;
+    for (int i = 0; i < 3000; ++i) {
+        // Short decimals, so that exact ties are common.
+        const std::string r0 = RandomDecimal(rng, 10, 2000, 0);
+        const std::string a = RandomDecimal(rng, 38500, 39500, 7);
+        const std::string b = RandomDecimal(rng, -60, -50, 8);
+        const std::string t = RandomDecimal(rng, -20, 85, 0) + "0";
+        const auto curve = MakeCalibratedCurve(
+            "c", CvdCoefficients{*TextToNumber(r0), CvdAbc{*TextToNumber(a), *TextToNumber(b), -4.183e-12}}, kCvdRange);
+        const mpq_class exact = Cvd(Q(r0), Q(a), Q(b), kIecC, Q(t));
+        if (IsTie(exact, 4)) ++ties;
+        ASSERT_EQ(CurveValue(*curve, std::string_view(t), CurveUnits{}).text, Fixed(exact, 4))
+            << r0 << " " << a << " " << b << " at " << t;
+    }
+    EXPECT_GT(ties, 10);
+    // Sensitivities of PT-100 and PT-1000, five significant digits.
+    int slopeTies = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string t = RandomDecimal(rng, -200, 850, 0);
+        const bool big = i % 2 == 0;
+        const mpq_class x = Q(t);
+        mpq_class slope = kIecA + 2 * kIecB * x;
+        if (x <= 0) slope += kIecC * (4 * x * x * x - 300 * x * x);
+        slope *= big ? 1000 : 100;
+        const int decimals = slope >= 1 ? 4 : 5;
+        if (IsTie(slope, decimals)) ++slopeTies;
+        ASSERT_EQ(
+            SensitivityAt(BuiltInCurve(big ? SensorType::PT1000 : SensorType::PT100), *TextToNumber(t), Units{}).text,
+            Fixed(slope, decimals))
+            << t;
+    }
+    EXPECT_GT(slopeTies, 10);
+}
+
+TEST(ExactFigureSweep, ThermocouplePolynomials) {
+    // Types T, J and E: polynomials alone. No tie turns up; every figure must
+    // still be the exact value's.
+    std::mt19937_64 rng(584);
+    for (SensorType sensor : {SensorType::T, SensorType::J, SensorType::E}) {
+        Window w(ConversionMode::TempToMV, sensor);
+        for (int i = 0; i < 1500; ++i) {
+            const std::string t = RandomDecimal(rng, -20000, 40000, 2);
+            const mpq_class exact = SetEmf(SelectSet(sensor, *TextToNumber(t))->label, Q(t));
+            if (Fixed(exact, 2).size() <= 7) {
+                ASSERT_EQ(w(t), Shown(exact, 2)) << SensorName(sensor) << " " << t;
+            }
+        }
+    }
+}
+
+// The built-in sensors' figures in the window change only where the exact
+// value is a tie: every 0.01 °C of every sensor to EMF or resistance, and
+// every whole µV (every 0.01 Ω) back by the table method. The counts are
+// printed; the changed figures must each be the exact tie's.
+TEST(ExactFigureSweep, BuiltInFiguresChangeOnlyAtTies) {
+    for (std::size_t s = 0; s < kSensorCount; ++s) {
+        const auto sensor = static_cast<SensorType>(s);
+        const bool thermocouple = IsThermocouple(sensor);
+        const TemperatureRange range = thermocouple ? RangeOf(sensor) : kRtdRange;
+        Window forward(thermocouple ? ConversionMode::TempToMV : ConversionMode::TempToOhms, sensor);
+        int changed = 0;
+        const auto first = static_cast<long>(std::ceil(range.lowest * 100));
+        const auto last = static_cast<long>(std::floor(range.highest * 100));
+        for (long m = first; m <= last; ++m) {
+            const std::string t = NumberToText(static_cast<double>(m) / 100.0);
+            const double celsius = *TextToNumber(t);
+            const double value =
+                thermocouple ? ReferenceEmf(sensor, celsius).value()
+                             : (ResistanceRatio(celsius, celsius <= 0.0).value() * 100.0 * SensorFactor(sensor));
+            const int decimals = sensor == SensorType::D ? 0 : 2;
+            const std::string plain = NumberToText(RoundToFit(value, decimals, kEmfFieldCapacity).value());
+            const std::string shown = forward(t);
+            if (shown == plain) continue;
+            ++changed;
+            const mpq_class exact = thermocouple ? SetEmf(SelectSet(sensor, celsius)->label, Q(t))
+                                                 : Cvd(100 * SensorFactor(sensor), kIecA, kIecB, kIecC, Q(t));
+            ASSERT_TRUE(IsTie(exact, decimals)) << SensorName(sensor) << " at " << t;
+            ASSERT_EQ(shown, Shown(exact, decimals)) << SensorName(sensor) << " at " << t;
+        }
+        // Back by the table method: whole µV, or hundredths of an ohm.
+        Window back(thermocouple ? ConversionMode::MVToTemp : ConversionMode::OhmsToTemp, sensor);
+        int changedBack = 0;
+        const double lo =
+            forward(NumberToText(range.lowest)) == "Error" ? 0 : *TextToNumber(forward(NumberToText(range.lowest)));
+        const double hi = *TextToNumber(forward(NumberToText(range.highest)));
+        const double step = thermocouple ? 1.0 : 0.01;
+        for (double x = std::ceil(lo / step); x * step <= hi; x += 1.0) {
+            const std::string entry = NumberToText(x * step);
+            const std::string shown = back(entry);
+            const auto t = thermocouple ? TabulatedTemperature(sensor, *TextToNumber(entry))
+                                        : TabulatedRtdTemperature(sensor, *TextToNumber(entry));
+            if (!t || shown == "Error") continue;
+            const double read = *TextToNumber(NumberToText(*t));  // through its text, as the window has it
+            if (shown == NumberToText(RoundHalfEven(read, 2).value())) continue;
+            ++changedBack;
+            ASSERT_TRUE(IsTie(Q(read), 2)) << SensorName(sensor) << " at " << entry;
+        }
+        std::printf("%-8s changed at ties: %d forward, %d back by the table\n", SensorName(sensor).c_str(), changed,
+                    changedBack);
+    }
+}
+
+}  // namespace
+}  // namespace quelvarin
