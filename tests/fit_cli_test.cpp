@@ -175,8 +175,10 @@ TEST_F(CliFitSave, ReplacingAProfileChangesOnlyItsLines) {
     ASSERT_TRUE(index);
     const LineSpan span = before.file->spans[*index];
 
-    const CliRun r =
-        Cli({"fit", "cvd", "--sensors", path_, "--save", "prt-4411", "0=100.0123", "100=138.5110", "200=175.8622"});
+    // The fit serves the points' span unless --valid-range widens it; here
+    // it keeps the span the certificate states.
+    const CliRun r = Cli({"fit", "cvd", "--sensors", path_, "--save", "prt-4411", "--valid-range", "-80:300",
+                          "0=100.0123", "100=138.5110", "200=175.8622"});
     ASSERT_EQ(r.status, kExitOk) << r.err;
     const std::vector<std::string> was = Lines(sample_);
     const std::vector<std::string> now = Lines(ReadFile(path_));
@@ -194,8 +196,8 @@ TEST_F(CliFitSave, ReplacingAProfileChangesOnlyItsLines) {
     const Profile& fitted = after.file->profiles[*index];
     EXPECT_EQ(fitted.name, "PRT-4411");  // as the file spells it
     EXPECT_EQ(std::get<CvdCoefficients>(fitted.calibration).r0, 100.0123);
-    // A refit of the same kind keeps the certificate and the range (and the
-    // range's comment), and says it replaced the profile.
+    // A refit of the same kind keeps the certificate, and a range that stays
+    // the same keeps its line (and comment); it says it replaced the profile.
     EXPECT_EQ(fitted.certificate, before.file->profiles[*index].certificate);
     ASSERT_TRUE(fitted.range);
     EXPECT_EQ(fitted.range->lowest, -80.0);

@@ -76,16 +76,25 @@ run() {  # screen, scale
       fi
     }
 
-    activate "$main"
-    keys ctrl+k
-    sensors=$(find_window "^Calibrated Sensors")
+    # On a loaded machine a key may come before the window takes keys: the
+    # main window is made active again and the key given again.
+    open_with() {  # window title, keys...
+      local title="$1" id="" _
+      shift
+      for _ in 1 2 3; do
+        activate "$main"
+        for k in "$@"; do keys "$k"; done
+        id=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1)
+        [ -n "$id" ] && break
+      done
+      echo "$id"
+    }
+    sensors=$(open_with "^Calibrated Sensors" ctrl+k)
     [ -n "$sensors" ] || { fail "no Calibrated Sensors window"; finish 1; }
     sleep 0.5  # the frame settles
     check "Calibrated Sensors" "$sensors"
     # Back in the main window, its menu keys are its own.
-    activate "$main"
-    keys alt+t; keys l
-    loop=$(find_window "^Loop Check$")
+    loop=$(open_with "^Loop Check$" alt+t l)
     if [ -n "$loop" ]; then ok "Alt+T, L in the main window opens Loop Check"; else fail "Alt+T, L opened no Loop Check"; finish 1; fi
     sleep 0.5
     check "Loop Check" "$loop"

@@ -8,11 +8,11 @@
 #include <set>
 #include <utility>
 
-#include "curves/rtd_curves.h"
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
+#include "curves/rtd_curves.h"
 
 #include "explain/why_error.h"
 #include "thermocouple/coefficients.h"

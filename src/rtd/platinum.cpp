@@ -9,8 +9,8 @@
 #include <string>
 
 #include "values/degree_table.h"
-#include "values/power_sum.h"
 #include "values/exact_figure.h"
+#include "values/power_sum.h"
 #include "values/solve.h"
 
 namespace quelvarin {
