@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -611,6 +612,30 @@ TEST(CalibrationReadings, EveryRefusalAtItsLineAndColumn) {
     const std::size_t before = read.run->points[0].reference.size();
     EXPECT_FALSE(AddReadingsCsv(*read.run, "setpoint,reference\n0,100.5\n0,x\n", "r.csv").empty());
     EXPECT_EQ(read.run->points[0].reference.size(), before) << "a refused file adds nothing";
+}
+
+// The files that crashed the sensors file's reader crash no run file
+// either: each is refused at the place it goes too deep.
+TEST(RunFile, FilesThatWouldExhaustTheParsersStackAreRefused) {
+    const struct {
+        const char* file;
+        const char* place;
+    } cases[] = {
+        {"dotted_key.toml", ":2:1: a key of more than 64 dotted parts; a run file needs two at most"},
+        {"table_header.toml", ":2:2: a key of more than 64 dotted parts; a run file needs two at most"},
+        {"nested_arrays.toml",
+         ":2:101: arrays or tables nested more than 32 deep; a run file needs two levels at most"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string(QUELVARIN_TEST_DATA) + "/hostile/" + c.file;
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << path;
+        const RunRead read = ParseRunText(text, path);
+        EXPECT_FALSE(read.run) << c.file;
+        ASSERT_EQ(read.problems.size(), 1U) << c.file;
+        EXPECT_EQ(read.problems[0].text(), path + c.place);
+    }
 }
 
 class CalibrateCommand : public ::testing::Test {

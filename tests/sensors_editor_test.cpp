@@ -204,6 +204,9 @@ TEST(SensorsEditorSave, OneFieldEditedChangesOneValueAsTyped) {
         {"a value changed", "rtpw", -1, "25.55480", "rtpw = 25.5548", "rtpw = 25.55480"},
         {"the same value with the certificate's digits", "b", 0, "-1.20e-5", "b = -1.2e-5", "b = -1.20e-5"},
         {"one end of the range", "range", 1, "-0.50", "[-80, 0]", "[-80, -0.50]"},
+        // A decimal comma is typed as a person writes it; TOML takes the point.
+        {"a decimal comma", "rtpw", -1, "25,55480", "rtpw = 25.5548", "rtpw = 25.55480"},
+        {"a decimal comma in the range", "range", 0, "-80,5", "[-80, 0]", "[-80.5, 0]"},
     };
     for (const Case& c : cases) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << original;

@@ -10,6 +10,7 @@
 
 #include <toml++/toml.h>
 
+#include "explain/why_error.h"
 #include "loop/uncertainty.h"  // BuiltInClass
 #include "tolerance/tolerance.h"
 #include "values/text_number.h"
@@ -27,7 +28,8 @@ constexpr std::size_t kLargestFile = std::size_t{16} * 1024 * 1024;
 constexpr double kLargestFigure = 1e6;
 constexpr double kLargestReading = 1e12;
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// A key or value in a message: at most 32 characters of it, escaped.
+std::string Quote(std::string_view s) { return "\"" + EscapeText(s, kQuotedCharacters) + "\""; }
 
 std::string List(std::initializer_list<std::string_view> keys) {
     std::string s;
@@ -213,6 +215,10 @@ std::string_view PhaseName(Phase phase) { return phase == Phase::AsLeft ? "as-le
 
 RunRead ParseRunText(std::string_view text, const std::string& path) {
     RunRead result;
+    if (auto problem = TomlBoundsProblem(text, path, "a run file")) {
+        result.problems.push_back(std::move(*problem));
+        return result;
+    }
     toml::table root;
     try {
         root = toml::parse(text, std::string_view(path));

@@ -391,7 +391,7 @@ std::size_t StringEnd(std::string_view text, std::size_t i) {
 // skipped; every other dot between two separators ('=', ',', brackets,
 // braces, a line break) joins two parts of one key, as no number, date or
 // time outside a string has more than one.
-std::optional<std::pair<std::size_t, std::string>> BeyondParserBounds(std::string_view text) {
+std::optional<std::pair<std::size_t, std::string>> BeyondParserBounds(std::string_view text, std::string_view what) {
     std::size_t depth = 0;
     std::size_t dots = 0;
     std::size_t start = std::string_view::npos;  // of the current key
@@ -409,13 +409,13 @@ std::optional<std::pair<std::size_t, std::string>> BeyondParserBounds(std::strin
         if (c == '.') {
             if (++dots >= kMostKeyParts) {
                 return std::pair{start == std::string_view::npos ? i : start,
-                                 "a key of more than " + std::to_string(kMostKeyParts) +
-                                     " dotted parts; a sensors file needs two at most"};
+                                 "a key of more than " + std::to_string(kMostKeyParts) + " dotted parts; " +
+                                     std::string(what) + " needs two at most"};
             }
         } else if (c == '[' || c == '{') {
             if (++depth > kDeepestNesting) {
-                return std::pair{i, "arrays or tables nested more than " + std::to_string(kDeepestNesting) +
-                                        " deep; a sensors file needs two levels at most"};
+                return std::pair{i, "arrays or tables nested more than " + std::to_string(kDeepestNesting) + " deep; " +
+                                        std::string(what) + " needs two levels at most"};
             }
         } else if (c == ']' || c == '}') {
             depth -= depth > 0 ? 1 : 0;
@@ -460,6 +460,13 @@ std::string DefaultSensorsPath() {
     return folder + "/quelvarin/sensors.toml";
 }
 
+std::optional<FileProblem> TomlBoundsProblem(std::string_view text, const std::string& path, std::string_view what) {
+    const auto beyond = BeyondParserBounds(text, what);
+    if (!beyond) return std::nullopt;
+    const auto [line, column] = PlaceOfOffset(text, beyond->first);
+    return FileProblem{path, line, column, beyond->second};
+}
+
 std::string FileProblem::text() const {
     if (line <= 0) return path + ": " + message;
     return path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
@@ -467,9 +474,8 @@ std::string FileProblem::text() const {
 
 SensorsRead ParseSensorsText(std::string text, const std::string& path) {
     SensorsRead result;
-    if (const auto beyond = BeyondParserBounds(text)) {
-        const auto [line, column] = PlaceOfOffset(text, beyond->first);
-        result.problems.push_back({path, line, column, beyond->second});
+    if (auto problem = TomlBoundsProblem(text, path, "a sensors file")) {
+        result.problems.push_back(std::move(*problem));
         return result;
     }
     toml::table root;

@@ -56,6 +56,13 @@ struct SensorsRead {
     bool unreadable = false;
 };
 
+// Where TOML text goes beyond what the parser takes safely (it recurses once
+// per key part and nesting level): a key of more than 64 dotted parts, or
+// arrays and tables nested more than 32 deep, placed at its line and column.
+// Every TOML file the program reads is checked with it before it is parsed;
+// `what` names the kind of file ("a sensors file") in the message.
+std::optional<FileProblem> TomlBoundsProblem(std::string_view text, const std::string& path, std::string_view what);
+
 // Reads TOML text as a sensors file: a syntax error, a key outside a
 // [[sensor]] table, an unknown or missing key, a value of the wrong type,
 // every problem of CheckProfile, and two names that are the same in any

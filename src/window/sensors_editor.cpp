@@ -47,6 +47,17 @@ std::string WithLabel(CurveKind kind, const std::string& key, const std::string&
     return FieldLabel(kind, key) + message.substr(key.size());
 }
 
+// A decimal comma reads as the point, as everywhere a figure is typed in the
+// window ("-50,5"): one comma and no point. The digits stay as typed.
+std::string WithDecimalPoint(std::string_view typed) {
+    std::string s(Trim(typed));
+    if (const auto comma = s.find(',');
+        comma != std::string::npos && s.find(',', comma + 1) == std::string::npos && s.find('.') == std::string::npos) {
+        s[comma] = '.';
+    }
+    return s;
+}
+
 // Collects the texts of a form as numbers, noting each that is not one.
 class Reader {
 public:
@@ -56,7 +67,7 @@ public:
         const auto found = texts_.find(field);
         const std::string text = found == texts_.end() ? std::string() : found->second;
         if (Trim(text).empty()) return Fail(field, std::string(label) + " is empty");
-        const auto x = TextToNumber(text);
+        const auto x = TextToNumber(WithDecimalPoint(text));
         if (!x) return Fail(field, std::string(label) + NotANumber(text));
         return *x;
     }
@@ -256,7 +267,7 @@ void ProfileForm::SetText(const FieldId& field, std::string text) {
 // Fills the form not typed last from the one typed last.
 void ProfileForm::ShowOtherCvdForm() {
     auto& texts = coefficients();
-    auto number = [&texts](const char* key) { return TextToNumber(texts[{key}]); };
+    auto number = [&texts](const char* key) { return TextToNumber(WithDecimalPoint(texts[{key}])); };
     if (cvdAsAbc_) {
         const auto a = number("A");
         const auto b = number("B");
@@ -314,7 +325,8 @@ TypedValues ProfileForm::typed() const {
     TypedValues out;
     for (const FieldId& field : fields()) {
         if (field.key == "name" || field.key == "certificate" || field.key == "type") continue;
-        const std::string now(Trim(text(field)));
+        // Saved as typed, with the decimal point TOML takes.
+        const std::string now = WithDecimalPoint(text(field));
         const auto before = shown_.find(field);
         if (now.empty() || (before != shown_.end() && Trim(before->second) == now)) continue;
         out[field] = now;
@@ -640,14 +652,7 @@ std::string ConversionCaption(const ProfileConversion& c, const Units& units) {
 ConvertedFigure ConvertWithProfile(const Profile& profile, const ProfileConversion& conversion, std::string_view entry,
                                    const ConversionUnits& u) {
     if (Trim(entry).empty()) return {"", ""};
-    // A decimal comma reads as the point, as everywhere a figure is typed
-    // in the window ("-50,5"); the figure keeps the digits as typed.
-    std::string typed(Trim(entry));
-    if (const auto comma = typed.find(','); comma != std::string::npos &&
-                                            typed.find(',', comma + 1) == std::string::npos &&
-                                            typed.find('.') == std::string::npos) {
-        typed[comma] = '.';
-    }
+    const std::string typed = WithDecimalPoint(entry);
     entry = typed;
     const std::unique_ptr<Curve> curve = MakeCurve(profile, conversion.quantity);
     if (!curve) return {"Error", profile.name + " has no " + ConversionCaption(conversion, u.units) + " conversion"};
