@@ -38,10 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Files are no part of this target: --output would write wherever it names,
     // --sensors read it (a FIFO would wait), fit's --save write the sensors
-    // file; "--output=FILE" too.
+    // file; "--output=FILE" too. calibrate reads the run and readings files
+    // its arguments name, so only its --help is run.
+    bool help = false;
     for (std::string_view a : args) {
         if (a.starts_with("--output") || a.starts_with("--sensors") || a.starts_with("--save")) return 0;
+        help = help || a == "--help";
     }
+    if (!args.empty() && args[0] == "calibrate" && !help) return 0;
     quelvarin::StringInput in(input);
     quelvarin::StringOutput out, err;
     const int status = quelvarin::RunCli(args, in, out, err);
@@ -58,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = nl + 1;
     }
     // convert --help prints its usage, not figures.
-    const bool help = std::find(args.begin(), args.end(), "--help") != args.end();
     if (status != 2 && !help && !args.empty() && args[0] == "convert") {
         for (std::size_t at = 0; at < o.size();) {
             const std::size_t nl = o.find('\n', at);
