@@ -65,6 +65,9 @@ TEST(CliCurves, ErrorsSayWhy) {
              Refusal{{"convert", "--r0", "50", "temp-to-ohms", "PT100", "1"}, "--r0 applies to the curves"},
              Refusal{{"convert", "mv-to-temp", "cu10", "1"},
                      "mode mv-to-temp does not offer sensor cu10; choose one of: ohms-to-temp temp-to-ohms"},
+             // A mode no sensor has is named with its control bytes escaped.
+             Refusal{{"convert", "mv-t\x01o-temp", "cu10", "1"},
+                     "mode mv-t\\x01o-temp does not offer sensor cu10; choose one of: ohms-to-temp temp-to-ohms"},
              Refusal{{"convert", "--method", "table", "temp-to-ohms", "ni-din", "1"}, "always solves its equation"},
              Refusal{{"convert", "--emf-unit", "mV", "temp-to-ohms", "ni-din", "1"},
                      "--emf-unit applies to thermocouples only, not ni-din"},

@@ -22,7 +22,7 @@ int Run(const ParsedArgs& a, Streams& io) {
         RefuseR0(a, QuoteValue(a.positional[1]));
         return ConvertWithProfile(a, io);
     }
-    RefuseR0(a, std::string(a.positional[1]));
+    RefuseR0(a, QuoteValue(a.positional[1]));
     FrmTemp w;
     Select(w, a.positional[0], a.positional[1]);
     ApplyOptions(w, a);

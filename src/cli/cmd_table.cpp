@@ -34,7 +34,7 @@ int Run(const ParsedArgs& a, Streams& io) {
     if (a.positional.empty()) throw UsageError{"table needs SENSOR"};
     if (!a.values.empty()) throw UsageError{"table takes SENSOR [--from T] [--to T], not " + QuoteValue(a.values[0])};
     if (RtdCurveFromName(a.positional[0])) return TableOfRtdCurve(a, io);
-    RefuseR0(a, std::string(a.positional[0]));
+    RefuseR0(a, QuoteValue(a.positional[0]));
     if (IsProfileName(a.positional[0])) return TableOfProfile(a, io);
     const SensorType sensor = SensorNamed(a.positional[0]);
     // Whole degrees of the chosen unit over the sensor's range.

@@ -102,9 +102,11 @@ int ConvertOnCurve(const ParsedArgs& a, Streams& io) {
     const bool toTemperature = modeName == "ohms-to-temp";
     if (!toTemperature && modeName != "temp-to-ohms") {
         if (a.has(kWiresOption.name) && !RtdCurveFromName(a.positional[1])) {
-            throw UsageError{"--wires applies to ohms-to-temp and temp-to-ohms, not " + std::string(modeName)};
+            throw UsageError{"--wires applies to ohms-to-temp and temp-to-ohms, not " +
+                             EscapeText(modeName, kQuotedCharacters)};
         }
-        throw UsageError{"mode " + std::string(modeName) + " does not offer sensor " + sensor->name +
+        // Named as typed, its control bytes escaped.
+        throw UsageError{"mode " + EscapeText(modeName, kQuotedCharacters) + " does not offer sensor " + sensor->name +
                          "; choose one of: ohms-to-temp temp-to-ohms"};
     }
     RefuseThermocoupleOptions(a, sensor->name);
