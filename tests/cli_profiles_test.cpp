@@ -319,7 +319,8 @@ TEST_F(CliProfileFiles, StatusesOfTheSensorsFile) {
     const CliRun convert = Cli({"convert", "--sensors", folder_, "ohms-to-temp", "bath", "100"});
     EXPECT_EQ(convert.status, kExitIo);
     EXPECT_EQ(Cli({"uncertainty", "--sensors", folder_, "bath", "100", "--u-ohms", "1"}).status, kExitIo);
-    const CliRun fit = Cli({"fit", "cvd", "--sensors", folder_, "--save", "bath", "0=100.0000", "100=138.5055", "200=175.8560"});
+    const CliRun fit =
+        Cli({"fit", "cvd", "--sensors", folder_, "--save", "bath", "0=100.0000", "100=138.5055", "200=175.8560"});
     EXPECT_EQ(fit.status, kExitIo) << fit.err;
     EXPECT_EQ(fit.out, "");
     // No name at all is a usage error, for the file read as for the one written.
