@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "curves/calibrated.h"
@@ -392,6 +393,130 @@ TEST(CalibratedCurves, NotMonotonicCurvesAreFound) {
     EXPECT_NE(problem->find("not monotonic"), std::string::npos) << *problem;
     EXPECT_NE(problem->find("50"), std::string::npos) << *problem;
     EXPECT_FALSE(CurveProblem(CvdCoefficients{100.0, CvdAbc{0.01, -1e-4, 0.0}}, {0.0, 45.0}));
+}
+
+// The form's bounds decide for the certificates of real sensors (the file
+// reads fast), and leave to sampling what they cannot show: type B's fall
+// at its cold end, type D's two sets that do not meet.
+TEST(CalibratedCurves, FormShowsRealCertificatesServe) {
+    for (const KindCase& k : kKinds) {
+        const bool left = std::string(k.what) == "type B" || std::string(k.what) == "type D";
+        EXPECT_EQ(FormShowsMonotonic(k.calibration, DefaultRange(k.calibration)), !left) << k.what;
+    }
+    const struct {
+        const char* what;
+        Calibration calibration;
+        TemperatureRange range;
+    } narrow[] = {
+        {"cvd around 0", kIecPt100, {-0.005, 0.005}},
+        {"cvd cold end", kIecPt100, {-200.0, -199.99}},
+        {"its90 across the triple point", kSprt, {0.0, 0.02}},
+        {"its90 sub-range 4 alone", Its90Coefficients{25.0, {kSubrange4}}, {-189.3442, 0.01}},
+        {"type K cold end", ThermocoupleDeviation{SensorType::K, {0.0, 0.04}}, {-270.0, -260.0}},
+        {"type R hot end", ThermocoupleDeviation{SensorType::R, {0.0, 0.01}}, {1700.0, 1768.1}},
+        {"type B above its turn", ThermocoupleDeviation{SensorType::B, {0.0}}, {100.0, 1820.0}},
+        {"ntc widest", SteinhartHart{1.129148e-3, 2.34125e-4, 8.76741e-8}, kThermistorWidestRange},
+        {"ptc beta", BetaModel{1000.0, 25.0, -2000.0}, kThermistorWidestRange},
+    };
+    for (const auto& c : narrow) EXPECT_TRUE(FormShowsMonotonic(c.calibration, c.range)) << c.what;
+}
+
+// Coefficient sets from a certificate's to absurd: each kind's figures
+// scattered over many orders of magnitude, either sign, over random ranges
+// within the kind's widest.
+class RandomSets {
+public:
+    explicit RandomSets(unsigned seed) : random_(seed) {}
+
+    Calibration Next(CurveKind kind) {
+        switch (kind) {
+            case CurveKind::Cvd: {
+                const bool real = Chance(0.5);
+                const double r0 = Chance(0.05) ? 1e-320 : Magnitude(-3.0, 4.0);
+                if (real)
+                    return CvdCoefficients{
+                        r0, CvdAbc{kIecAbc.a * Near(0.2), kIecAbc.b * Near(3.0), Pick(kIecAbc.c * Near(3.0))}};
+                return CvdCoefficients{r0, CvdAbc{Signed(-6.0, -1.0), Signed(-9.0, -3.0), Pick(Signed(-15.0, -8.0))}};
+            }
+            case CurveKind::Its90: {
+                static const std::vector<std::vector<int>> kSets = {
+                    {4}, {4, 7}, {4, 5, 11}, {6}, {7}, {8}, {9}, {10}, {11}, {5}, {4, 6, 11}, {4, 8, 9}};
+                Its90Coefficients k{Magnitude(-1.0, 3.0), {}};
+                const double top = Chance(0.5) ? -4.0 : 0.5;
+                for (int number : kSets[Index(kSets.size())]) {
+                    Its90Subrange s{number};
+                    const std::string_view used = SubrangeCoefficients(number);
+                    double* fields[] = {&s.a, &s.b, &s.c, &s.d};
+                    for (std::size_t i = 0; i < used.size(); ++i)
+                        *fields[i] = Signed(-8.0 - 2.0 * static_cast<double>(i), top);
+                    k.subranges.push_back(s);
+                }
+                return k;
+            }
+            case CurveKind::Thermocouple: {
+                ThermocoupleDeviation k{kThermocouples[Index(kThermocouples.size())], {Signed(-2.0, 2.0)}};
+                const double scale = Chance(0.5) ? 0.0 : 3.0;  // realistic, or far beyond
+                const double tops[] = {-1.0, -4.0, -7.0, -10.0};
+                const std::size_t terms = Index(5);
+                for (std::size_t i = 0; i < terms; ++i) k.deviation.push_back(Signed(tops[i] - 6.0, tops[i] + scale));
+                return k;
+            }
+            case CurveKind::SteinhartHart:
+                if (Chance(0.5))
+                    return SteinhartHart{1.129148e-3 * Near(0.3), 2.34125e-4 * Near(1.0), Pick(8.76741e-8 * Near(3.0))};
+                return SteinhartHart{Signed(-4.0, -2.0), Signed(-6.0, -2.0), Pick(Signed(-10.0, -5.0))};
+            case CurveKind::Beta: break;
+        }
+        return BetaModel{Magnitude(-2.0, 7.0), -50.0 + 150.0 * Uniform(), Signed(-3.0, 6.0)};
+    }
+
+    // Within `widest`, at least 0.01 °C wide, often narrow.
+    TemperatureRange Within(TemperatureRange widest) {
+        if (Chance(0.3)) return widest;
+        const double width = std::min(widest.highest - widest.lowest, std::pow(10.0, -2.0 + 5.0 * Uniform()));
+        const double lo = widest.lowest + (widest.highest - widest.lowest - width) * Uniform();
+        return {lo, std::min(lo + width, widest.highest)};
+    }
+
+private:
+    double Uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
+    bool Chance(double p) { return Uniform() < p; }
+    std::size_t Index(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    double Magnitude(double lo, double hi) { return std::pow(10.0, lo + (hi - lo) * Uniform()); }
+    double Signed(double lo, double hi) { return (Chance(0.5) ? -1.0 : 1.0) * Magnitude(lo, hi); }
+    // A factor that moves a figure by up to ±`spread` (times 100 %).
+    double Near(double spread) { return 1.0 + spread * (2.0 * Uniform() - 1.0); }
+    // The figure, or 0 (a certificate without C).
+    double Pick(double x) { return Chance(0.2) ? 0.0 : x; }
+
+    std::mt19937_64 random_;
+};
+
+// The form's bounds never let through what sampling refuses: over many
+// sets, realistic and hostile, whatever they vouch for sampling finds
+// sound, and the range check gives exactly what sampling gives.
+TEST(CalibratedCurves, TheFormRefusesWhatSamplingRefuses) {
+    RandomSets sets(20261213);
+    for (CurveKind kind : kCurveKinds) {
+        int vouched = 0;
+        int refused = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const Calibration c = sets.Next(kind);
+            const TemperatureRange range = sets.Within(WidestRange(c));
+            const auto sampled = SampledCurveProblem(c, range);
+            const bool shown = FormShowsMonotonic(c, range);
+            if (shown) {
+                ++vouched;
+                EXPECT_FALSE(sampled) << KindName(kind) << " set " << i << " over " << range.lowest << ".."
+                                      << range.highest << ": " << sampled.value_or("");
+            }
+            if (sampled) ++refused;
+            EXPECT_EQ(CurveProblem(c, range), sampled) << KindName(kind) << " set " << i;
+        }
+        // The sets reach both sides of the check.
+        EXPECT_GT(vouched, 200) << KindName(kind) << ", refused " << refused;
+        EXPECT_GT(refused, 50) << KindName(kind) << ", vouched " << vouched;
+    }
 }
 
 }  // namespace

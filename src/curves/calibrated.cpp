@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <utility>
 
@@ -88,6 +89,44 @@ CurveFailure OutsideFailure(double value, double atLowest, double atHighest) {
 
 bool Between(double value, double end1, double end2) {
     return value >= std::min(end1, end2) && value <= std::max(end1, end2);
+}
+
+// The step of the sampled check over [lo, hi]: 0.1 °C or a little less,
+// at most 200000 of them.
+double SampleStep(double lo, double hi) { return (hi - lo) / std::clamp(std::ceil((hi - lo) / 0.1), 1.0, 200000.0); }
+
+// What a curve's form says about its slope over a range, taken the way the
+// curve runs (direction times the slope): at least `least`, at most `most`,
+// changing by no more than the factor `localRatio` within one sample step;
+// and how far rounding may move a value (`valueError`), absolute.
+struct SlopeBounds {
+    double least;
+    double most;
+    double localRatio;
+    double valueError;
+};
+
+// Whether the bounds show that the sampled check finds nothing: every
+// sample's slope has the curve's sign, every step rises well beyond the
+// rounding of its two values, and no step rises by more than the slopes at
+// its ends allow (a factor of 10 there; 4 here). The ends' values must be
+// finite, and above 0 for `positive` curves. Anything the bounds do not
+// show is left to the sampled check.
+bool BoundsShowMonotonic(const SlopeBounds& b, double lo, double hi, double atLo, double atHi, bool positive) {
+    if (!std::isfinite(atLo) || !std::isfinite(atHi)) return false;
+    if (positive && !(std::min(atLo, atHi) > 0.0)) return false;
+    // The bounds come from rounded evaluations too: a least slope lost in
+    // the rounding of the largest is not shown to be above 0.
+    if (!(b.least > 1e-9 * b.most) || !std::isfinite(b.most) || !(b.localRatio <= 4.0) ||
+        !std::isfinite(b.valueError)) {
+        return false;
+    }
+    // Far from overflow, and far above the subnormals, where a step's rise
+    // would be a few units of the smallest double.
+    constexpr double kHuge = 1e280;
+    if (!(b.most <= kHuge) || !(std::max(std::fabs(atLo), std::fabs(atHi)) <= kHuge)) return false;
+    const double rise = b.least * SampleStep(lo, hi);
+    return rise > 16.0 * b.valueError && rise > 1.0 / kHuge;
 }
 
 // The calibrated curves share name, range, quantity and resolution, and
@@ -323,6 +362,10 @@ public:
         if (!t) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
         return {std::clamp(*t, nearest->span.lowest, nearest->span.highest), CurveFailure::None};
     }
+
+    // Whether the curve's form shows it rising over its range as the
+    // sampled check would find it (see the kinds' checks below).
+    bool FormShowsMonotonic() const;
 
     // The joints where two sub-ranges' curves do not meet.
     std::vector<SubrangeStep> Steps() const {
@@ -618,6 +661,283 @@ std::optional<std::string> SteinhartHartProblem(const SteinhartHart& k, Temperat
     return found;
 }
 
+// Where the slope of a thermocouple's deviation turns: its second
+// derivative's roots.
+std::vector<double> DeviationCritical(const ThermocoupleDeviation& k) {
+    auto at = [&](std::size_t i) { return i < k.deviation.size() ? k.deviation[i] : 0.0; };
+    return QuadraticRoots(12.0 * at(4), 6.0 * at(3), 2.0 * at(2));
+}
+
+// Below 0 °C a CVD slope is a cubic; it turns where 2B + C·(12t² − 600t) = 0.
+std::vector<double> CvdCritical(const CvdCoefficients& k) {
+    const CvdAbc abc = k.abc();
+    std::vector<double> critical;
+    for (double t : QuadraticRoots(12.0 * abc.c, -600.0 * abc.c, 2.0 * abc.b)) {
+        if (t < 0.0) critical.push_back(t);
+    }
+    return critical;
+}
+
+// ---- What each kind's form shows -------------------------------------------
+//
+// The sampled check costs thousands of evaluations per profile; where a
+// kind's form bounds its slope, those bounds decide at once. Each of these
+// answers true only when the sampled check would find nothing, and false
+// where it cannot tell (then the sampled check decides, as before).
+
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+
+// β: R = R0·exp(β(1/T − 1/T0)) falls (β > 0) or rises (β < 0) by its form;
+// |dR/dt| = R·|β|/T² is least and greatest at the ends, or greatest at
+// T = |β|/2 when β < 0; d ln|dR/dt|/dt = −β/T² − 2/T.
+bool BetaShowsMonotonic(const Curve& curve, const BetaModel& k, TemperatureRange r) {
+    const double sLo = std::fabs(curve.Slope(r.lowest));
+    const double sHi = std::fabs(curve.Slope(r.highest));
+    double most = std::max(sLo, sHi);
+    const double peak = std::fabs(k.beta) / 2.0 - kZeroCelsiusInKelvin;
+    if (k.beta < 0.0 && peak > r.lowest && peak < r.highest) most = std::max(most, std::fabs(curve.Slope(peak)));
+    const double coldest = Kelvin(r.lowest);
+    const double change = std::fabs(k.beta) / (coldest * coldest) + 2.0 / coldest;
+    const double atLo = curve.Value(r.lowest);
+    const double atHi = curve.Value(r.highest);
+    // The exponent's rounding, relative to R, and exp's own.
+    const double relative =
+        4.0 * kEpsilon * (std::fabs(k.beta) / coldest + std::fabs(k.beta) / Kelvin(k.t0) + 1.0) + 2.0 * kEpsilon;
+    const SlopeBounds b{std::min(sLo, sHi), most, std::exp(change * SampleStep(r.lowest, r.highest)),
+                        relative * std::max(std::fabs(atLo), std::fabs(atHi))};
+    return BoundsShowMonotonic(b, r.lowest, r.highest, atLo, atHi, true);
+}
+
+// Callendar-Van Dusen: the slope is linear above 0 °C and a cubic below,
+// whose turns (`critical`) are known; its least and greatest lie at the ends,
+// at 0 °C or at a turn. |d²R/dt²| ≤ R0·(2|B| + |C|·(12t² + 600|t|)).
+bool CvdShowsMonotonic(const Curve& curve, const CvdCoefficients& k, TemperatureRange r,
+                       std::span<const double> critical) {
+    std::vector<double> at = {r.lowest, r.highest};
+    if (r.lowest < 0.0 && r.highest > 0.0) at.push_back(0.0);
+    for (double t : critical) {
+        if (t > r.lowest && t < r.highest) at.push_back(t);
+    }
+    double least = std::numeric_limits<double>::infinity();
+    double most = 0.0;
+    for (double t : at) {
+        const double slope = curve.Slope(t);
+        if (!std::isfinite(slope)) return false;
+        least = std::min(least, slope);
+        most = std::max(most, slope);
+    }
+    const CvdAbc abc = k.abc();
+    const double t = std::max(std::fabs(r.lowest), std::fabs(r.highest));
+    const double bend = std::fabs(k.r0) * (2.0 * std::fabs(abc.b) + std::fabs(abc.c) * (12.0 * t * t + 600.0 * t));
+    const double terms =
+        1.0 + std::fabs(abc.a) * t + std::fabs(abc.b) * t * t + std::fabs(abc.c) * (t + 100.0) * t * t * t;
+    const SlopeBounds b{least, most, 1.0 + bend * SampleStep(r.lowest, r.highest) / least,
+                        8.0 * kEpsilon * std::fabs(k.r0) * terms};
+    return BoundsShowMonotonic(b, r.lowest, r.highest, curve.Value(r.lowest), curve.Value(r.highest), true);
+}
+
+// Steinhart-Hart, once SteinhartHartProblem finds no turn of g(x) = A + B·x
+// + C·x³ between the ends' x = ln R: dR/dt = −R / (T²·g'(x)), with |g'| =
+// |B + 3C·x²| least and greatest at the ends' x or at x = 0, and
+// d ln|dR/dt|/dt = dx/dt·(1 − 6C·x/g') − 2/T, dx/dt = −1/(T²·g').
+bool SteinhartHartShowsMonotonic(const Curve& curve, const SteinhartHart& k, TemperatureRange r) {
+    const double atLo = curve.Value(r.lowest);
+    const double atHi = curve.Value(r.highest);
+    const double x1 = std::log(atLo);
+    const double x2 = std::log(atHi);
+    if (!std::isfinite(x1) || !std::isfinite(x2)) return false;
+    auto gSlope = [&](double x) { return k.b + 3.0 * k.c * x * x; };
+    double gLeast = std::min(std::fabs(gSlope(x1)), std::fabs(gSlope(x2)));
+    double gMost = std::max(std::fabs(gSlope(x1)), std::fabs(gSlope(x2)));
+    const bool throughZero = std::min(x1, x2) < 0.0 && std::max(x1, x2) > 0.0;
+    if (throughZero) {
+        gLeast = std::min(gLeast, std::fabs(k.b));
+        gMost = std::max(gMost, std::fabs(k.b));
+    }
+    // One sign of g' throughout, so no turn lies between.
+    if (!(gLeast > 0.0) || gSlope(x1) * gSlope(x2) <= 0.0 || (throughZero && gSlope(x1) * k.b <= 0.0)) return false;
+    const double coldest = Kelvin(r.lowest);
+    const double warmest = Kelvin(r.highest);
+    const double rLeast = std::min(atLo, atHi);
+    const double rMost = std::max(atLo, atHi);
+    const double xMost = std::max(std::fabs(x1), std::fabs(x2));
+    const double dx = 1.0 / (coldest * coldest * gLeast);
+    const double change = dx * (1.0 + 6.0 * std::fabs(k.c) * xMost / gLeast) + 2.0 / coldest;
+    // Cardano's root after a Newton step: off by the rounding of g over g'.
+    const double xError =
+        8.0 * kEpsilon *
+            (std::fabs(k.a) + std::fabs(k.b) * xMost + std::fabs(k.c) * xMost * xMost * xMost + 1.0 / warmest) /
+            gLeast +
+        4.0 * kEpsilon * xMost;
+    const SlopeBounds b{rLeast / (warmest * warmest * gMost), rMost / (coldest * coldest * gLeast),
+                        std::exp(change * SampleStep(r.lowest, r.highest)), rMost * (xError + 4.0 * kEpsilon)};
+    return BoundsShowMonotonic(b, r.lowest, r.highest, atLo, atHi, true);
+}
+
+// ITS-90: each piece's dW/dt = (dW_r/dt) / g with g = 1 − d(ΔW)/dW, and
+// dW_r/dt within kReferenceSlopeLeast…Most; g's extremes over the W the
+// piece takes (and that Newton's method from W_r passes through) lie at
+// the ends, at the vertex of the sub-range's polynomial or at W(660.323 °C).
+// A step where two pieces meet must be small against one sample step's rise.
+bool Its90Curve::FormShowsMonotonic() const {
+    const TemperatureRange r = range();
+    const double h = SampleStep(r.lowest, r.highest);
+    double least = std::numeric_limits<double>::infinity();
+    double most = 0.0;
+    double largestW = 0.0;
+    for (const Piece& p : pieces_) {
+        const double wr1 = ReferenceRatio(p.span.lowest);
+        const double wr2 = ReferenceRatio(p.span.highest);
+        if (!std::isfinite(p.wLowest) || !std::isfinite(p.wHighest) || !(p.wLowest > 0.0) || !std::isfinite(wr1) ||
+            !std::isfinite(wr2)) {
+            return false;
+        }
+        // Newton's steps may overshoot the root by half their distance from it.
+        const double reach = 0.5 * std::max(std::fabs(wr1 - p.wLowest), std::fabs(wr2 - p.wHighest));
+        double from = std::min(p.wLowest, wr1) - reach;
+        const double to = std::max(p.wHighest, wr2) + reach;
+        if (!(from > 0.0)) from = 0.5 * std::min(p.wLowest, wr1);
+        const Its90Subrange& k = p.subrange;
+        std::array<double, 5> at = {from, to, from, from, from};
+        if (k.c != 0.0 && (k.number == 6 || k.number == 7)) {
+            at[2] = 1.0 - k.b / (3.0 * k.c);
+            at[3] = 1.0 - (k.b + k.d) / (3.0 * k.c);
+        }
+        if (k.number == 6) at[4] = p.wAluminium;
+        double dLeast = std::numeric_limits<double>::infinity();
+        double dMost = -std::numeric_limits<double>::infinity();
+        for (double w : at) {
+            if (!(w >= from && w <= to)) continue;
+            const double d = DeviationSlope(k, w, p.wAluminium);
+            if (!std::isfinite(d)) return false;
+            dLeast = std::min(dLeast, d);
+            dMost = std::max(dMost, d);
+        }
+        // Far from 1, g would leave Newton's method and the bounds in doubt.
+        if (!(dMost < 0.5) || !(dLeast > -0.5)) return false;
+        least = std::min(least, kReferenceSlopeLeast * scale_ / (1.0 - dLeast));
+        most = std::max(most, kReferenceSlopeMost * scale_ / (1.0 - dMost));
+        largestW = std::max(largestW, p.wHighest);
+    }
+    for (std::size_t i = 0; i + 1 < pieces_.size(); ++i) {
+        const double step = std::fabs(pieces_[i + 1].wLowest - pieces_[i].wHighest) * scale_;
+        if (!(step <= 0.25 * least * h)) return false;
+    }
+    const SlopeBounds b{least, most, most / least, 1e-13 * scale_ * largestW};
+    return BoundsShowMonotonic(b, r.lowest, r.highest, atLowest_, atHighest_, true);
+}
+
+// A thermocouple type's reference function, by 1 °C cells over its range:
+// the least and greatest slope of each, from samples 0.1 °C apart widened by
+// the largest change between neighbouring samples (where the slope may go
+// between two samples), and how far the value departs from what the slopes
+// give between samples (where two sets of coefficients do not quite meet).
+struct ReferenceCells {
+    double start = 0.0;
+    std::vector<double> least;
+    std::vector<double> most;
+    std::vector<double> gap;
+};
+
+ReferenceCells MakeReferenceCells(SensorType type) {
+    const Curve& reference = BuiltInCurve(type);
+    const TemperatureRange r = RangeOf(type);
+    ReferenceCells cells;
+    cells.start = r.lowest;
+    constexpr int kSamples = 10;
+    const auto count = static_cast<std::size_t>(std::ceil(r.highest - r.lowest));
+    for (std::size_t i = 0; i < count; ++i) {
+        const double lo = r.lowest + static_cast<double>(i);
+        const double hi = std::min(lo + 1.0, r.highest);
+        double least = std::numeric_limits<double>::infinity();
+        double most = -least;
+        double change = 0.0;
+        double gap = 0.0;
+        double previousT = lo;
+        double previousSlope = reference.Slope(lo);
+        double previousValue = reference.Value(lo);
+        least = most = previousSlope;
+        for (int j = 1; j <= kSamples; ++j) {
+            const double t = j == kSamples ? hi : lo + (hi - lo) * j / kSamples;
+            const double slope = reference.Slope(t);
+            const double value = reference.Value(t);
+            least = std::min(least, slope);
+            most = std::max(most, slope);
+            change = std::max(change, std::fabs(slope - previousSlope));
+            gap = std::max(gap, std::fabs(value - previousValue - 0.5 * (slope + previousSlope) * (t - previousT)));
+            previousT = t;
+            previousSlope = slope;
+            previousValue = value;
+        }
+        cells.least.push_back(least - change);
+        cells.most.push_back(most + change);
+        cells.gap.push_back(gap);
+    }
+    return cells;
+}
+
+const ReferenceCells& CellsOf(SensorType type) {
+    static std::array<std::once_flag, kThermocoupleCount> once;
+    static std::array<ReferenceCells, kThermocoupleCount> cells;
+    const auto i = static_cast<std::size_t>(type);
+    std::call_once(once.at(i), [&] { cells.at(i) = MakeReferenceCells(type); });
+    return cells.at(i);
+}
+
+// A thermocouple that rises over the whole range: each cell's slope is the
+// reference's plus the deviation's, whose extremes in the cell lie at its
+// ends or where its second derivative is 0 (`critical`).
+bool ThermocoupleShowsMonotonic(const Curve& curve, const ThermocoupleDeviation& k, TemperatureRange r,
+                                std::span<const double> critical) {
+    const ReferenceCells& cells = CellsOf(k.type);
+    const double h = SampleStep(r.lowest, r.highest);
+    auto deviationSlope = [&](double t) {
+        double sum = 0.0;
+        double power = 1.0;
+        for (std::size_t i = 1; i < k.deviation.size(); ++i) {
+            sum += static_cast<double>(i) * k.deviation[i] * power;
+            power *= t;
+        }
+        return sum;
+    };
+    const auto first = static_cast<std::size_t>(std::max(0.0, std::floor(r.lowest - cells.start)));
+    double least = std::numeric_limits<double>::infinity();
+    double most = 0.0;
+    double gap = 0.0;
+    // A sample step lies within two neighbouring cells at most.
+    double localRatio = 1.0;
+    double previousLeast = std::numeric_limits<double>::infinity();
+    double previousMost = 0.0;
+    for (std::size_t i = first; i < cells.least.size(); ++i) {
+        const double lo = std::max(cells.start + static_cast<double>(i), r.lowest);
+        const double hi = std::min(cells.start + static_cast<double>(i) + 1.0, r.highest);
+        if (lo > r.highest) break;
+        double dLeast = std::min(deviationSlope(lo), deviationSlope(hi));
+        double dMost = std::max(deviationSlope(lo), deviationSlope(hi));
+        for (double t : critical) {
+            if (t > lo && t < hi) {
+                dLeast = std::min(dLeast, deviationSlope(t));
+                dMost = std::max(dMost, deviationSlope(t));
+            }
+        }
+        const double cellLeast = cells.least[i] + dLeast;
+        const double cellMost = cells.most[i] + dMost;
+        if (!(cellLeast > 0.0)) return false;
+        localRatio = std::max(localRatio, std::max(cellMost, previousMost) / std::min(cellLeast, previousLeast));
+        previousLeast = cellLeast;
+        previousMost = cellMost;
+        least = std::min(least, cellLeast);
+        most = std::max(most, cellMost);
+        gap = std::max(gap, cells.gap[i]);
+    }
+    const double atLo = curve.Value(r.lowest);
+    const double atHi = curve.Value(r.highest);
+    if (!(gap <= 0.25 * least * h)) return false;
+    const double largest = std::max({std::fabs(atLo), std::fabs(atHi), 1000.0});
+    const SlopeBounds b{least, most, localRatio, 1e-10 * largest};
+    return BoundsShowMonotonic(b, r.lowest, r.highest, atLo, atHi, false);
+}
+
 }  // namespace
 
 CvdAbc ToAbc(const CvdAlphaDeltaBeta& f) {
@@ -894,13 +1214,29 @@ std::vector<SubrangeStep> SubrangeSteps(const Its90Coefficients& k, TemperatureR
     return Its90Curve("", k, range, Quantity::Ratio).Steps();
 }
 
-std::optional<std::string> CurveProblem(const Calibration& calibration, TemperatureRange range) {
+bool FormShowsMonotonic(const Calibration& calibration, TemperatureRange range) {
     const auto curve = MakeCalibratedCurve("", calibration, range);
     if (const auto* tc = dynamic_cast<const DeviationThermocoupleCurve*>(curve.get())) {
-        // The deviation's slope turns where its second derivative is 0.
-        const auto& c = std::get<ThermocoupleDeviation>(calibration).deviation;
-        auto at = [&](std::size_t i) { return i < c.size() ? c[i] : 0.0; };
-        const std::vector<double> critical = QuadraticRoots(12.0 * at(4), 6.0 * at(3), 2.0 * at(2));
+        // Type B's fall at its cold end is left to the sampled check.
+        if (tc->turn() > range.lowest) return false;
+        return ThermocoupleShowsMonotonic(*curve, std::get<ThermocoupleDeviation>(calibration), range,
+                                          DeviationCritical(std::get<ThermocoupleDeviation>(calibration)));
+    }
+    if (const auto* its90 = dynamic_cast<const Its90Curve*>(curve.get())) return its90->FormShowsMonotonic();
+    if (const auto* k = std::get_if<CvdCoefficients>(&calibration)) {
+        return CvdShowsMonotonic(*curve, *k, range, CvdCritical(*k));
+    }
+    if (const auto* k = std::get_if<SteinhartHart>(&calibration)) {
+        return !SteinhartHartProblem(*k, range) && SteinhartHartShowsMonotonic(*curve, *k, range);
+    }
+    if (const auto* k = std::get_if<BetaModel>(&calibration)) return BetaShowsMonotonic(*curve, *k, range);
+    return false;
+}
+
+std::optional<std::string> SampledCurveProblem(const Calibration& calibration, TemperatureRange range) {
+    const auto curve = MakeCalibratedCurve("", calibration, range);
+    if (const auto* tc = dynamic_cast<const DeviationThermocoupleCurve*>(curve.get())) {
+        const std::vector<double> critical = DeviationCritical(std::get<ThermocoupleDeviation>(calibration));
         // Only the fall the type's own reference function has is allowed.
         if (tc->turn() > range.lowest) {
             if (!tc->referenceFalls()) return MonotonicProblem(*curve, range.lowest, range.highest, 1, false, critical);
@@ -911,13 +1247,7 @@ std::optional<std::string> CurveProblem(const Calibration& calibration, Temperat
         return MonotonicProblem(*curve, range.lowest, range.highest, 1, false, critical);
     }
     std::vector<double> critical;
-    if (const auto* k = std::get_if<CvdCoefficients>(&calibration)) {
-        // Below 0 °C the slope is a cubic; it turns where 2B + C·(12t² − 600t) = 0.
-        const CvdAbc abc = k->abc();
-        for (double t : QuadraticRoots(12.0 * abc.c, -600.0 * abc.c, 2.0 * abc.b)) {
-            if (t < 0.0) critical.push_back(t);
-        }
-    }
+    if (const auto* k = std::get_if<CvdCoefficients>(&calibration)) critical = CvdCritical(*k);
     if (const auto* k = std::get_if<SteinhartHart>(&calibration)) {
         if (auto problem = SteinhartHartProblem(*k, range)) return problem;
     }
@@ -926,6 +1256,11 @@ std::optional<std::string> CurveProblem(const Calibration& calibration, Temperat
     const CurveKind kind = KindOf(calibration);
     const int direction = kind == CurveKind::Cvd || kind == CurveKind::Its90 ? 1 : 0;
     return MonotonicProblem(*curve, range.lowest, range.highest, direction, true, critical);
+}
+
+std::optional<std::string> CurveProblem(const Calibration& calibration, TemperatureRange range) {
+    if (FormShowsMonotonic(calibration, range)) return std::nullopt;
+    return SampledCurveProblem(calibration, range);
 }
 
 }  // namespace quelvarin

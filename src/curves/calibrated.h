@@ -77,6 +77,10 @@ inline constexpr TemperatureRange kReferenceFunctionRange{-259.3467, 961.78};
 double ReferenceRatio(double t90);
 // dW_r/dt per °C, of the same function.
 double ReferenceRatioSlope(double t90);
+// Bounds of dW_r/dt over the sub-ranges, −189.3442 to 961.78 °C (it is
+// 0.00284… at 961.78 °C and 0.00434… near −186.9 °C).
+inline constexpr double kReferenceSlopeLeast = 0.0028;
+inline constexpr double kReferenceSlopeMost = 0.0044;
 // The t90 °C whose W_r is `wr`, solving the reference functions themselves
 // (not their approximate inverses) to within 1e-9 °C; none outside
 // kReferenceFunctionRange.
@@ -246,6 +250,20 @@ std::unique_ptr<Curve> MakeCalibratedCurve(std::string name, const Calibration& 
 // type B's own reference function at its cold end). None when it serves.
 // The message names the temperature, e.g. "the curve is not monotonic over
 // the range: it turns near 412.3 °C".
+//
+// Where the kind's form bounds the slope well inside what the check asks
+// (as it does for the certificates of real sensors: FormShowsMonotonic),
+// the bounds decide; elsewhere the curve is sampled (SampledCurveProblem).
 std::optional<std::string> CurveProblem(const Calibration& calibration, TemperatureRange range);
+
+// Whether the kind's form alone shows that the curve serves over `range`:
+// bounds of its slope, with margins, that the sampled check could not
+// fault. False where they do not show it (the curve may still serve).
+bool FormShowsMonotonic(const Calibration& calibration, TemperatureRange range);
+
+// CurveProblem by sampling alone: every 0.1 °C, at most 200000 samples,
+// each step's values and each sample's slope, and where the slope may turn
+// between samples. CurveProblem gives what this gives, only sooner.
+std::optional<std::string> SampledCurveProblem(const Calibration& calibration, TemperatureRange range);
 
 }  // namespace quelvarin
