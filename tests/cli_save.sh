@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# fit --save as a shell sees it: another program writing the sensors file
+# fit --save and calibrate --save as a shell sees them: another program writing the sensors file
 # during the save (a preloaded fsync runs it exactly then), standard output
 # that cannot be written, a folder that does not exist.
 # Each row runs in a folder of its own holding sensors.toml:
@@ -26,8 +26,19 @@ kind = "beta"
 r0 = 5000
 beta = 3900
 TOML
-export ORIGINAL="$top/sensors.toml" OTHER="$top/other.toml"
+# A run whose UUT is fitted and saved; its reference is a profile the file
+# gets only from another program (other.toml appended), or the built-in PT100.
+run() {
+  printf '[run]\ntitle = "Run 7"\n[reference]\nsensor = "%s"\nquantity = "ohms"\nU = 0\n[source]\n' "$1"
+  printf '[[uut]]\nid = "TT-1"\nsensor = "PT100"\nquantity = "ohms"\nclass = "A"\n'
+  printf '[[point]]\nsetpoint = %s\nreference = [%s, %s]\nTT-1 = [%s, %s]\n' \
+    10 "$2" "$2" 103.9025 103.9025 50 "$3" "$3" 119.3971 119.3971 100 "$4" "$4" 138.5055 138.5055
+}
+run other 9998.1 1817.5 360.7 >"$top/run.toml"
+run PT100 103.9025 119.3971 138.5055 >"$top/builtin-run.toml"
+export ORIGINAL="$top/sensors.toml" OTHER="$top/other.toml" RUN="$top/run.toml" BUILTIN_RUN="$top/builtin-run.toml"
 export FIT='"$CLI" fit beta --sensors sensors.toml --save NTC-9 25=10000.4 50=3602.1 85=1096.2'
+export CALIBRATE='"$CLI" calibrate --fit cvd --sensors sensors.toml --save TT-1 "$RUN"'
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 failures=0
@@ -87,6 +98,15 @@ else
       "flock sensors.toml sh -c 'touch held; sleep 1; cat \"\$OTHER\" >> sensors.toml' &
        while [ ! -e held ]; do sleep 0.05; done; $FIT; status=\$?; wait; exit \$status" \
       '"$CLI" sensors --sensors sensors.toml | cut -f1 | tr "\n" " " | grep -qx "bath other NTC-9 "'
+    # calibrate --save holds the lock from its first read of the file: it
+    # waits, and the run finds the reference profile that program adds.
+    row "calibrate --save waits for a program holding the lock from its first read" 0 '' \
+      "flock sensors.toml sh -c 'touch held; sleep 1; cat \"\$OTHER\" >> sensors.toml' &
+       while [ ! -e held ]; do sleep 0.05; done; $CALIBRATE; status=\$?; wait; exit \$status" \
+      '"$CLI" sensors --sensors sensors.toml | cut -f1 | tr "\n" " " | grep -qx "bath other TT-1 "'
+    row "calibrate --save: the file is locked while it is saved" 0 '' \
+      "cat \"\$OTHER\" >> sensors.toml; QUELVARIN_TEST_IN_FSYNC='flock -n sensors.toml true || touch was-locked' LD_PRELOAD=\"\$IN_FSYNC\" $CALIBRATE" \
+      '[ -e was-locked ]'
   else
     skip "the rows of a locking writer" "no flock(1) here"
   fi
@@ -101,6 +121,10 @@ fi
 row "a folder that does not exist is refused as --output refuses it" 3 \
   'nothing saved: no/sensors.toml: No such file or directory$' \
   '"$CLI" fit beta --sensors no/sensors.toml --save NTC-9 25=10000.4 50=3602.1 85=1096.2' '[ ! -e no ]'
+
+row "calibrate --save into a folder that does not exist is refused" 3 \
+  'nothing saved: no/sensors.toml: No such file or directory$' \
+  '"$CLI" calibrate --fit cvd --sensors no/sensors.toml --save TT-1 "$BUILTIN_RUN"' '[ ! -e no ]'
 
 echo "$skipped skipped"
 if [ "$failures" -gt 0 ]; then echo "$failures failed"; exit 1; fi

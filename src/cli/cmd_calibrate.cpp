@@ -1,6 +1,7 @@
 // calibrate RUN.toml: a comparison calibration from its run file (and a data
 // logger's readings): per set point and sensor under test the reference
 // temperature, the error, its expanded uncertainty, the limit and the verdict.
+#include <optional>
 #include <string>
 
 #include "calibration/fit_run.h"
@@ -9,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/profiles_cli.h"
 #include "explain/why_error.h"
+#include "files/user_file.h"
 
 namespace quelvarin {
 
@@ -84,6 +86,23 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
                    ": no set point to calibrate at: give [[point]] tables or --readings FILE\n");
         return kExitUsage;
     }
+    // With --save, the sensors file is locked from its first read to the
+    // save: the profiles the run used are those of the file saved into, and
+    // a program that respects the lock waits rather than losing its change.
+    const auto namedSensors = a.value(kSensorsOption.name);
+    std::string savePath;
+    std::optional<UserFileLock> lock;
+    if (saveAs) {
+        if (namedSensors && namedSensors->empty()) throw UsageError{"--sensors needs a file name"};
+        savePath = namedSensors ? std::string(*namedSensors) : DefaultSensorsPath();
+        if (savePath.empty()) throw UsageError{"there is no sensors file to save to: set XDG_CONFIG_HOME or HOME"};
+        try {
+            lock.emplace(savePath);
+        } catch (const UserFileError& e) {
+            io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
+            return kExitIo;
+        }
+    }
     std::vector<Profile> profiles;
     std::string sensorsPath;
     if (NeedsProfiles(run)) {
@@ -135,14 +154,12 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
             text += ProfileText(profile, 10);
             text += ResidualLines(f.request, f.result);
             if (saveAs) {
-                const auto named = a.value(kSensorsOption.name);
-                const std::string path = named ? std::string(*named) : DefaultSensorsPath();
-                if (path.empty()) throw UsageError{"there is no sensors file to save to: set XDG_CONFIG_HOME or HOME"};
+                const std::string& path = savePath;
                 SensorsRead read = ReadSensorsFile(path, true);
                 if (!read.file) {
                     SayProblems(read.problems, io);
                     io.err.put("quelvarin-cli: nothing saved\n");
-                    return kExitUsage;
+                    return read.unreadable ? kExitIo : kExitUsage;
                 }
                 std::vector<ProfileSlot> slots = SlotsOf(*read.file);
                 if (const auto replaced = FindProfile(read.file->profiles, name)) {
@@ -152,7 +169,9 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
                     slots.push_back({profile, std::nullopt});
                 }
                 try {
-                    SaveSensorsFile(*read.file, slots);
+                    // A file the user names is refused in a folder that does not
+                    // exist, as --output refuses it; the default file's folder is made.
+                    SaveSensorsFile(*read.file, slots, !namedSensors);
                 } catch (const SaveError& e) {
                     io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
                     return kExitIo;
