@@ -639,6 +639,48 @@ TEST(ExactFigureSweep, RtdCurvesThroughLeads) {
     EXPECT_GT(rootTies, 20);
 }
 
+// ---- the exact inverse shown in °F and K ------------------------------------
+
+// A temperature in `unit` in °C, exactly.
+mpq_class CelsiusOf(const mpq_class& value, TemperatureUnit unit) {
+    if (unit == TemperatureUnit::Fahrenheit) return (value - 32) * mpq_class(5, 9);
+    if (unit == TemperatureUnit::Kelvin) return value - Q("273.15");
+    return value;
+}
+
+// The window's field holds 7 characters, too few for an entry whose root
+// lies exactly on a half of 0.01 °F or K (PT-100's R(0.125 °C) has 17
+// digits): every figure must still be the exact root's, in every unit. The
+// root of each figure f lies between the halves beside it, f ± 0.005 in
+// the unit, put back into the equation exactly.
+TEST(ExactFigureSweep, ExactInverseInEveryUnit) {
+    std::mt19937_64 rng(1125);
+    for (const SensorType sensor : {SensorType::PT100, SensorType::T}) {
+        const bool platinum = sensor == SensorType::PT100;
+        const ConversionMode mode = platinum ? ConversionMode::OhmsToTemp : ConversionMode::MVToTemp;
+        auto exactAt = [&](const mpq_class& celsius) {
+            return platinum ? Cvd(100, kIecA, kIecB, kIecC, celsius)
+                            : SetEmf(SelectSet(sensor, celsius.get_d())->label, celsius);
+        };
+        for (const TemperatureUnit unit :
+             {TemperatureUnit::Celsius, TemperatureUnit::Fahrenheit, TemperatureUnit::Kelvin}) {
+            Window w(mode, sensor, unit);
+            w.w.SetExactInverse(true);
+            for (int i = 0; i < 1500; ++i) {
+                const std::string entry =
+                    platinum ? RandomDecimal(rng, 20000, 390000, 3) : RandomDecimal(rng, -5000, 20000, 1);
+                const std::string shown = w(entry);
+                ASSERT_NE(shown, "Error") << entry;
+                const mpq_class f = Q(shown);
+                const mpq_class below = exactAt(CelsiusOf(f - mpq_class(1, 200), unit));
+                const mpq_class above = exactAt(CelsiusOf(f + mpq_class(1, 200), unit));
+                ASSERT_LE(below, Q(entry)) << SensorName(sensor) << " " << entry << " in " << UnitSymbol(unit);
+                ASSERT_LE(Q(entry), above) << SensorName(sensor) << " " << entry << " in " << UnitSymbol(unit);
+            }
+        }
+    }
+}
+
 // The built-in sensors' figures in the window change only where the exact
 // value is a tie: every 0.01 °C of every sensor to EMF or resistance, and
 // every whole µV (every 0.01 Ω) back by the table method. The counts are
