@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -18,6 +20,8 @@
 #include "cli_support.h"
 #include "curves/calibrated.h"
 #include "curves/curve_text.h"
+#include "curves/lead_wires.h"
+#include "curves/rtd_curves.h"
 #include "loop/loop_check.h"
 #include "loop/sensitivity.h"
 #include "rtd/platinum.h"
@@ -425,6 +429,253 @@ TEST(ExactFigureSweep, ThermocouplePolynomials) {
             const mpq_class exact = SetEmf(SelectSet(sensor, *TextToNumber(t))->label, Q(t));
             if (Fixed(exact, 2).size() <= 7) {
                 ASSERT_EQ(w(t), Shown(exact, 2)) << SensorName(sensor) << " " << t;
+            }
+        }
+    }
+}
+
+// ---- resistance thermometers of other curves, and leads ----------------------
+
+// The curves' coefficients as their standards and makers print them, and the
+// forms they are written in ('c' Callendar-Van Dusen, C below 0 °C; 'p' a
+// cubic; 'd' DIN 43760's t⁴ and t⁶; 'g' GOST nickel; 'k' GOST copper below 0).
+struct TestPiece {
+    double lowest;
+    double highest;
+    char form;
+    std::array<const char*, 4> k;
+};
+struct TestCurve {
+    RtdCurveId id;
+    std::vector<TestPiece> pieces;
+};
+
+const std::vector<TestCurve>& TestCurves() {
+    static const std::vector<TestCurve> curves = {
+        {RtdCurveId::Pt392, {{-200, 850, 'c', {"3.97869e-3", "-5.86863e-7", "-4.16696e-12", "0"}}}},
+        {RtdCurveId::Pt3911, {{-200, 850, 'c', {"3.9692e-3", "-5.8495e-7", "-4.2325e-12", "0"}}}},
+        {RtdCurveId::Jpt, {{-200, 500, 'c', {"3.9739e-3", "-5.870e-7", "-4.4e-12", "0"}}}},
+        {RtdCurveId::PtGost, {{-200, 850, 'c', {"3.9690e-3", "-5.841e-7", "-4.330e-12", "0"}}}},
+        {RtdCurveId::Pt3902, {{-200, 850, 'c', {"3.96e-3", "-5.93e-7", "-4.3e-12", "0"}}}},
+        {RtdCurveId::NiDin, {{-60, 250, 'd', {"5.485e-3", "6.650e-6", "2.805e-11", "-2.000e-17"}}}},
+        {RtdCurveId::NiGost,
+         {{-60, 100, 'g', {"5.4963e-3", "6.7556e-6", "0", "0"}},
+          {100, 180, 'g', {"5.4963e-3", "6.7556e-6", "9.2004e-9", "0"}}}},
+        {RtdCurveId::Ni120,
+         {{-80, -60, 'p', {"0.9980384367", "0.005779005438", "4.519218356e-6", "1.883007648e-8"}},
+          {-60, -30, 'p', {"0.9995545058", "0.005854808892", "5.782609262e-6", "2.584891485e-8"}},
+          {-30, 0, 'p', {"1", "0.005899358312", "7.267589932e-6", "4.234870007e-8"}},
+          {0, 30, 'p', {"1", "0.005899358312", "7.267589932e-6", "1.154640832e-8"}},
+          {30, 60, 'p', {"1.000118847", "0.005887473643", "7.663745572e-6", "7.144678985e-9"}},
+          {60, 90, 'p', {"1.002329124", "0.005776959768", "9.50564349e-6", "-3.088087226e-9"}},
+          {90, 120, 'p', {"0.9940315172", "0.006053466667", "6.432455728e-6", "8.294089672e-9"}},
+          {120, 150, 'p', {"1.007022904", "0.005728761999", "9.138994624e-6", "7.7592607e-10"}},
+          {150, 180, 'p', {"0.891859209", "0.008032035898", "-6.216164699e-6", "3.489850234e-8"}},
+          {180, 210, 'p', {"0.9060247382", "0.007795943744", "-4.904541625e-6", "3.246957072e-8"}},
+          {210, 240, 'p', {"1.103473241", "0.004975250849", "8.527329303e-6", "1.114941068e-8"}},
+          {240, 260, 'p', {"1.437355995", "0.0008017164189", "2.59170561e-5", "-1.300325764e-8"}}}},
+        {RtdCurveId::NiTk5000, {{-60, 250, 'p', {"1", "4.427e-3", "5.172e-6", "5.585e-9"}}}},
+        {RtdCurveId::CuGost,
+         {{-180, 0, 'k', {"4.28e-3", "-6.2032e-7", "8.5154e-10", "0"}}, {0, 200, 'p', {"1", "4.28e-3", "0", "0"}}}},
+        {RtdCurveId::Cu10, {{-50, 150, 'p', {"1", "4.274e-3", "0", "0"}}}},
+    };
+    return curves;
+}
+
+const TestCurve& TestCurveOf(RtdCurveId id) {
+    return *std::find_if(TestCurves().begin(), TestCurves().end(), [&](const TestCurve& c) { return c.id == id; });
+}
+
+// R0 · W(t) exactly; the piece is the one holding t (each its lower end).
+mpq_class RtdOhms(RtdCurveId id, const mpq_class& r0, const mpq_class& t) {
+    const auto& pieces = TestCurveOf(id).pieces;
+    const TestPiece* p = &pieces.back();
+    for (const TestPiece& piece : pieces) {
+        if (t < piece.highest) {
+            p = &piece;
+            break;
+        }
+    }
+    const mpq_class a = Q(p->k[0]), b = Q(p->k[1]), c = Q(p->k[2]), d = Q(p->k[3]);
+    mpq_class w;
+    switch (p->form) {
+        case 'c': w = 1 + a * t + b * t * t + (t < 0 ? mpq_class(c * (t - 100) * t * t * t) : mpq_class(0)); break;
+        case 'p': w = a + b * t + c * t * t + d * t * t * t; break;
+        case 'd': w = 1 + a * t + b * t * t + c * t * t * t * t + d * t * t * t * t * t * t; break;
+        case 'g': w = 1 + a * t + b * t * t + c * (t - 100) * t * t; break;
+        default: w = 1 + a * t + b * t * (t + Q("6.7")) + c * t * t * t; break;
+    }
+    return r0 * w;
+}
+
+TEST(ExactFigure, RtdCurveAndLeadWireTies) {
+    struct Case {
+        RtdCurveId id;
+        const char* r0;
+        const char* t;
+        LeadWires leads;
+        const char* figure;
+    };
+    // The doubles of each lie on the other side of the half.
+    for (const Case& c :
+         {Case{RtdCurveId::NiDin, "100", "100", {}, "161.778"}, Case{RtdCurveId::NiTk5000, "100", "100", {}, "150.000"},
+          Case{RtdCurveId::Pt3911, "1000", "300", {}, "2138.114"}, Case{RtdCurveId::Jpt, "1000", "150", {}, "1582.878"},
+          Case{RtdCurveId::PtGost, "500", "100", {}, "695.530"}, Case{RtdCurveId::Pt3902, "50", "-100", {}, "29.860"},
+          Case{RtdCurveId::Cu10, "10", "-47.5", {}, "7.9698"},
+          Case{RtdCurveId::NiDin, "100", "100", {2, 0.25, 0.25}, "162.278"},
+          Case{RtdCurveId::NiDin, "100", "100", {3, 0.5, 0.25}, "162.028"},
+          Case{RtdCurveId::NiTk5000, "100", "100", {2, 0.2, 0.3}, "150.500"}}) {
+        SCOPED_TRACE(std::string(InfoOf(c.id).name) + " " + c.r0 + " at " + c.t);
+        const auto element = MakeRtdCurve(c.id, *TextToNumber(c.r0));
+        const auto meter = ThroughLeads(*element, c.leads);
+        const mpq_class leads = c.leads.wires == 2   ? Q(c.leads.r1) + Q(c.leads.r2)
+                                : c.leads.wires == 3 ? Q(c.leads.r1) - Q(c.leads.r2)
+                                                     : mpq_class(0);
+        const mpq_class exact = RtdOhms(c.id, Q(c.r0), Q(c.t)) + leads;
+        const int decimals = InfoOf(c.id).ohmsDecimals;
+        EXPECT_TRUE(IsTie(exact, decimals));
+        EXPECT_EQ(Fixed(exact, decimals), c.figure);
+        EXPECT_EQ(CurveValue(*meter, std::string_view(c.t), CurveUnits{}).text, c.figure);
+    }
+    // Back: copper is linear, so a resistance can read exactly a half of
+    // 0.01 °C; 10 Ω · (1 + 0.004274 · 0.005) = 10.0002137 Ω is 0.005 °C.
+    struct Back {
+        const char* ohms;
+        LeadWires leads;
+        const char* figure;
+    };
+    const auto cu = MakeRtdCurve(RtdCurveId::Cu10, 10.0);
+    for (const Back& b : {Back{"10.0002137", {}, "0.00"}, Back{"10.0006411", {}, "0.02"},
+                          Back{"10.0006410", {}, "0.01"}, Back{"11.0006411", {2, 0.5, 0.5}, "0.02"},
+                          Back{"10.2506411", {3, 0.5, 0.25}, "0.02"}, Back{"9.9997863", {}, "0.00"}}) {
+        SCOPED_TRACE(b.ohms);
+        const auto meter = ThroughLeads(*cu, b.leads);
+        const mpq_class leads = b.leads.wires == 2   ? Q(b.leads.r1) + Q(b.leads.r2)
+                                : b.leads.wires == 3 ? Q(b.leads.r1) - Q(b.leads.r2)
+                                                     : mpq_class(0);
+        const mpq_class t = (Q(b.ohms) - leads - 10) / (10 * Q("4.274e-3"));
+        EXPECT_EQ(Fixed(t, 2), b.figure);
+        EXPECT_EQ(CurveTemperature(*meter, std::string_view(b.ohms), CurveUnits{}).text, b.figure);
+    }
+    // The command line prints the same figures.
+    EXPECT_EQ(Cli({"convert", "temp-to-ohms", "ni-din", "100"}).out, "161.778\n");
+    EXPECT_EQ(Cli({"convert", "ohms-to-temp", "cu10", "--r0", "10", "10.0002137", "10.0006411"}).out, "0.00\n0.02\n");
+}
+
+// The figure `shown` of a temperature read from `ohms` is the exact root's:
+// the root lies between the halves on either side of it, on the even side
+// of one it equals.
+void ExpectRootFigure(RtdCurveId id, const mpq_class& r0, const mpq_class& ohms, const std::string& shown) {
+    const mpq_class f = Q(shown);
+    const mpq_class below = RtdOhms(id, r0, f - mpq_class(1, 200));
+    const mpq_class above = RtdOhms(id, r0, f + mpq_class(1, 200));
+    const mpq_class hundredths = f * 100;
+    const bool even = hundredths.get_num() % 2 == 0;
+    EXPECT_TRUE(even ? below <= ohms : below < ohms) << shown;
+    EXPECT_TRUE(even ? ohms <= above : ohms < above) << shown;
+}
+
+// Whether q's decimal has at most 15 significant digits: an entry that
+// stands for it exactly.
+std::optional<std::string> EnterableText(const mpq_class& q) {
+    for (int d = 0; d <= 12; ++d) {
+        const mpq_class scaled = q * Pow10(d);
+        if (scaled.get_den() != 1) continue;
+        const std::string text = Fixed(q, d);
+        if (scaled.get_num().get_str().size() > 15 + (q < 0 ? 1 : 0)) return std::nullopt;
+        return text;
+    }
+    return std::nullopt;
+}
+
+TEST(ExactFigureSweep, RtdCurvesThroughLeads) {
+    std::mt19937_64 rng(4376);
+    int ties = 0;
+    int rootTies = 0;
+    for (const TestCurve& curve : TestCurves()) {
+        const RtdCurveInfo& info = InfoOf(curve.id);
+        const int decimals = info.ohmsDecimals;
+        for (int i = 0; i < 400; ++i) {
+            // Round R0s and temperatures of one decimal make ties common.
+            const std::string r0 = RandomDecimal(rng, 1, 200, 0) + (i % 3 == 0 ? "0" : i % 3 == 1 ? ".5" : "");
+            LeadWires leads;
+            if (i % 4 == 1) leads = {2, *TextToNumber(RandomDecimal(rng, 0, 200, 2)), 0.0};
+            if (i % 4 == 2) leads = {3, *TextToNumber(RandomDecimal(rng, 0, 200, 3)), 0.125};
+            if (leads.wires == 2) leads.r2 = leads.r1;
+            const mpq_class offset = leads.wires == 2   ? Q(leads.r1) + Q(leads.r2)
+                                     : leads.wires == 3 ? Q(leads.r1) - Q(leads.r2)
+                                                        : mpq_class(0);
+            const auto element = MakeRtdCurve(curve.id, *TextToNumber(r0));
+            const auto meter = ThroughLeads(*element, leads);
+            const auto lo = static_cast<std::int64_t>(info.range.lowest * 10);
+            const auto hi = static_cast<std::int64_t>(info.range.highest * 10);
+            // Whole tens of degrees half the time: ties are rarer elsewhere.
+            const std::string t =
+                i % 2 == 0 ? NumberToText(10.0 * static_cast<double>(std::uniform_int_distribution<std::int64_t>(
+                                                     (lo + 99) / 100, hi / 100)(rng)))
+                           : RandomDecimal(rng, lo, hi, 1);
+            const mpq_class exact = RtdOhms(curve.id, Q(r0), Q(t)) + offset;
+            if (IsTie(exact, decimals)) ++ties;
+            ASSERT_EQ(CurveValue(*meter, std::string_view(t), CurveUnits{}).text, Fixed(exact, decimals))
+                << info.name << " R0 " << r0 << " at " << t;
+            // Back from the exact value at a half of 0.01 °C, where it is
+            // an entry of its own, and from a random reading.
+            const mpq_class half = Q(RandomDecimal(rng, lo * 10, hi * 10 - 1, 2)) + mpq_class(1, 200);
+            if (const auto entry = EnterableText(RtdOhms(curve.id, Q(r0), half) + offset)) {
+                ++rootTies;
+                ASSERT_EQ(CurveTemperature(*meter, std::string_view(*entry), CurveUnits{}).text, Fixed(half, 2))
+                    << info.name << " R0 " << r0 << " reading " << *entry;
+            }
+            const std::string reading = Fixed(exact + Q(RandomDecimal(rng, -999, 999, 3)), decimals);
+            const CurveResult back = CurveTemperature(*meter, std::string_view(reading), CurveUnits{});
+            if (back.text != "Error" && curve.id != RtdCurveId::Ni120) {
+                SCOPED_TRACE(std::string(info.name) + " R0 " + r0 + " reading " + reading);
+                ExpectRootFigure(curve.id, Q(r0), Q(reading) - offset, back.text);
+            }
+        }
+    }
+    std::printf("ties: %d of the resistances, %d of the temperatures read back\n", ties, rootTies);
+    EXPECT_GT(ties, 10);
+    EXPECT_GT(rootTies, 20);
+}
+
+// ---- the exact inverse shown in °F and K ------------------------------------
+
+// A temperature in `unit` in °C, exactly.
+mpq_class CelsiusOf(const mpq_class& value, TemperatureUnit unit) {
+    if (unit == TemperatureUnit::Fahrenheit) return (value - 32) * mpq_class(5, 9);
+    if (unit == TemperatureUnit::Kelvin) return value - Q("273.15");
+    return value;
+}
+
+// The window's field holds 7 characters, too few for an entry whose root
+// lies exactly on a half of 0.01 °F or K (PT-100's R(0.125 °C) has 17
+// digits): every figure must still be the exact root's, in every unit. The
+// root of each figure f lies between the halves beside it, f ± 0.005 in
+// the unit, put back into the equation exactly.
+TEST(ExactFigureSweep, ExactInverseInEveryUnit) {
+    std::mt19937_64 rng(1125);
+    for (const SensorType sensor : {SensorType::PT100, SensorType::T}) {
+        const bool platinum = sensor == SensorType::PT100;
+        const ConversionMode mode = platinum ? ConversionMode::OhmsToTemp : ConversionMode::MVToTemp;
+        auto exactAt = [&](const mpq_class& celsius) {
+            return platinum ? Cvd(100, kIecA, kIecB, kIecC, celsius)
+                            : SetEmf(SelectSet(sensor, celsius.get_d())->label, celsius);
+        };
+        for (const TemperatureUnit unit :
+             {TemperatureUnit::Celsius, TemperatureUnit::Fahrenheit, TemperatureUnit::Kelvin}) {
+            Window w(mode, sensor, unit);
+            w.w.SetExactInverse(true);
+            for (int i = 0; i < 1500; ++i) {
+                const std::string entry =
+                    platinum ? RandomDecimal(rng, 20000, 390000, 3) : RandomDecimal(rng, -5000, 20000, 1);
+                const std::string shown = w(entry);
+                ASSERT_NE(shown, "Error") << entry;
+                const mpq_class f = Q(shown);
+                const mpq_class below = exactAt(CelsiusOf(f - mpq_class(1, 200), unit));
+                const mpq_class above = exactAt(CelsiusOf(f + mpq_class(1, 200), unit));
+                ASSERT_LE(below, Q(entry)) << SensorName(sensor) << " " << entry << " in " << UnitSymbol(unit);
+                ASSERT_LE(Q(entry), above) << SensorName(sensor) << " " << entry << " in " << UnitSymbol(unit);
             }
         }
     }

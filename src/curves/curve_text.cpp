@@ -89,20 +89,27 @@ CurveResult FromTemperature(const Curve& curve, double temperature, std::string_
                             double junctionCelsius) {
     const TemperatureRange range = curve.range();
     double celsius = ToCelsius(temperature, units.temperature);
+    bool takenAsEnd = false;  // its exact twin is then the end's, not the entry's
     if (curve.EndsTakeHalfUnit()) {
         // Half a unit of the shown temperature, in the entry's own unit.
         const double half = 0.5 * std::pow(10.0, -curve.resolution().temperatureDecimals);
         const double lowest = FromCelsius(range.lowest, units.temperature);
         const double highest = FromCelsius(range.highest, units.temperature);
-        if (temperature < lowest && temperature >= lowest - half) celsius = range.lowest;
-        if (temperature > highest && temperature <= highest + half) celsius = range.highest;
+        if (temperature < lowest && temperature >= lowest - half) {
+            celsius = range.lowest;
+            takenAsEnd = true;
+        }
+        if (temperature > highest && temperature <= highest + half) {
+            celsius = range.highest;
+            takenAsEnd = true;
+        }
     }
     if (celsius < range.lowest - kEndSlack || celsius > range.highest + kEndSlack) {
         return Failed(WithUnit(shown, UnitSymbol(units.temperature)) + " lies " +
                       (celsius < range.lowest ? "below " : "above ") + curve.name() + "'s range, " +
                       RangeInUnit(curve, units.temperature));
     }
-    const bool atEnd = celsius < range.lowest || celsius > range.highest;
+    const bool atEnd = takenAsEnd || celsius < range.lowest || celsius > range.highest;
     celsius = std::clamp(celsius, range.lowest, range.highest);
     const double v = Reading(curve, celsius, junctionCelsius);
     if (std::isnan(v)) return Failed(JunctionOutside(curve, units, junctionCelsius));

@@ -11,7 +11,7 @@ namespace {
 
 class LeadCurve final : public Curve {
 public:
-    LeadCurve(const Curve& inner, double offset) : inner_(inner), offset_(offset) {}
+    LeadCurve(const Curve& inner, const LeadWires& leads) : inner_(inner), leads_(leads), offset_(LeadOffset(leads)) {}
 
     std::string name() const override { return inner_.name(); }
     Quantity quantity() const override { return inner_.quantity(); }
@@ -21,9 +21,22 @@ public:
     double Value(double celsius) const override { return inner_.Value(celsius) + offset_; }
     double Slope(double celsius) const override { return inner_.Slope(celsius); }
     CurveInverse Temperature(double value) const override { return inner_.Temperature(value - offset_); }
+    // R_t + r1 + r2 (or r1 - r2) for the leads' decimals as given.
+    Exact ExactValue(double celsius, const mpq_class& t) const override {
+        const Exact element = inner_.ExactValue(celsius, t);
+        if (!element) return std::nullopt;
+        switch (leads_.wires) {
+            case 2: return mpq_class(*element + DecimalOf(leads_.r1) + DecimalOf(leads_.r2));
+            case 3: return mpq_class(*element + DecimalOf(leads_.r1) - DecimalOf(leads_.r2));
+            default: break;
+        }
+        return element;
+    }
+    Exact ExactSlope(double celsius, const mpq_class& t) const override { return inner_.ExactSlope(celsius, t); }
 
 private:
     const Curve& inner_;
+    LeadWires leads_;
     double offset_;
 };
 
@@ -59,7 +72,7 @@ std::string LeadWiresText(const LeadWires& leads) {
 }
 
 std::unique_ptr<Curve> ThroughLeads(const Curve& curve, const LeadWires& leads) {
-    return std::make_unique<LeadCurve>(curve, LeadOffset(leads));
+    return std::make_unique<LeadCurve>(curve, leads);
 }
 
 }  // namespace quelvarin

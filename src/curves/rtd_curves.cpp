@@ -180,6 +180,44 @@ double PieceSlope(const Piece& p, double t) {
     return kNaN;
 }
 
+// PieceRatio's and PieceSlope's exact twins at the exact temperature t, in
+// the same forms, from the coefficients' decimals as written; `negative`:
+// the double temperature lies below 0 °C (Callendar-Van Dusen's C term).
+mpq_class ExactPieceRatio(const Piece& p, const mpq_class& t, bool negative) {
+    const mpq_class k0 = DecimalOf(p.k[0]);
+    const mpq_class k1 = DecimalOf(p.k[1]);
+    const mpq_class k2 = DecimalOf(p.k[2]);
+    const mpq_class k3 = DecimalOf(p.k[3]);
+    const mpq_class t2 = t * t;
+    switch (p.form) {
+        case Form::Cvd:
+            return negative ? mpq_class(1 + k0 * t + k1 * t2 + k2 * (t - 100) * t2 * t)
+                            : mpq_class(1 + k0 * t + k1 * t2);
+        case Form::Cubic: return k0 + k1 * t + k2 * t2 + k3 * t2 * t;
+        case Form::DinNickel: return 1 + k0 * t + k1 * t2 + k2 * t2 * t2 + k3 * t2 * t2 * t2;
+        case Form::GostNickel: return 1 + k0 * t + k1 * t2 + k2 * (t - 100) * t2;
+        case Form::GostCopperCold: return 1 + k0 * t + k1 * t * (t + DecimalOf(6.7)) + k2 * t2 * t;
+    }
+    return 0;
+}
+
+mpq_class ExactPieceSlope(const Piece& p, const mpq_class& t, bool negative) {
+    const mpq_class k0 = DecimalOf(p.k[0]);
+    const mpq_class k1 = DecimalOf(p.k[1]);
+    const mpq_class k2 = DecimalOf(p.k[2]);
+    const mpq_class k3 = DecimalOf(p.k[3]);
+    const mpq_class t2 = t * t;
+    switch (p.form) {
+        case Form::Cvd:
+            return negative ? mpq_class(k0 + 2 * k1 * t + k2 * (4 * t - 300) * t2) : mpq_class(k0 + 2 * k1 * t);
+        case Form::Cubic: return k1 + 2 * k2 * t + 3 * k3 * t2;
+        case Form::DinNickel: return k0 + 2 * k1 * t + 4 * k2 * t2 * t + 6 * k3 * t2 * t2 * t;
+        case Form::GostNickel: return k0 + 2 * k1 * t + k2 * (3 * t - 200) * t;
+        case Form::GostCopperCold: return k0 + k1 * (2 * t + DecimalOf(6.7)) + 3 * k2 * t2;
+    }
+    return 0;
+}
+
 // The piece that holds t: each its lower end, the last also its upper.
 const Piece* PieceAt(std::span<const Piece> pieces, double t) {
     if (!(t >= pieces.front().lowest && t <= pieces.back().highest)) return nullptr;
@@ -218,6 +256,17 @@ public:
     double Slope(double celsius) const override {
         const Piece* p = PieceEndingAt(entry_.pieces, celsius);
         return p ? r0_ * PieceSlope(*p, celsius) : kNaN;
+    }
+    // The double `celsius` picks the piece, as Value and Slope pick it.
+    Exact ExactValue(double celsius, const mpq_class& t) const override {
+        const Piece* p = PieceAt(entry_.pieces, celsius);
+        if (!p) return std::nullopt;
+        return mpq_class(DecimalOf(r0_) * ExactPieceRatio(*p, t, celsius < 0.0));
+    }
+    Exact ExactSlope(double celsius, const mpq_class& t) const override {
+        const Piece* p = PieceEndingAt(entry_.pieces, celsius);
+        if (!p) return std::nullopt;
+        return mpq_class(DecimalOf(r0_) * ExactPieceSlope(*p, t, celsius < 0.0));
     }
 
     // Every curve here rises.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "curves/curve.h"
+#include "curves/curve_text.h"
 #include "explain/why_error.h"
 #include "loop/sensitivity.h"
 #include "rtd/platinum.h"
@@ -355,6 +356,7 @@ void FrmTemp::Convert() {
     // text of its value in those, and the input field shows the entry again after.
     const bool converts = EntryNeedsConversion();
     inputField().set(converts ? EntryForConversion(entry) : entry);
+    const std::string solvedFrom = inputField().text();
     // The procedures work in °C, which the window has just made sure of.
     const ConversionSelection sel{true, sensor_, referenceJunction_, units_.emf};
     switch (*mode_) {
@@ -373,7 +375,7 @@ void FrmTemp::Convert() {
         status_ = errorReason_;
         return;
     }
-    ShowInUnits(output);
+    ShowInUnits(output, solvedFrom);
 }
 
 bool FrmTemp::EntryNeedsConversion() const {
@@ -390,9 +392,23 @@ std::string FrmTemp::EntryForConversion(const std::string& entry) const {
     return value.ok() ? NumberToText(value.value()) : entry;
 }
 
-void FrmTemp::ShowInUnits(TextField& output) {
+void FrmTemp::ShowInUnits(TextField& output, const std::string& solvedFrom) {
     if (&output == &fields_.txtResult) {
         if (optCent()) return;
+        // An exact inverse's root next to a half in this unit: the half put
+        // back into the equation, against the exact entry, decides.
+        if (exactInverse_ && EntersEmfOrOhms(*mode_) && fields_.unrounded) {
+            const double t = FromCelsius(*fields_.unrounded, units_.temperature);
+            const Exact reading = DecimalOf(std::string_view(solvedFrom));
+            if (reading && NearTie(t, 2, kRootSlack)) {
+                const double figure =
+                    InverseFigure(BuiltInCurve(sensor_), t, units_.temperature, 2, *reading, referenceJunction_);
+                if (NumberToText(figure).size() <= output.capacity()) {
+                    Assign(output, Num(figure));
+                    return;
+                }
+            }
+        }
         // From the procedure's temperature before its rounding, where it has one.
         const Num celsius = fields_.unrounded ? Num(*fields_.unrounded) : Read(output);
         // The exact twin of the temperature: the procedure's, or the figure's own.

@@ -143,7 +143,8 @@ private:
     TextField& outputFieldForEdit();
     bool EntryNeedsConversion() const;
     std::string EntryForConversion(const std::string& entry) const;
-    void ShowInUnits(TextField& output);
+    // `solvedFrom`: the entry as the procedure read it (µV or Ω).
+    void ShowInUnits(TextField& output, const std::string& solvedFrom);
     void NewEntry();
     void SignKey();
     // Empties the output field when a key changed the entry from `before`.
