@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -30,10 +32,11 @@ namespace {
 
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// A number of the run file as its shortest round-trip text.
+// A number of the run file as its shortest round-trip text, in plain
+// decimals as a reader expects on a certificate ("0.0001", not "1e-04").
 QString Figure(double x) {
     char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
     return ec == std::errc() ? Q(std::string_view(buffer, static_cast<std::size_t>(end - buffer))) : QString();
 }
 
@@ -84,6 +87,8 @@ public:
         bottom_ = page.bottom() - margin_;
         font_ = QFont(QStringLiteral("sans-serif"));
         font_.setPointSizeF(9.0);
+        // No ligatures: the PDF's text is searched and copied as typed.
+        font_.setStyleStrategy(QFont::PreferNoShaping);
         bold_ = font_;
         bold_.setBold(true);
         line_ = QFontMetricsF(font_, &device).lineSpacing();
@@ -140,7 +145,7 @@ public:
     void Heading(const QString& text, double points) {
         QFont font = bold_;
         font.setPointSizeF(points);
-        space(0.6);
+        space(0.9);
         const std::size_t first = blocks_.size();
         Text(text, font);
         for (std::size_t i = first; i < blocks_.size(); ++i) blocks_[i].keepWithNext = true;
@@ -178,24 +183,32 @@ public:
             font.setPointSizeF(points);
             bold.setPointSizeF(points);
             const QFontMetricsF plain(font, &device_), strong(bold, &device_);
-            gap = plain.horizontalAdvance(QStringLiteral("MM"));
+            gap = plain.horizontalAdvance(columns > 8 ? QStringLiteral("M") : QStringLiteral("MM"));
             widths.assign(static_cast<std::size_t>(columns), 0.0);
             for (int c = 0; c < columns; ++c) {
                 double& w = widths[static_cast<std::size_t>(c)];
                 for (const QString& part : headings[c].split(QLatin1Char('\n'))) {
                     w = std::max(w, strong.horizontalAdvance(part));
                 }
-                for (const QStringList& row : rows) w = std::max(w, plain.horizontalAdvance(row.value(c)));
+                for (const QStringList& row : rows) {
+                    for (const QString& part : row.value(c).split(QLatin1Char('\n'))) {
+                        w = std::max(w, plain.horizontalAdvance(part));
+                    }
+                }
             }
-            double total = gap * (columns - 1);
+            double total = gap * static_cast<double>(columns - 1 + (groups.size() > 1 ? 1 : 0));
             for (const double w : widths) total += w;
             if (total <= width_ || points <= 5.0) break;
         }
         std::vector<double> xs;
         double x = left_;
-        for (const double w : widths) {
+        for (int c = 0; c < columns; ++c) {
+            // Groups after the first stand a little apart.
+            for (const auto& group : groups) {
+                if (std::get<0>(group) == c && c > 1) x += gap;
+            }
             xs.push_back(x);
-            x += w + gap;
+            x += widths[static_cast<std::size_t>(c)] + gap;
         }
         const double height = QFontMetricsF(font, &device_).lineSpacing();
         const double rule = std::max(1.0, height / 14.0);
@@ -230,13 +243,18 @@ public:
         };
         add(*head);
         for (const QStringList& row : rows) {
-            add({height,
+            qsizetype lines = 1;
+            for (const QString& cell : row) lines = std::max(lines, cell.count(QLatin1Char('\n')) + 1);
+            add({height * static_cast<double>(lines),
                  [=](QPainter& p, double y) {
                      p.setFont(font);
                      for (int c = 0; c < columns; ++c) {
-                         p.drawText(
-                             QRectF(xs[static_cast<std::size_t>(c)], y, widths[static_cast<std::size_t>(c)], height),
-                             (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, row.value(c));
+                         const QStringList parts = row.value(c).split(QLatin1Char('\n'));
+                         for (qsizetype i = 0; i < parts.size(); ++i) {
+                             p.drawText(QRectF(xs[static_cast<std::size_t>(c)], y + height * static_cast<double>(i),
+                                               widths[static_cast<std::size_t>(c)], height),
+                                        (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, parts[i]);
+                         }
                      }
                  },
                  false, head});
@@ -358,15 +376,14 @@ std::vector<std::pair<const CalibrationCell*, const CalibrationCell*>> Rows(cons
     return rows;
 }
 
+// A verdict in a narrow column: "conditional" over "pass".
+QString Verdict(CellVerdict verdict) {
+    return Q(VerdictName(verdict)).replace(QStringLiteral("conditional "), QStringLiteral("conditional\n"));
+}
+
 QStringList PhaseCells(const CalibrationCell* c) {
-    if (c == nullptr) return QStringList(7, QString());
-    return {Q(c->tRefText),
-            Q(c->meanText),
-            Q(c->tUutText),
-            Q(c->errorText),
-            Q(c->expandedText),
-            Q(c->limitText),
-            Q(VerdictName(c->verdict))};
+    if (c == nullptr) return QStringList(5, QString());
+    return {Q(c->tRefText), Q(c->errorText), Q(c->expandedText), Q(c->limitText), Verdict(c->verdict)};
 }
 
 void UutSection(Layout& layout, const CertificateContent& content, std::size_t u) {
@@ -382,25 +399,39 @@ void UutSection(Layout& layout, const CertificateContent& content, std::size_t u
     const auto rows = Rows(results, u);
     const bool asLeft = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.second != nullptr; });
     const QString reading = ReadingUnit(spec.kind);
-    const QStringList phase = {QStringLiteral("t_ref\n(%1)").arg(unit),
-                               QStringLiteral("mean\n(%1)").arg(reading),
-                               QStringLiteral("t_uut\n(%1)").arg(unit),
-                               QStringLiteral("e\n(%1)").arg(unit),
-                               QStringLiteral("U\n(%1)").arg(unit),
-                               QStringLiteral("L\n(%1)").arg(unit),
-                               QStringLiteral("verdict")};
     QStringList headings = {QStringLiteral("set point\n(%1)").arg(unit)};
     std::vector<QStringList> cells;
     if (asLeft) {
+        // As-found beside as-left: the errors and verdicts side by side, the
+        // readings they come from in a table of their own below.
+        const QStringList phase = {QStringLiteral("t_ref\n(%1)").arg(unit), QStringLiteral("e\n(%1)").arg(unit),
+                                   QStringLiteral("U\n(%1)").arg(unit), QStringLiteral("L\n(%1)").arg(unit),
+                                   QStringLiteral("verdict")};
         headings << phase << phase;
         for (const auto& [found, left] : rows) {
             const CalibrationCell* any = found != nullptr ? found : left;
             cells.push_back(QStringList{Q(any->setpointText)} + PhaseCells(found) + PhaseCells(left));
         }
-        layout.Table(headings, cells, {{1, 7, QStringLiteral("as found")}, {8, 7, QStringLiteral("as left")}});
+        layout.Table(headings, cells, {{1, 5, QStringLiteral("as found")}, {6, 5, QStringLiteral("as left")}});
+        layout.space(0.5);
+        std::vector<QStringList> readings;
+        for (const CalibrationCell& c : results.cells) {
+            if (c.uut != u) continue;
+            readings.push_back({Q(c.setpointText), Q(PhaseName(c.phase)), Q(c.meanText), Q(c.tUutText)});
+        }
+        layout.Table({QStringLiteral("set point\n(%1)").arg(unit), QStringLiteral("phase"),
+                      QStringLiteral("mean reading\n(%1)").arg(reading), QStringLiteral("t_uut\n(%1)").arg(unit)},
+                     readings);
     } else {
-        headings << phase;
-        for (const auto& row : rows) cells.push_back(QStringList{Q(row.first->setpointText)} + PhaseCells(row.first));
+        headings << QStringLiteral("t_ref\n(%1)").arg(unit) << QStringLiteral("mean\n(%1)").arg(reading)
+                 << QStringLiteral("t_uut\n(%1)").arg(unit) << QStringLiteral("e\n(%1)").arg(unit)
+                 << QStringLiteral("U\n(%1)").arg(unit) << QStringLiteral("L\n(%1)").arg(unit)
+                 << QStringLiteral("verdict");
+        for (const auto& row : rows) {
+            const CalibrationCell& c = *row.first;
+            cells.push_back({Q(c.setpointText), Q(c.tRefText), Q(c.meanText), Q(c.tUutText), Q(c.errorText),
+                             Q(c.expandedText), Q(c.limitText), Q(VerdictName(c.verdict))});
+        }
         layout.Table(headings, cells);
     }
 
@@ -440,6 +471,7 @@ void UutSection(Layout& layout, const CertificateContent& content, std::size_t u
         }
         const Profile profile{spec.id, RunCertificate(run.header), std::nullopt, *f.result.calibration};
         QString text = Q(ProfileText(profile, 10));
+        text.remove(QStringLiteral("[[sensor]]\n"));
         const QString residuals = Q(ResidualLines(f.request, f.result));
         for (QString l : residuals.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (l.startsWith(QStringLiteral("# "))) l.remove(0, 2);
@@ -447,6 +479,7 @@ void UutSection(Layout& layout, const CertificateContent& content, std::size_t u
         }
         QFont mono(QStringLiteral("monospace"));
         mono.setPointSizeF(8.0);
+        mono.setStyleStrategy(QFont::PreferNoShaping);
         layout.Text(text.trimmed(), mono);
     }
 }
@@ -574,12 +607,31 @@ std::string CertificatePdf(const CertificateContent& content, const QPageSize& p
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
+std::string CertificatePdf(const CertificateContent& content) {
+    return CertificatePdf(content, QPageSize(QPageSize::A4));
+}
+
 void WriteCertificate(const std::string& path, const CertificateContent& content, const QPageSize& paper) {
     WriteUserFile(path, CertificatePdf(content, paper));
 }
 
+void WriteCertificate(const std::string& path, const CertificateContent& content) {
+    WriteCertificate(path, content, QPageSize(QPageSize::A4));
+}
+
+namespace {
+
+// Qt's notes on its own set-up (no XDG_RUNTIME_DIR, a font substituted) mean
+// nothing to the command line's user: only its critical messages are said.
+void CriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
 OffscreenGui::OffscreenGui() {
     if (QCoreApplication::instance() != nullptr) return;
+    qInstallMessageHandler(CriticalOnly);
     static char name[] = "quelvarin-cli";
     static char option[] = "-platform";
     static char platform[] = "offscreen";
@@ -589,6 +641,9 @@ OffscreenGui::OffscreenGui() {
     app_ = std::make_unique<QGuiApplication>(argc_, argv_);
 }
 
-OffscreenGui::~OffscreenGui() = default;
+OffscreenGui::~OffscreenGui() {
+    app_.reset();
+    if (argv_[0] != nullptr) qInstallMessageHandler(nullptr);
+}
 
 }  // namespace quelvarin

@@ -9,15 +9,16 @@
 #include <span>
 #include <string>
 
-#include <QPageSize>
-
 #include "calibration/fit_run.h"
 #include "calibration/results.h"
 #include "calibration/run.h"
 #include "profiles/profile.h"
 
+// No Qt header here: the command line includes this one, and Qt's keyword
+// macros (slots, signals, emit) would clash with its names.
 class QGuiApplication;
 class QPagedPaintDevice;
+class QPageSize;
 
 namespace quelvarin {
 
@@ -32,14 +33,15 @@ struct CertificateContent {
 // after page. Long texts wrap and go on to the next page; nothing is cut.
 void PaintCertificate(QPagedPaintDevice& device, const CertificateContent& content);
 
-// The certificate as the bytes of a PDF on `paper`, made in memory so that it
-// is written all or nothing.
-std::string CertificatePdf(const CertificateContent& content, const QPageSize& paper = QPageSize(QPageSize::A4));
+// The certificate as the bytes of a PDF on `paper` (A4 when not given), made
+// in memory so that it is written all or nothing.
+std::string CertificatePdf(const CertificateContent& content);
+std::string CertificatePdf(const CertificateContent& content, const QPageSize& paper);
 
 // Writes the certificate to `path` through the user-file writer; throws
 // UserFileError as it does.
-void WriteCertificate(const std::string& path, const CertificateContent& content,
-                      const QPageSize& paper = QPageSize(QPageSize::A4));
+void WriteCertificate(const std::string& path, const CertificateContent& content);
+void WriteCertificate(const std::string& path, const CertificateContent& content, const QPageSize& paper);
 
 // What drawing needs when no application is running (the command line): a
 // QGuiApplication on Qt's offscreen platform, so that no display is needed.

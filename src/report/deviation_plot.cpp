@@ -220,7 +220,9 @@ PlotAxes DrawDeviationPlot(QPainter& painter, const QRectF& area, const Run& run
         x += metrics.horizontalAdvance(text) * 1.1 + line;
     };
     key(kAsFound, false, QStringLiteral("as-found e \u00B1 U"));
-    key(kAsLeft, true, QStringLiteral("as-left e \u00B1 U"));
+    if (std::any_of(points.begin(), points.end(), [](const PlotPoint& p) { return p.phase == Phase::AsLeft; })) {
+        key(kAsLeft, true, QStringLiteral("as-left e \u00B1 U"));
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(kBand);
     painter.drawRect(QRectF(x, y + line * 0.2, r * 2, line * 0.6));
