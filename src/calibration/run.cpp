@@ -721,10 +721,18 @@ std::vector<FileProblem> AddReadingsCsv(Run& run, std::string_view text, const s
             point->phase = phase;
             point->uut.resize(run.uuts.size());
         }
+        point->uutText.resize(run.uuts.size());
         for (std::size_t i = 0; i < cells->size(); ++i) {
             if (!values[i]) continue;
-            if (columns[i].role == kReference) point->reference.push_back(*values[i]);
-            if (columns[i].role == kUut) point->uut[columns[i].uut].push_back(*values[i]);
+            const std::string typed(Trim((*cells)[i].text));
+            if (columns[i].role == kReference) {
+                point->reference.push_back(*values[i]);
+                point->referenceText.push_back(typed);
+            }
+            if (columns[i].role == kUut) {
+                point->uut[columns[i].uut].push_back(*values[i]);
+                point->uutText[columns[i].uut].push_back(typed);
+            }
         }
     }
     if (header) problem(1, 1, "no header row: setpoint, phase, reference and the UUT ids");

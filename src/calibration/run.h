@@ -97,6 +97,10 @@ struct RunPoint {
     Phase phase = Phase::AsFound;
     std::vector<double> reference;
     std::vector<std::vector<double>> uut;  // per UUT, in the order of Run::uuts
+    // The readings a CSV file added, as its cells wrote them, so a run saved
+    // after an import keeps their digits; one text per reading it added.
+    std::vector<std::string> referenceText;
+    std::vector<std::vector<std::string>> uutText;
 };
 
 struct Run {

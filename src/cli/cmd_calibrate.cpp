@@ -11,6 +11,9 @@
 #include "cli/profiles_cli.h"
 #include "explain/why_error.h"
 #include "files/user_file.h"
+#ifdef QUELVARIN_REPORT
+#include "report/certificate.h"
+#endif
 
 namespace quelvarin {
 
@@ -30,7 +33,10 @@ constexpr OptionSpec kSaveOption{"--save", "NAME",
                                  "save the fitted profile into the sensors file as NAME\n"
                                  "(a run with one UUT fitted), the run's title,\n"
                                  "laboratory and date its certificate text"};
-constexpr OptionSpec kOptions[] = {kReadingsOption, kResultsUnitOption, kFormatOption, kBudgetOption,
+constexpr OptionSpec kReportOption{"--report", "FILE",
+                                   "write the certificate, a PDF, to FILE (not in a build\n"
+                                   "without the window's toolkit)"};
+constexpr OptionSpec kOptions[] = {kReadingsOption, kResultsUnitOption, kFormatOption, kBudgetOption, kReportOption,
                                    kFitOption,      kSaveOption,        kOutputOption, kSensorsOption};
 
 // Each problem on io.err, placed; gives whether there was any.
@@ -58,6 +64,11 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
                              (fitKind ? " (an its90 fit needs its sub-range and Rtpw: use quelvarin-cli fit)" : "")};
         }
     }
+    const auto report = a.value(kReportOption.name);
+    if (report && report->empty()) throw UsageError{"--report needs a file name"};
+#ifndef QUELVARIN_REPORT
+    if (report) throw UsageError{"--report: this build cannot write certificates (it was built without Qt)"};
+#endif
     const auto saveAs = a.value(kSaveOption.name);
     if (saveAs && !fitKind) throw UsageError{"--save needs --fit KIND"};
     if (saveAs) {
@@ -124,8 +135,9 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
         for (const std::string& note : c.notes) said += "quelvarin-cli: " + EscapeText(where + note) + "\n";
     }
     bool fitted = true;
+    std::vector<UutFit> fits;
     if (fitKind) {
-        const std::vector<UutFit> fits = FitRun(run, results, *fitKind);
+        fits = FitRun(run, results, *fitKind);
         if (fits.empty()) {
             throw UsageError{"--fit " + std::string(KindName(*fitKind)) + ": no UUT of the run reads " +
                              (*fitKind == CurveKind::Thermocouple ? "a thermocouple in uV or mV" : "ohms")};
@@ -186,6 +198,18 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
         io.out.put(text);
     }
     io.err.put(said);
+#ifdef QUELVARIN_REPORT
+    if (report) {
+        // Drawing text needs an application; the offscreen one needs no display.
+        const OffscreenGui gui;
+        try {
+            WriteCertificate(std::string(*report), {run, results, profiles, fits});
+        } catch (const UserFileError& e) {
+            io.err.put("quelvarin-cli: the certificate was not written: " + EscapeText(e.message) + "\n");
+            return kExitIo;
+        }
+    }
+#endif
     return results.allPass() && fitted ? kExitOk : kExitError;
 }
 
@@ -193,7 +217,7 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
 
 const Command kCalibrateCommand{
     "calibrate",
-    "calibrate [OPTIONS] RUN [--fit KIND [--save NAME]]",
+    "calibrate [OPTIONS] RUN [--report FILE.pdf] [--fit KIND [--save NAME]]",
     "Compute a comparison calibration from the run file RUN (TOML): per set\n"
     "point and sensor under test (UUT) the reference temperature t_ref, the\n"
     "UUT's temperature t_uut and error e = t_uut - t_ref, the expanded\n"
@@ -221,11 +245,16 @@ const Command kCalibrateCommand{
     "goes to standard error; every other cell is computed.\n"
     "--fit prints each fitted UUT's profile and its residuals after the\n"
     "results: from its as-left points where it has any, else its as-found ones.\n"
+    "--report writes the certificate: the run's header, the reference and the\n"
+    "source, per UUT its results (as-found beside as-left), the uncertainty\n"
+    "statement, the decision rule, L/U, a deviation plot and any fitted\n"
+    "coefficients, with page numbers and lines to sign. It needs no display.\n"
     "\n"
     "Exit status: 0 when every point of every UUT passes (a conditional pass\n"
     "counts as a pass), 1 when any fails or shows \"Error\" or a fit is refused,\n"
     "2 for a usage error or a bad run, readings or sensors file (each problem\n"
-    "with its line and column), 3 when a file cannot be read, the output\n"
+    "with its line and column), or --report in a build that cannot write\n"
+    "certificates, 3 when a file cannot be read, the output or the certificate\n"
     "cannot be written or the fitted profile cannot be saved.\n",
     Calibrate,
 };
