@@ -36,7 +36,8 @@ constexpr OptionSpec kDegreeOption{"--degree", "N",
                                    "thermocouple, curve: the deviation polynomial's degree,\n"
                                    "1 to 4 (curve: 0 to 4; default: as many coefficients as\n"
                                    "points, at most 3)"};
-constexpr OptionSpec kCurveOption{"--curve", "NAME", "curve: the standard curve the sensor deviates from\n(pt392 ... cu10)"};
+constexpr OptionSpec kCurveOption{"--curve", "NAME",
+                                  "curve: the standard curve the sensor deviates from\n(pt392 ... cu10)"};
 constexpr OptionSpec kFitR0Option{kR0Option.name, kR0Option.valueName,
                                   "curve: the sensor's R0, ohms at 0 C (default: the\ncurve's usual one)"};
 constexpr OptionSpec kT0Option{"--t0", "T", "beta: the temperature R0 belongs to (default 25 \u00B0C)"};
@@ -44,10 +45,10 @@ constexpr OptionSpec kValidRangeOption{"--valid-range", "LO:HI",
                                        "the range the profile serves, in the --unit, when wider\n"
                                        "than the points' span (default: from the lowest to the\n"
                                        "highest point)"};
-constexpr OptionSpec kOptions[] = {kSensorsFileOption, kNameOption,  kSaveOption,       kReplaceOption, kUnitOption,
-                                   kSubrangeOption,    kRtpwOption,  kResistanceOption, kTypeOption,    kDegreeOption,
-                                   kRefJunctionOption, kT0Option,    kCurveOption,      kFitR0Option,   kValidRangeOption,
-                                   kEndOfOptions};
+constexpr OptionSpec kOptions[] = {kSensorsFileOption, kNameOption,     kSaveOption,        kReplaceOption,
+                                   kUnitOption,        kSubrangeOption, kRtpwOption,        kResistanceOption,
+                                   kTypeOption,        kDegreeOption,   kRefJunctionOption, kT0Option,
+                                   kCurveOption,       kFitR0Option,    kValidRangeOption,  kEndOfOptions};
 
 // The kinds an option belongs to.
 struct OptionKinds {

@@ -540,14 +540,35 @@ public:
         }
         return k_.r0 * RtdRatioSlope(k_.curve, celsius) + sum;
     }
-    // Where a curve's printed pieces leave a step at a joint (ni120), the
-    // search closes in on the joint, which a value in the step reads as.
+    // Piece by piece, as the curve itself answers: where the printed pieces
+    // of a curve (ni120) step up at a joint, a value in the step reads as the
+    // joint; where they overlap, the lower temperature answers.
     CurveInverse Temperature(double value) const override {
         if (const auto end = AtEnd(value)) return *end;
-        return SolveWhole(value);
+        if (!Between(value, atLowest_, atHighest_)) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
+        const TemperatureRange r = range();
+        std::vector<double> bounds = {r.lowest};
+        for (double joint : RtdJoints(k_.curve)) {
+            if (joint > r.lowest && joint < r.highest) bounds.push_back(joint);
+        }
+        bounds.push_back(r.highest);
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+            const double lo = bounds[i];
+            const double hi = bounds[i + 1];
+            const double atLo = Value(lo);
+            const double atHi = EndingAt(hi);
+            if (Between(value, atLo, atHi)) return Solve(value, lo, atLo, hi, atHi);
+            if (i + 2 < bounds.size() && value > atHi && value < Value(hi)) return {hi, CurveFailure::None};
+        }
+        return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
     }
 
 private:
+    // The value at `celsius` by the piece that ends there.
+    double EndingAt(double celsius) const {
+        return k_.r0 * RtdRatioEndingAt(k_.curve, celsius) + DeviationEmf(k_.deviation, celsius);
+    }
+
     RtdCurveDeviation k_;
 };
 

@@ -204,17 +204,17 @@ struct RtdCurveDeviation {
 
 enum class CurveKind { Cvd, Its90, Thermocouple, SteinhartHart, Beta, NamedCurve };
 
-inline constexpr std::array<CurveKind, 6> kCurveKinds = {CurveKind::Cvd,           CurveKind::Its90,
-                                                         CurveKind::Thermocouple,  CurveKind::SteinhartHart,
-                                                         CurveKind::Beta,          CurveKind::NamedCurve};
+inline constexpr std::array<CurveKind, 6> kCurveKinds = {CurveKind::Cvd,          CurveKind::Its90,
+                                                         CurveKind::Thermocouple, CurveKind::SteinhartHart,
+                                                         CurveKind::Beta,         CurveKind::NamedCurve};
 
 // "cvd", "its90", "thermocouple", "steinhart-hart", "beta", "curve".
 std::string_view KindName(CurveKind kind);
 std::optional<CurveKind> KindFromName(std::string_view name);
 
 // One calibrated sensor's coefficients; the alternative is its kind.
-using Calibration =
-    std::variant<CvdCoefficients, Its90Coefficients, ThermocoupleDeviation, SteinhartHart, BetaModel, RtdCurveDeviation>;
+using Calibration = std::variant<CvdCoefficients, Its90Coefficients, ThermocoupleDeviation, SteinhartHart, BetaModel,
+                                 RtdCurveDeviation>;
 
 CurveKind KindOf(const Calibration& calibration);
 

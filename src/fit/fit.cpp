@@ -728,7 +728,7 @@ FitResult FitThermocouple(const FitRequest& request) {
 FitResult FitNamedCurve(const FitRequest& request) {
     const auto& points = request.points;
     const RtdCurveInfo& info = InfoOf(request.curve);
-    const double r0 = request.r0 == 0.0 ? info.defaultR0 : request.r0;
+    const double r0 = request.r0.value_or(info.defaultR0);
     if (auto problem = R0Problem(r0)) return Refused(*problem);
     const std::string rangeName = "the range of curve " + std::string(info.name);
     if (auto problem = CheckPoints(points, info.range, rangeName, request.unit)) return Refused(*problem);

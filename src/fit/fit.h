@@ -78,11 +78,11 @@ struct FitRequest {
     std::optional<int> degree;
     double junction = 0.0;
 
-    // curve: the named curve and the R0 its W is scaled by (0: the curve's
-    // usual R0); `degree` as for thermocouples (none: as many coefficients
+    // curve: the named curve and the R0 its W is scaled by (none: the
+    // curve's usual R0); `degree` as for thermocouples (none: as many coefficients
     // as points, at most d0 to d2).
     RtdCurveId curve = RtdCurveId::NiDin;
-    double r0 = 0.0;
+    std::optional<double> r0;
 
     // beta: the temperature R0 belongs to, °C.
     double t0 = kDefaultBetaT0;
