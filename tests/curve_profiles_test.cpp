@@ -136,9 +136,10 @@ TEST(CurveProfiles, ConvertsBothWaysOverEveryCurve) {
                 << info.name << " " << t;
             const CurveInverse back = curve->Temperature(curve->Value(c));
             ASSERT_TRUE(back.celsius) << info.name << " " << t;
-            // Ni120's printed segments overlap by 0.00115 ohm at 120 °C: the
-            // lower temperature answers there.
-            const double tolerance = id == RtdCurveId::Ni120 && t == 120 ? 2e-3 : 1e-9;
+            // Ni120's printed segments step down at some joints (0.00086 ohm
+            // at 90 °C): a value there belongs to the segment below too, and
+            // the lower temperature answers.
+            const double tolerance = id == RtdCurveId::Ni120 ? 2e-3 : 1e-9;
             EXPECT_NEAR(*back.celsius, c, tolerance) << info.name << " " << t;
         }
         // Half a unit of the last decimal (0.0001 ohm) beyond an end reads as
@@ -151,6 +152,22 @@ TEST(CurveProfiles, ConvertsBothWaysOverEveryCurve) {
         EXPECT_EQ(curve->Temperature(hi + 0.001).failure, CurveFailure::Above) << info.name;
         EXPECT_TRUE(std::isnan(curve->Value(info.range.highest + 0.01))) << info.name;
     }
+}
+
+// Where Ni120's printed segments step up (120 °C) a value in the step reads
+// as the joint; where they step down (90 °C) the segment below answers first.
+TEST(CurveProfiles, JointsOfPrintedSegmentsAnswerOneTemperature) {
+    const auto curve = MakeCalibratedCurve("", RtdCurveDeviation{RtdCurveId::Ni120, 120.0, {0.01}}, {-80.0, 260.0});
+    const double below120 = 120.0 * RtdRatioEndingAt(RtdCurveId::Ni120, 120.0) + 0.01;
+    const double above120 = curve->Value(120.0);
+    ASSERT_LT(below120, above120);
+    EXPECT_EQ(curve->Temperature(0.5 * (below120 + above120)).celsius, 120.0);
+    EXPECT_EQ(curve->Temperature(above120).celsius, 120.0);
+    const auto at90 = curve->Temperature(curve->Value(90.0)).celsius;
+    ASSERT_TRUE(at90);
+    EXPECT_LT(*at90, 90.0);
+    EXPECT_GT(*at90, 89.998);
+    EXPECT_NEAR(120.0 * RtdRatioEndingAt(RtdCurveId::Ni120, *at90) + 0.01, curve->Value(90.0), 1e-9);
 }
 
 TEST(CurveProfiles, FitReproducesAKnownDeviation) {
@@ -186,7 +203,7 @@ TEST(CurveProfiles, FitReproducesAKnownDeviation) {
                 << InfoOf(c.curve).name << " d" << i;
         }
         for (const PointFit& p : fit.points) EXPECT_NEAR(p.residual, 0.0, 1e-9);
-        // The range is the points' span (none for one point's... its own span).
+        // The range is the points' span.
         if (c.at.size() > 1) {
             ASSERT_TRUE(fit.range);
             EXPECT_EQ(fit.range->lowest, c.at.front());
