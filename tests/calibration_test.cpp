@@ -771,9 +771,11 @@ TEST_F(CalibrateCommand, FitsAndSavesTheUutsCoefficients) {
     EXPECT_EQ(saved.file->profiles[0].certificate, "Run 7, Shop, 2026-12-13");
 
     EXPECT_EQ(Cli({"calibrate", "--save", "X", path}).status, kExitUsage);  // --save needs --fit
-    const auto its90 = Cli({"calibrate", "--fit", "its90", path});
-    EXPECT_EQ(its90.status, kExitUsage);
-    EXPECT_NE(its90.err.find("use quelvarin-cli fit"), std::string::npos);
+    for (const char* kind : {"its90", "curve"}) {
+        const auto needsOptions = Cli({"calibrate", "--fit", kind, path});
+        EXPECT_EQ(needsOptions.status, kExitUsage) << kind;
+        EXPECT_NE(needsOptions.err.find("use quelvarin-cli fit"), std::string::npos) << needsOptions.err;
+    }
     const auto tc = Cli({"calibrate", "--fit", "thermocouple", path});
     EXPECT_EQ(tc.status, kExitUsage);
     EXPECT_NE(tc.err.find("no UUT of the run reads a thermocouple"), std::string::npos);

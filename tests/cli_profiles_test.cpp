@@ -297,7 +297,7 @@ TEST_F(CliProfileFiles, ControlAndFormatCharactersAreRefusedAndEscaped) {
         {"[[sensor]]\nname = \"x\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n\"a\u009B\u200Db\" = 1\n",
          "6:1: unknown key \"a\\u{9b}\\u{200d}b\"; beta takes name, kind, certificate, range, r0, t0 and beta\n"},
         {"[[sensor]]\nname = \"x\"\nkind = \"\u00AD\u0085cvd\"\n",
-         "3:8: unknown kind \"\\u{ad}\\u{85}cvd\"; kind is cvd, its90, thermocouple, steinhart-hart or beta\n"},
+         "3:8: unknown kind \"\\u{ad}\\u{85}cvd\"; kind is cvd, its90, thermocouple, steinhart-hart, beta or curve\n"},
     };
     for (const Case& c : cases) {
         const std::string path = Write("chars.toml", c.file);

@@ -77,6 +77,9 @@ TEST(CliFit, EveryKindPrintsAProfileThatReadsBack) {
           "800=32361", "1000=40463"},
          CurveKind::Thermocouple,
          4},
+        {{"fit", "curve", "--curve", "NI-DIN", "--r0", "1000", "0=1000.5000", "100=1618.4850", "200=2407.5000"},
+         CurveKind::NamedCurve,
+         3},
     };
     for (const KindCase& c : cases) {
         const CliRun r = Cli(c.args);
@@ -125,6 +128,14 @@ TEST(CliFit, RefusalsExitWithStatus2AndSayWhy) {
         {{"fit", "cvd", "--valid-range", "50:400", "0=100.0000", "100=138.5055", "200=175.8560"},
          "must hold every point"},
         {{"fit", "cvd", "0=1e-320", "100=138.5055", "200=175.8560"}, "below 1e-307"},
+        {{"fit", "curve", "0=100"}, "curve needs --curve NAME, one of pt392"},
+        {{"fit", "curve", "--curve", "ni-foo", "0=100"}, "--curve takes one of pt392"},
+        {{"fit", "curve", "--curve", "ni-din", "--r0", "0", "0=100"}, "--r0: R0 must be a resistance above 0"},
+        {{"fit", "curve", "--curve", "ni-din", "--degree", "5", "0=100"}, "--degree takes a whole number from 0 to 4"},
+        {{"fit", "cvd", "--curve", "ni-din", "0=100"}, "--curve applies to curve fits only"},
+        {{"fit", "beta", "--r0", "100", "0=100"}, "--r0 applies to curve fits only"},
+        {{"fit", "cvd", "--degree", "2", "0=100"}, "--degree applies to thermocouple and curve fits only"},
+        {{"fit", "curve", "--curve", "cu10", "0=9.035", "300=20"}, "300 \u00B0C lies outside the range of curve cu10"},
     };
     for (const RefusalCase& c : cases) {
         const CliRun r = Cli(c.args);
@@ -166,6 +177,35 @@ TEST_F(CliFitSave, AddingAProfileKeepsEveryLineOfTheFile) {
     const SensorsRead printed = ParseSensorsText(r.out, "output");
     ASSERT_TRUE(printed.file) << r.out;
     EXPECT_EQ(printed.file->profiles.at(0), back.file->profiles[*index]);
+}
+
+// A curve fit saved, then fitted again over it: the second replaces the
+// first's deviation and keeps its curve's name as the file spells it.
+TEST_F(CliFitSave, ACurveFitIsSavedAndRefitted) {
+    const CliRun first = Cli({"fit", "curve", "--curve", "ni-din", "--r0", "1000", "--sensors", path_, "--save",
+                              "Ni bath", "0=1000.5000", "100=1618.4850", "200=2407.5000"});
+    ASSERT_EQ(first.status, kExitOk) << first.err;
+    EXPECT_TRUE(ReadFile(path_).starts_with(sample_));
+    const CliRun again = Cli({"fit", "curve", "--curve", "ni-din", "--r0", "1000", "--degree", "1", "--sensors", path_,
+                              "--save", "ni BATH", "0=1000.4000", "100=1618.3900", "200=2407.4000"});
+    ASSERT_EQ(again.status, kExitOk) << again.err;
+    EXPECT_NE(again.out.find("replaced the curve profile of that name"), std::string::npos) << again.out;
+    const SensorsRead back = ReadSensorsFile(path_);
+    ASSERT_TRUE(back.file) << back.problems.front().text();
+    const auto index = FindProfile(back.file->profiles, "Ni bath");
+    ASSERT_TRUE(index);
+    const Profile& p = back.file->profiles[*index];
+    EXPECT_EQ(p.name, "Ni bath");
+    const auto& k = std::get<RtdCurveDeviation>(p.calibration);
+    EXPECT_EQ(k.curve, RtdCurveId::NiDin);
+    ASSERT_EQ(k.deviation.size(), 2U);
+    EXPECT_NEAR(k.deviation[0], 0.4, 0.01);
+    ASSERT_TRUE(p.range);
+    EXPECT_EQ(p.range->highest, 200.0);
+    // Another kind's profile is replaced only when asked.
+    const CliRun other = Cli({"fit", "beta", "--sensors", path_, "--save", "Ni bath", "0=32650", "50=3601"});
+    EXPECT_EQ(other.status, kExitUsage);
+    EXPECT_NE(other.err.find("of another kind (curve)"), std::string::npos) << other.err;
 }
 
 TEST_F(CliFitSave, ReplacingAProfileChangesOnlyItsLines) {

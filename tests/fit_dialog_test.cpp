@@ -200,6 +200,24 @@ private slots:
         QVERIFY2(result.contains("number = 7\na = -0.0002137153754"), qPrintable(result));
         QVERIFY(result.contains("# Sn (231.928 \u00B0C): W = 1.89259628"));
     }
+
+    // A curve fit takes the curve and R0 from its page and fits the deviation.
+    void curveFitsTheDeviationFromTheChosenCurve() {
+        auto* kind = find<QComboBox>("cmbFitKind");
+        kind->setCurrentIndex(kind->findData("curve"));
+        QCOMPARE(find<QTableWidget>("tblFitPoints")->horizontalHeaderItem(1)->text(), QString("Resistance (\u03A9)"));
+        auto* curve = find<QComboBox>("cmbFitCurve");
+        curve->setCurrentIndex(curve->findData("ni-din"));
+        find<QLineEdit>("txtFitCurveR0")->setText("1000");
+        paste("0\t1000.5000\n100\t1618.4850\n200\t2407.5000\n");
+        click("bttFit");
+        const QString result = find<QPlainTextEdit>("txtFitResult")->toPlainText();
+        QVERIFY2(result.contains("kind = \"curve\"\ncurve = \"ni-din\"\nr0 = 1000.0\ndeviation = [0.5, 0.002"),
+                 qPrintable(result));
+        find<QLineEdit>("txtFitCurveR0")->setText("abc");
+        click("bttFit");
+        QVERIFY(find<QPlainTextEdit>("txtFitResult")->toPlainText().isEmpty());
+    }
 };
 
 int main(int argc, char** argv) {

@@ -29,6 +29,10 @@ std::vector<double> Coefficients(const Calibration& c) {
                 return k.deviation;
             } else if constexpr (std::is_same_v<K, SteinhartHart>) {
                 return {k.a, k.b, k.c};
+            } else if constexpr (std::is_same_v<K, RtdCurveDeviation>) {
+                std::vector<double> all = {k.r0};
+                all.insert(all.end(), k.deviation.begin(), k.deviation.end());
+                return all;
             } else {
                 return {k.r0, k.t0, k.beta};
             }

@@ -354,6 +354,11 @@ private slots:
                               << QStringList{"txtBetaR0=10000", "txtBetaT0=25", "txtBetaBeta=3950"}
                               << QString::fromUtf8("°C to Ω") << "25"
                               << "10000.0000";
+        // Cu10 at 25 °C: 9.035 Ω × 1.10685, and 0.01 Ω of deviation.
+        QTest::newRow("curve") << static_cast<int>(CurveKind::NamedCurve)
+                               << QStringList{"cboCurve=cu10", "txtCurveR0=9.035", "txtCurveD0=0.01"}
+                               << QString::fromUtf8("°C to Ω") << "25"
+                               << "10.0104";
     }
 
     void eachKindFromItsForm() {

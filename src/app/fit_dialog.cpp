@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "app/qt_helpers.h"
+#include "curves/rtd_curves.h"
 #include "fit/fit.h"
 #include "profiles/sensors_file.h"
 #include "values/text_number.h"
@@ -49,6 +50,7 @@ QString KindCaption(CurveKind kind) {
         case CurveKind::Thermocouple: return QStringLiteral("Thermocouple deviation");
         case CurveKind::SteinhartHart: return QStringLiteral("Steinhart\u2013Hart (thermistor)");
         case CurveKind::Beta: return QStringLiteral("\u03B2 model (thermistor)");
+        case CurveKind::NamedCurve: return QStringLiteral("Deviation from a standard curve (nickel, copper RTD)");
     }
     return {};
 }
@@ -147,6 +149,32 @@ FitDialog::FitDialog(QWidget* parent, TemperatureUnit unit, std::string sensorsP
                 t0_->setAccessibleName(QStringLiteral("Temperature R0 belongs to"));
                 f->addRow(QStringLiteral("R0 &at (%1):").arg(symbol), t0_);
                 f->addRow(Note(QStringLiteral("\u03B2 and R0 from two or more points."), this));
+                break;
+            case CurveKind::NamedCurve:
+                curve_ = new QComboBox(this);
+                curve_->setObjectName("cmbFitCurve");
+                curve_->setAccessibleName(QStringLiteral("Standard curve"));
+                for (RtdCurveId id : kRtdCurves) {
+                    const RtdCurveInfo& info = InfoOf(id);
+                    curve_->addItem(Q(std::string(info.name) + " \u2014 " + std::string(info.standard)),
+                                    Q(std::string(info.name)));
+                }
+                f->addRow(QStringLiteral("C&urve:"), curve_);
+                curveR0_ = new QLineEdit(this);
+                curveR0_->setObjectName("txtFitCurveR0");
+                curveR0_->setAccessibleName(QStringLiteral("R0 of the sensor, ohms"));
+                curveR0_->setPlaceholderText(QStringLiteral("the curve's usual R0"));
+                f->addRow(QStringLiteral("&R0 (\u03A9):"), curveR0_);
+                curveDegree_ = new QSpinBox(this);
+                curveDegree_->setObjectName("spnCurveDegree");
+                curveDegree_->setRange(-1, static_cast<int>(kMaxDeviationTerms) - 1);
+                curveDegree_->setSpecialValueText(QStringLiteral("as many coefficients as points"));
+                curveDegree_->setValue(-1);
+                curveDegree_->setAccessibleName(QStringLiteral("Degree of the deviation polynomial"));
+                f->addRow(QStringLiteral("&Degree:"), curveDegree_);
+                f->addRow(Note(QStringLiteral("Readings in \u03A9; the deviation d0 + d1\u00B7t + \u2026 from "
+                                              "R0\u00B7W(t) of the curve."),
+                               this));
                 break;
         }
     }
@@ -326,6 +354,15 @@ void FitDialog::FitPoints() {
         const auto t0 = number(t0_, QStringLiteral("R0 at"));
         if (!t0) return;
         request.t0 = ToCelsius(*t0, unit_);
+    }
+    if (kind == CurveKind::NamedCurve) {
+        request.curve = RtdCurveFromName(curve_->currentData().toString().toStdString()).value_or(RtdCurveId::NiDin);
+        if (!curveR0_->text().trimmed().isEmpty()) {
+            const auto r0 = number(curveR0_, QStringLiteral("R0"));
+            if (!r0) return;
+            request.r0 = *r0;
+        }
+        if (curveDegree_->value() >= 0) request.degree = curveDegree_->value();
     }
     bool first = true;
     for (int row = 0; row < points_->rowCount(); ++row) {

@@ -60,6 +60,9 @@ private:
     QSpinBox* degree_;
     QLineEdit* junction_;
     QLineEdit* t0_;
+    QComboBox* curve_;
+    QLineEdit* curveR0_;
+    QSpinBox* curveDegree_;
     QTableWidget* points_;
     QPushButton* fit_;
     QPushButton* save_;

@@ -27,6 +27,7 @@
 
 #include "app/fit_dialog.h"
 #include "app/qt_helpers.h"
+#include "curves/rtd_curves.h"
 #include "values/text_number.h"
 
 namespace quelvarin {
@@ -42,6 +43,7 @@ QString KindCaption(CurveKind kind) {
         case CurveKind::Thermocouple: return QStringLiteral("Thermocouple with deviation (thermocouple)");
         case CurveKind::SteinhartHart: return QStringLiteral("Thermistor, Steinhart-Hart (steinhart-hart)");
         case CurveKind::Beta: return QStringLiteral("Thermistor, beta model (beta)");
+        case CurveKind::NamedCurve: return QStringLiteral("RTD on a standard curve, nickel, copper (curve)");
     }
     return {};
 }
@@ -413,6 +415,7 @@ QWidget* SensorsWindow::BuildForm() {
     kindPages_->addWidget(BuildThreeFieldPage(CurveKind::SteinhartHart, "Sh", {{{"A", "A"}, {"B", "B"}, {"C", "C"}}}));
     kindPages_->addWidget(BuildThreeFieldPage(
         CurveKind::Beta, "Beta", {{{"r0", "R0 (\u03A9 at t0)"}, {"t0", "t0 (\u00B0C)"}, {"beta", "\u03B2 (K)"}}}));
+    kindPages_->addWidget(BuildNamedCurvePage());
     layout->addWidget(kindPages_);
 
     layout->addWidget(
@@ -627,6 +630,52 @@ QWidget* SensorsWindow::BuildThermocouplePage() {
                                  QStringLiteral("Problem with the deviation")),
                     4, 1, 1, 5);
     grid->setRowStretch(5, 1);
+    return page;
+}
+
+QWidget* SensorsWindow::BuildNamedCurvePage() {
+    auto* page = new QWidget(this);
+    Page& fields = pages_[static_cast<int>(CurveKind::NamedCurve)];
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* curve = new QComboBox(page);
+    curve->setObjectName("cboCurve");
+    curve->setAccessibleName(QStringLiteral("Standard curve"));
+    for (RtdCurveId id : kRtdCurves) {
+        const RtdCurveInfo& info = InfoOf(id);
+        curve->addItem(Q(std::string(info.name) + " \u2014 " + std::string(info.standard)), Q(std::string(info.name)));
+    }
+    fields.combos[{"curve"}] = curve;
+    connect(curve, &QComboBox::currentIndexChanged, this,
+            [this, curve] { Edited({"curve"}, curve->currentData().toString()); });
+    grid->addWidget(Caption(page, QStringLiteral("Curve:"), curve), 0, 0);
+    grid->addWidget(curve, 0, 1, 1, 5);
+    grid->addWidget(ProblemLabel(page, fields, {"curve"}, "lblProblemCurve", QStringLiteral("Problem with the curve")),
+                    1, 1, 1, 5);
+    QLineEdit* r0 = FieldEdit(page, fields, {"r0"}, QStringLiteral("txtCurveR0"), QStringLiteral("R0 (\u03A9)"));
+    grid->addWidget(Caption(page, QStringLiteral("R0 (\u03A9):"), r0), 2, 0);
+    grid->addWidget(r0, 2, 1);
+    grid->addWidget(ProblemLabel(page, fields, {"r0"}, "lblProblemCurveR0", QStringLiteral("Problem with R0")), 3, 1, 1,
+                    5);
+    grid->addWidget(new QLabel(QStringLiteral("R(t) = R0\u00B7W(t) + d0 + d1\u00B7t + d2\u00B7t\u00B2 + "
+                                              "d3\u00B7t\u00B3 + d4\u00B7t\u2074, in \u03A9 with t in \u00B0C "
+                                              "(blank: no deviation)"),
+                               page),
+                    4, 0, 1, 6);
+    const QStringList units = {QStringLiteral("\u03A9"), QStringLiteral("\u03A9/\u00B0C"),
+                               QStringLiteral("\u03A9/\u00B0C\u00B2"), QStringLiteral("\u03A9/\u00B0C\u00B3"),
+                               QStringLiteral("\u03A9/\u00B0C\u2074")};
+    for (int i = 0; i < static_cast<int>(kMaxDeviationTerms); ++i) {
+        QLineEdit* edit = FieldEdit(page, fields, {"deviation", i}, QStringLiteral("txtCurveD%1").arg(i),
+                                    QStringLiteral("Deviation term d%1, in %2").arg(i).arg(units[i]));
+        grid->addWidget(new QLabel(QStringLiteral("d%1 (%2)").arg(i).arg(units[i]), page), 5, i + 1);
+        grid->addWidget(edit, 6, i + 1);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Deviation:"), page), 6, 0);
+    grid->addWidget(ProblemLabel(page, fields, {"deviation"}, "lblProblemCurveDeviation",
+                                 QStringLiteral("Problem with the deviation")),
+                    7, 1, 1, 5);
+    grid->setRowStretch(8, 1);
     return page;
 }
 

@@ -92,6 +92,7 @@ private:
     QWidget* BuildCvdPage();
     QWidget* BuildIts90Page();
     QWidget* BuildThermocouplePage();
+    QWidget* BuildNamedCurvePage();
     QWidget* BuildThreeFieldPage(CurveKind kind, const char* prefix,
                                  const std::array<std::pair<const char*, const char*>, 3>& fields);
     void RebuildSubranges();

@@ -6,7 +6,8 @@ namespace quelvarin {
 
 std::vector<UutFit> FitRun(const Run& run, const CalibrationResults& results, CurveKind kind) {
     std::vector<UutFit> fits;
-    if (kind == CurveKind::Its90) return fits;
+    // Those need options a run file does not give (sub-range, curve).
+    if (kind == CurveKind::Its90 || kind == CurveKind::NamedCurve) return fits;
     for (std::size_t u = 0; u < run.uuts.size(); ++u) {
         const UutSpec& uut = run.uuts[u];
         const bool emf = uut.kind == ReadingKind::Microvolt || uut.kind == ReadingKind::Millivolt;

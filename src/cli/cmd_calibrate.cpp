@@ -59,9 +59,13 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
     std::optional<CurveKind> fitKind;
     if (const auto kind = a.value(kFitOption.name)) {
         fitKind = KindFromName(*kind);
-        if (!fitKind || *fitKind == CurveKind::Its90) {
-            throw UsageError{"--fit takes cvd, steinhart-hart, beta or thermocouple, not " + QuoteValue(*kind) +
-                             (fitKind ? " (an its90 fit needs its sub-range and Rtpw: use quelvarin-cli fit)" : "")};
+        if (!fitKind || *fitKind == CurveKind::Its90 || *fitKind == CurveKind::NamedCurve) {
+            const char* why = !fitKind                       ? ""
+                              : *fitKind == CurveKind::Its90 ? " (an its90 fit needs its sub-range and Rtpw: use "
+                                                               "quelvarin-cli fit)"
+                                                             : " (a curve fit needs its curve and R0: use "
+                                                               "quelvarin-cli fit)";
+            throw UsageError{"--fit takes cvd, steinhart-hart, beta or thermocouple, not " + QuoteValue(*kind) + why};
         }
     }
     const auto report = a.value(kReportOption.name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/rtd_cli.h"
 #include "explain/why_error.h"
 #include "files/user_file.h"
 #include "fit/fit.h"
@@ -32,16 +33,22 @@ constexpr OptionSpec kRtpwOption{"--rtpw", "R", "its90: the resistance at the tr
 constexpr OptionSpec kResistanceOption{"--resistance", "", "its90: the points' values are ohms, not W"};
 constexpr OptionSpec kTypeOption{"--type", "X", "thermocouple: the type, K T J N E R S B C D A L"};
 constexpr OptionSpec kDegreeOption{"--degree", "N",
-                                   "thermocouple: the deviation polynomial's degree, 1 to 4\n"
-                                   "(default: as many coefficients as points, at most degree 3)"};
+                                   "thermocouple, curve: the deviation polynomial's degree,\n"
+                                   "1 to 4 (curve: 0 to 4; default: as many coefficients as\n"
+                                   "points, at most 3)"};
+constexpr OptionSpec kCurveOption{"--curve", "NAME",
+                                  "curve: the standard curve the sensor deviates from\n(pt392 ... cu10)"};
+constexpr OptionSpec kFitR0Option{kR0Option.name, kR0Option.valueName,
+                                  "curve: the sensor's R0, ohms at 0 C (default: the\ncurve's usual one)"};
 constexpr OptionSpec kT0Option{"--t0", "T", "beta: the temperature R0 belongs to (default 25 \u00B0C)"};
 constexpr OptionSpec kValidRangeOption{"--valid-range", "LO:HI",
                                        "the range the profile serves, in the --unit, when wider\n"
                                        "than the points' span (default: from the lowest to the\n"
                                        "highest point)"};
-constexpr OptionSpec kOptions[] = {kSensorsFileOption, kNameOption, kSaveOption,       kReplaceOption, kUnitOption,
-                                   kSubrangeOption,    kRtpwOption, kResistanceOption, kTypeOption,    kDegreeOption,
-                                   kRefJunctionOption, kT0Option,   kValidRangeOption, kEndOfOptions};
+constexpr OptionSpec kOptions[] = {kSensorsFileOption, kNameOption,     kSaveOption,        kReplaceOption,
+                                   kUnitOption,        kSubrangeOption, kRtpwOption,        kResistanceOption,
+                                   kTypeOption,        kDegreeOption,   kRefJunctionOption, kT0Option,
+                                   kCurveOption,       kFitR0Option,    kValidRangeOption,  kEndOfOptions};
 
 // The kinds an option belongs to.
 struct OptionKinds {
@@ -86,14 +93,17 @@ FitRequest RequestOf(const ParsedArgs& a, CurveKind kind, TemperatureUnit unit) 
         {kRtpwOption, {CurveKind::Its90}},
         {kResistanceOption, {CurveKind::Its90}},
         {kTypeOption, {CurveKind::Thermocouple}},
-        {kDegreeOption, {CurveKind::Thermocouple}},
+        {kDegreeOption, {CurveKind::Thermocouple, CurveKind::NamedCurve}},
         {kRefJunctionOption, {CurveKind::Thermocouple}},
         {kT0Option, {CurveKind::Beta}},
+        {kCurveOption, {CurveKind::NamedCurve}},
+        {kFitR0Option, {CurveKind::NamedCurve}},
     };
     for (const OptionKinds& o : belongs) {
         if (a.has(o.option.name) && std::find(o.kinds.begin(), o.kinds.end(), kind) == o.kinds.end()) {
-            throw UsageError{std::string(o.option.name) + " applies to " + std::string(KindName(o.kinds.front())) +
-                             " fits only"};
+            std::string kinds;
+            for (CurveKind k : o.kinds) kinds += (kinds.empty() ? "" : " and ") + std::string(KindName(k));
+            throw UsageError{std::string(o.option.name) + " applies to " + kinds + " fits only"};
         }
     }
     FitRequest r;
@@ -120,6 +130,15 @@ FitRequest RequestOf(const ParsedArgs& a, CurveKind kind, TemperatureUnit unit) 
         r.type = *sensor;
         r.degree = WholeOption(a, kDegreeOption, 1, static_cast<int>(kMaxDeviationTerms) - 1);
         if (const auto junction = ReferenceJunctionOf(a)) r.junction = ToCelsius(*junction, unit);
+    }
+    if (kind == CurveKind::NamedCurve) {
+        const auto name = a.value(kCurveOption.name);
+        if (!name) throw UsageError{"curve needs --curve NAME, one of " + RtdCurveNames()};
+        const auto id = RtdCurveFromName(*name);
+        if (!id) throw UsageError{"--curve takes one of " + RtdCurveNames() + ", not " + QuoteValue(*name)};
+        r.curve = *id;
+        r.r0 = R0Of(a, *id);
+        r.degree = WholeOption(a, kDegreeOption, 0, static_cast<int>(kMaxDeviationTerms) - 1);
     }
     if (kind == CurveKind::Beta) {
         if (const auto t0 = NumberOption(a, kT0Option)) r.t0 = ToCelsius(*t0, unit);
@@ -257,7 +276,8 @@ const Command kFitCommand{
     1,
     "KIND:  cvd (R0, A, B; C too once a point lies below 0 \u00B0C), its90 (--range,\n"
     "       --rtpw), steinhart-hart, beta (--t0), thermocouple (--type, --degree,\n"
-    "       --ref-junction)\n"
+    "       --ref-junction), curve (--curve, --r0, --degree: the deviation from\n"
+    "       a standard curve in ohms, R = R0*W(t) + d0 + d1*t + ...)\n"
     "POINT: T=VALUE, the temperature in the --unit and the reading (ohms, W or\n"
     "       microvolts); for its90 also NAME=W with NAME one of Ar Hg Ga In Sn Zn\n"
     "       Al Ag\n"

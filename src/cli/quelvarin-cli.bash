@@ -40,6 +40,7 @@ _quelvarin_cli() {
         --fit) [ "$command" = calibrate ] && { COMPREPLY=($(compgen -W "cvd steinhart-hart beta thermocouple" -- "$cur")); return; } ;;
         --range) COMPREPLY=($(compgen -W "4 5 6 7 8 9 10 11" -- "$cur")); return ;;
         --type) COMPREPLY=($(compgen -W "K T J N E R S B C D A L" -- "$cur")); return ;;
+        --curve) COMPREPLY=($(compgen -W "pt392 pt3911 jpt pt-gost pt3902 ni-din ni-gost ni120 ni-tk5000 cu-gost cu10" -- "$cur")); return ;;
         --degree) COMPREPLY=($(compgen -W "0 1 2 3 4" -- "$cur")); return ;;
         --wires) COMPREPLY=($(compgen -W "2 3 4" -- "$cur")); return ;;
         --class)
@@ -58,7 +59,7 @@ _quelvarin_cli() {
         case "$word" in
             --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method|\
             --span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--class|--k|--sensors) ((i++)) ;;
-            --name|--save|--range|--rtpw|--type|--degree|--t0|--valid-range|--r0|--wires|--lead|--leads|--u-lead) ((i++)) ;;
+            --name|--save|--range|--rtpw|--type|--degree|--t0|--valid-range|--r0|--curve|--wires|--lead|--leads|--u-lead) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
         esac
@@ -75,9 +76,9 @@ _quelvarin_cli() {
             ;;
         fit)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--sensors --name --save --replace --unit --range --rtpw --resistance --type --degree --ref-junction --t0 --valid-range -- --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--sensors --name --save --replace --unit --range --rtpw --resistance --type --degree --ref-junction --t0 --curve --r0 --valid-range -- --help" -- "$cur"))
             elif [ "${#positional[@]}" -eq 0 ]; then
-                COMPREPLY=($(compgen -W "cvd its90 steinhart-hart beta thermocouple" -- "$cur"))
+                COMPREPLY=($(compgen -W "cvd its90 steinhart-hart beta thermocouple curve" -- "$cur"))
             else
                 COMPREPLY=($(compgen -W "Ar= Hg= Ga= In= Sn= Zn= Al= Ag=" -- "$cur"))
                 compopt -o nospace 2>/dev/null

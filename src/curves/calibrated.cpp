@@ -562,6 +562,59 @@ private:
     BetaModel k_;
 };
 
+// A standard curve at the sensor's own R0, plus its deviation in Ω.
+class RtdDeviationCurve final : public CalibratedCurve {
+public:
+    RtdDeviationCurve(std::string name, const RtdCurveDeviation& k, TemperatureRange range)
+        : CalibratedCurve(std::move(name), CurveKind::NamedCurve, Quantity::Resistance, range), k_(k) {
+        KeepEnds();
+    }
+    double Value(double celsius) const override {
+        if (!Covers(celsius)) return kNaN;
+        return k_.r0 * RtdRatio(k_.curve, celsius) + DeviationEmf(k_.deviation, celsius);
+    }
+    double Slope(double celsius) const override {
+        if (!Covers(celsius)) return kNaN;
+        double sum = 0.0;
+        double power = 1.0;
+        for (std::size_t i = 1; i < k_.deviation.size(); ++i) {
+            sum += static_cast<double>(i) * k_.deviation[i] * power;
+            power *= celsius;
+        }
+        return k_.r0 * RtdRatioSlope(k_.curve, celsius) + sum;
+    }
+    // Piece by piece, as the curve itself answers: where the printed pieces
+    // of a curve (ni120) step up at a joint, a value in the step reads as the
+    // joint; where they overlap, the lower temperature answers.
+    CurveInverse Temperature(double value) const override {
+        if (const auto end = AtEnd(value)) return *end;
+        if (!Between(value, atLowest_, atHighest_)) return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
+        const TemperatureRange r = range();
+        std::vector<double> bounds = {r.lowest};
+        for (double joint : RtdJoints(k_.curve)) {
+            if (joint > r.lowest && joint < r.highest) bounds.push_back(joint);
+        }
+        bounds.push_back(r.highest);
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+            const double lo = bounds[i];
+            const double hi = bounds[i + 1];
+            const double atLo = Value(lo);
+            const double atHi = EndingAt(hi);
+            if (Between(value, atLo, atHi)) return Solve(value, lo, atLo, hi, atHi);
+            if (i + 2 < bounds.size() && value > atHi && value < Value(hi)) return {hi, CurveFailure::None};
+        }
+        return {std::nullopt, OutsideFailure(value, atLowest_, atHighest_)};
+    }
+
+private:
+    // The value at `celsius` by the piece that ends there.
+    double EndingAt(double celsius) const {
+        return k_.r0 * RtdRatioEndingAt(k_.curve, celsius) + DeviationEmf(k_.deviation, celsius);
+    }
+
+    RtdCurveDeviation k_;
+};
+
 std::string Degrees(double celsius) { return NumberToText(RoundHalfEven(celsius, 3).value_or(celsius)) + " \u00B0C"; }
 
 // Why `curve` is not strictly monotonic on [lo, hi] in `direction` (+1
@@ -1132,6 +1185,7 @@ std::string_view KindName(CurveKind kind) {
         case CurveKind::Thermocouple: return "thermocouple";
         case CurveKind::SteinhartHart: return "steinhart-hart";
         case CurveKind::Beta: return "beta";
+        case CurveKind::NamedCurve: return "curve";
     }
     return "";
 }
@@ -1152,6 +1206,8 @@ Calibration DefaultCalibration(CurveKind kind) {
         case CurveKind::Thermocouple: return ThermocoupleDeviation{SensorType::K, {0.0}};
         case CurveKind::SteinhartHart: return SteinhartHart{1.129148e-3, 2.34125e-4, 8.76741e-8};
         case CurveKind::Beta: return BetaModel{10000.0, kDefaultBetaT0, 3950.0};
+        case CurveKind::NamedCurve:
+            return RtdCurveDeviation{RtdCurveId::NiDin, InfoOf(RtdCurveId::NiDin).defaultR0, {}};
     }
     return CvdCoefficients{100.0, kIecAbc};
 }
@@ -1183,6 +1239,7 @@ TemperatureRange WidestRange(const Calibration& calibration) {
         case CurveKind::Cvd: return kCvdRange;
         case CurveKind::Its90: return SubrangeUnion(std::get<Its90Coefficients>(calibration).subranges);
         case CurveKind::Thermocouple: return RangeOf(std::get<ThermocoupleDeviation>(calibration).type);
+        case CurveKind::NamedCurve: return InfoOf(std::get<RtdCurveDeviation>(calibration).curve).range;
         case CurveKind::SteinhartHart:
         case CurveKind::Beta: break;
     }
@@ -1206,6 +1263,9 @@ std::unique_ptr<Curve> MakeCalibratedCurve(std::string name, const Calibration& 
             return std::make_unique<SteinhartHartCurve>(std::move(name), std::get<SteinhartHart>(calibration), range);
         case CurveKind::Beta:
             return std::make_unique<BetaCurve>(std::move(name), std::get<BetaModel>(calibration), range);
+        case CurveKind::NamedCurve:
+            return std::make_unique<RtdDeviationCurve>(std::move(name), std::get<RtdCurveDeviation>(calibration),
+                                                       range);
     }
     return nullptr;
 }
@@ -1251,10 +1311,10 @@ std::optional<std::string> SampledCurveProblem(const Calibration& calibration, T
     if (const auto* k = std::get_if<SteinhartHart>(&calibration)) {
         if (auto problem = SteinhartHartProblem(*k, range)) return problem;
     }
-    // A platinum resistance rises with temperature; a thermistor may rise
+    // A metal's resistance rises with temperature; a thermistor's may rise
     // or fall.
     const CurveKind kind = KindOf(calibration);
-    const int direction = kind == CurveKind::Cvd || kind == CurveKind::Its90 ? 1 : 0;
+    const int direction = kind == CurveKind::Cvd || kind == CurveKind::Its90 || kind == CurveKind::NamedCurve ? 1 : 0;
     return MonotonicProblem(*curve, range.lowest, range.highest, direction, true, critical);
 }
 

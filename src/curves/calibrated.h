@@ -7,6 +7,8 @@
 //   thermocouple    E_cal(t) = E_ref(t) + Σ cᵢ·tⁱ (µV, i ≤ 4)
 //   steinhart-hart  1/T = A + B·ln R + C·(ln R)³ (T in kelvins)
 //   beta            R = R0·exp(β·(1/T − 1/T0))
+//   curve           R(t) = R0·W(t) + Σ dᵢ·tⁱ (Ω, i ≤ 4), W a named curve
+//                   of rtd_curves.h (ni-din, cu10, …)
 //
 // Everything here is arithmetic on doubles, no I/O; rounding to a resolution
 // happens where a figure becomes text.
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "curves/curve.h"
+#include "curves/rtd_curves.h"
 #include "values/sensor.h"
 
 namespace quelvarin {
@@ -189,26 +192,41 @@ struct BetaModel {
 
 inline constexpr double kDefaultBetaT0 = 25.0;
 
+// ---- Resistance thermometers on a named curve ------------------------------
+
+// A sensor calibrated against one of the standard curves: its own R0 and a
+// deviation polynomial in Ω, as a thermocouple's deviation is in µV. With
+// no deviation it is the curve itself at that R0.
+struct RtdCurveDeviation {
+    RtdCurveId curve;
+    double r0;                      // Ω at 0 °C, the R0 W(t) is scaled by
+    std::vector<double> deviation;  // d0, d1, … in Ω/°Cⁱ, 0 to 5 of them
+    bool operator==(const RtdCurveDeviation&) const = default;
+};
+
 // ---- Kinds ------------------------------------------------------------------
 
-enum class CurveKind { Cvd, Its90, Thermocouple, SteinhartHart, Beta };
+enum class CurveKind { Cvd, Its90, Thermocouple, SteinhartHart, Beta, NamedCurve };
 
-inline constexpr std::array<CurveKind, 5> kCurveKinds = {CurveKind::Cvd, CurveKind::Its90, CurveKind::Thermocouple,
-                                                         CurveKind::SteinhartHart, CurveKind::Beta};
+inline constexpr std::array<CurveKind, 6> kCurveKinds = {CurveKind::Cvd,          CurveKind::Its90,
+                                                         CurveKind::Thermocouple, CurveKind::SteinhartHart,
+                                                         CurveKind::Beta,         CurveKind::NamedCurve};
 
-// "cvd", "its90", "thermocouple", "steinhart-hart", "beta".
+// "cvd", "its90", "thermocouple", "steinhart-hart", "beta", "curve".
 std::string_view KindName(CurveKind kind);
 std::optional<CurveKind> KindFromName(std::string_view name);
 
 // One calibrated sensor's coefficients; the alternative is its kind.
-using Calibration = std::variant<CvdCoefficients, Its90Coefficients, ThermocoupleDeviation, SteinhartHart, BetaModel>;
+using Calibration = std::variant<CvdCoefficients, Its90Coefficients, ThermocoupleDeviation, SteinhartHart, BetaModel,
+                                 RtdCurveDeviation>;
 
 CurveKind KindOf(const Calibration& calibration);
 
 // Coefficients a new profile of `kind` starts with: IEC 60751 for cvd
 // (R0 = 100 Ω), sub-ranges 4 and 7 with zero deviation for its90 (Rtpw =
 // 25 Ω), type K without deviation, the Steinhart-Hart constants of a common
-// 10 kΩ NTC, and β = 3950 K at 10 kΩ, 25 °C.
+// 10 kΩ NTC, β = 3950 K at 10 kΩ, 25 °C, and ni-din at its usual R0 without
+// deviation.
 Calibration DefaultCalibration(CurveKind kind);
 
 // What the forward equation gives: EMF for thermocouples, resistance for
@@ -224,18 +242,20 @@ Resolution ResolutionOf(CurveKind kind, Quantity quantity);
 
 // The range a profile without `range` has: −200…850 °C for cvd, the union
 // of the sub-ranges for its90, the type's range for thermocouples and
-// −55…150 °C for thermistors. The coefficients must be valid.
+// −55…150 °C for thermistors, the named curve's range for curve. The
+// coefficients must be valid.
 TemperatureRange DefaultRange(const Calibration& calibration);
 // The widest range the kind allows with these coefficients: cvd −200…850 °C,
 // its90 the union of its sub-ranges, thermocouples the type's range,
-// thermistors kThermistorWidestRange.
+// thermistors kThermistorWidestRange, curve the named curve's range.
 TemperatureRange WidestRange(const Calibration& calibration);
 
 // The curve of `calibration` over `range` (which must lie within
 // WidestRange), named `name`, giving `quantity` (NaturalQuantity when none;
 // ITS-90 also takes Quantity::Ratio). None when the kind has no curve of
 // that quantity. The coefficients must be valid (finite, R0 and Rtpw above
-// 0, sub-ranges 4 to 11 each used once, 1 to 5 deviation terms); the curve
+// 0, sub-ranges 4 to 11 each used once, 1 to 5 deviation terms, 0 to 5 for
+// curve); the curve
 // answers even when it is not monotonic, but only CurveProblem's all-clear
 // makes its inverse trustworthy.
 //

@@ -338,6 +338,18 @@ double RtdRatioSlope(RtdCurveId id, double celsius) {
     return p ? PieceSlope(*p, celsius) : kNaN;
 }
 
+double RtdRatioEndingAt(RtdCurveId id, double celsius) {
+    const Piece* p = PieceEndingAt(EntryOf(id).pieces, celsius);
+    return p ? PieceRatio(*p, celsius) : kNaN;
+}
+
+std::vector<double> RtdJoints(RtdCurveId id) {
+    const auto pieces = EntryOf(id).pieces;
+    std::vector<double> joints;
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) joints.push_back(pieces[i].highest);
+    return joints;
+}
+
 std::optional<std::string> R0Problem(double r0) {
     if (std::isfinite(r0) && r0 > 0.0) return std::nullopt;
     return "R0 must be a resistance above 0 ohms, not " + NumberToText(r0);

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "curves/curve.h"
 #include "values/sensor.h"
@@ -49,6 +50,13 @@ std::string RtdCurveNames();
 // the piece above it); NaN outside the range.
 double RtdRatio(RtdCurveId id, double celsius);
 double RtdRatioSlope(RtdCurveId id, double celsius);
+
+// W at `celsius` by the piece whose interval ends there (RtdRatio gives the
+// piece that holds it), so a joint's step can be seen from below; NaN
+// outside the range.
+double RtdRatioEndingAt(RtdCurveId id, double celsius);
+// Where the curve's pieces meet, ascending, its range's ends left out.
+std::vector<double> RtdJoints(RtdCurveId id);
 
 // Why R0 cannot serve, or none: it must be a finite number above 0.
 std::optional<std::string> R0Problem(double r0);

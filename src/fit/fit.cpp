@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "curves/curve.h"
+#include "curves/rtd_curves.h"
 #include "explain/why_error.h"
 #include "profiles/profile.h"
 #include "thermocouple/coefficients.h"
@@ -231,6 +232,8 @@ void RoundAll(Calibration& c, int digits) {
                 }
             } else if constexpr (std::is_same_v<K, ThermocoupleDeviation>) {
                 for (double& c : k.deviation) r(c);
+            } else if constexpr (std::is_same_v<K, RtdCurveDeviation>) {
+                for (double& d : k.deviation) r(d);
             } else if constexpr (std::is_same_v<K, SteinhartHart>) {
                 r(k.a);
                 r(k.b);
@@ -250,6 +253,7 @@ TemperatureRange KindRange(const FitRequest& request) {
         case CurveKind::Cvd: return kCvdRange;
         case CurveKind::Its90: return SubrangeInterval(request.subrange);
         case CurveKind::Thermocouple: return RangeOf(request.type);
+        case CurveKind::NamedCurve: return InfoOf(request.curve).range;
         case CurveKind::SteinhartHart:
         case CurveKind::Beta: break;
     }
@@ -721,6 +725,45 @@ FitResult FitThermocouple(const FitRequest& request) {
     return Finish(request, ThermocoupleDeviation{request.type, std::move(deviation)}, x.condition, Quantity::Emf);
 }
 
+FitResult FitNamedCurve(const FitRequest& request) {
+    const auto& points = request.points;
+    const RtdCurveInfo& info = InfoOf(request.curve);
+    const double r0 = request.r0.value_or(info.defaultR0);
+    if (auto problem = R0Problem(r0)) return Refused(*problem);
+    const std::string rangeName = "the range of curve " + std::string(info.name);
+    if (auto problem = CheckPoints(points, info.range, rangeName, request.unit)) return Refused(*problem);
+    if (auto problem = CheckPositive(points, "resistance", request.unit)) return Refused(*problem);
+    const int highestDegree = static_cast<int>(kMaxDeviationTerms) - 1;
+    if (request.degree && (*request.degree < 0 || *request.degree > highestDegree)) {
+        return Refused("the degree must be 0 to " + std::to_string(highestDegree) + ", not " +
+                       std::to_string(*request.degree));
+    }
+    const std::size_t count = CoefficientCount(request);
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < count; ++k) names.push_back("d" + std::to_string(k));
+    if (points.empty() || points.size() < names.size()) return Refused(TooFew("curve", names, points.size()));
+    System s = MakeSystem(All(points), names);
+    for (std::size_t k = 0; k < count; ++k) {
+        s.reach.push_back(Reach(info.range, [&](double t) { return std::pow(t, static_cast<double>(k)); }));
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double t = points[i].celsius;
+        const auto row = static_cast<Eigen::Index>(i);
+        double power = 1.0;
+        for (std::size_t k = 0; k < count; ++k) {
+            s.a(row, static_cast<Eigen::Index>(k)) = power;
+            power *= t;
+        }
+        s.b(row) = points[i].value - r0 * RtdRatio(request.curve, t);
+    }
+    const Solution x = Solve(s, request.unit);
+    if (!x.problem.empty()) return Refused(x.problem);
+    std::vector<double> deviation(count, 0.0);
+    for (std::size_t k = 0; k < count; ++k) deviation[k] = x.x(static_cast<Eigen::Index>(k));
+    return Finish(request, RtdCurveDeviation{request.curve, r0, std::move(deviation)}, x.condition,
+                  Quantity::Resistance);
+}
+
 FitResult Fit(const FitRequest& request) {
     switch (request.kind) {
         case CurveKind::Cvd: return FitCvd(request);
@@ -728,6 +771,7 @@ FitResult Fit(const FitRequest& request) {
         case CurveKind::SteinhartHart: return FitSteinhartHart(request);
         case CurveKind::Beta: return FitBeta(request);
         case CurveKind::Thermocouple: return FitThermocouple(request);
+        case CurveKind::NamedCurve: return FitNamedCurve(request);
     }
     return Refused("unknown kind");
 }
@@ -785,6 +829,11 @@ std::size_t CoefficientCount(const FitRequest& request) {
             // c0 cancels at every junction: c1 up to the degree.
             if (request.degree) return static_cast<std::size_t>(std::max(*request.degree, 0));
             // As many coefficients as points, up to degree 3.
+            return std::clamp<std::size_t>(request.points.size(), 1, 3);
+        }
+        case CurveKind::NamedCurve: {
+            // d0 up to the degree.
+            if (request.degree) return static_cast<std::size_t>(std::max(*request.degree, -1) + 1);
             return std::clamp<std::size_t>(request.points.size(), 1, 3);
         }
     }

@@ -8,6 +8,7 @@
 //   steinhart-hart  1/T = A + B·ln R + C·(ln R)³
 //   beta            ln R = ln R0 + β·(1/T − 1/T0)
 //   thermocouple    E − E_ref(t) = Σ cᵢ·tⁱ (less the same at the junction)
+//   curve           R − R0·W(t) = Σ dᵢ·tⁱ
 #pragma once
 
 #include <array>
@@ -77,6 +78,12 @@ struct FitRequest {
     std::optional<int> degree;
     double junction = 0.0;
 
+    // curve: the named curve and the R0 its W is scaled by (none: the
+    // curve's usual R0); `degree` as for thermocouples (none: as many coefficients
+    // as points, at most d0 to d2).
+    RtdCurveId curve = RtdCurveId::NiDin;
+    std::optional<double> r0;
+
     // beta: the temperature R0 belongs to, °C.
     double t0 = kDefaultBetaT0;
 
@@ -142,6 +149,7 @@ FitResult FitIts90(const FitRequest& request);
 FitResult FitSteinhartHart(const FitRequest& request);
 FitResult FitBeta(const FitRequest& request);
 FitResult FitThermocouple(const FitRequest& request);
+FitResult FitNamedCurve(const FitRequest& request);
 // The one of the above for request.kind.
 FitResult Fit(const FitRequest& request);
 

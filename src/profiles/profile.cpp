@@ -106,6 +106,19 @@ void CheckCoefficients(const ThermocoupleDeviation& k, Checker& c) {
     }
 }
 
+void CheckCoefficients(const RtdCurveDeviation& k, Checker& c) {
+    c.Positive("r0", k.r0);
+    if (k.deviation.size() > kMaxDeviationTerms) {
+        c.Add("deviation", "deviation takes at most 5 coefficients (d0 to d4, in \u03A9)");
+    }
+    for (double x : k.deviation) {
+        if (!std::isfinite(x)) {
+            c.Add("deviation", "deviation must hold finite numbers");
+            break;
+        }
+    }
+}
+
 void CheckCoefficients(const SteinhartHart& k, Checker& c) {
     c.Finite("A", k.a);
     c.Finite("B", k.b);
@@ -132,6 +145,9 @@ std::string WhereRangeMayLie(const Profile& p, TemperatureRange widest) {
         }
         case CurveKind::Thermocouple:
             return RangeText(widest) + " for " + SensorName(std::get<ThermocoupleDeviation>(p.calibration).type);
+        case CurveKind::NamedCurve:
+            return RangeText(widest) + ", the range of curve " +
+                   std::string(InfoOf(std::get<RtdCurveDeviation>(p.calibration).curve).name);
         case CurveKind::SteinhartHart:
         case CurveKind::Beta: break;
     }
@@ -476,6 +492,19 @@ std::string ProfileText(const Profile& p, int digits, std::string_view newline) 
             number("r0", k.r0);
             number("t0", k.t0);
             number("beta", k.beta);
+            break;
+        }
+        case CurveKind::NamedCurve: {
+            const auto& k = std::get<RtdCurveDeviation>(p.calibration);
+            line("curve", string(InfoOf(k.curve).name));
+            number("r0", k.r0);
+            if (!k.deviation.empty()) {
+                std::string list = "[";
+                for (std::size_t i = 0; i < k.deviation.size(); ++i) {
+                    list += (i ? ", " : "") + TomlNumber(k.deviation[i], digits);
+                }
+                line("deviation", list + "]");
+            }
             break;
         }
     }

@@ -32,7 +32,7 @@ TemperatureRange EffectiveRange(const Profile& profile);
 struct ProfileProblem {
     // The key as the file writes it: "name", "kind", "range", "r0", "A",
     // "alpha", "rtpw", "subrange", "number", "a", "type", "deviation", "t0",
-    // "beta", …; empty for the profile as a whole.
+    // "beta", "curve", …; empty for the profile as a whole.
     std::string key;
     // For "subrange" and the keys inside one: its index in subranges; else -1.
     int subrange = -1;
@@ -45,7 +45,7 @@ struct ProfileProblem {
 // any case); a certificate with control characters other than tabs and line
 // breaks; a coefficient that is not finite; R0, Rtpw or R0 of the β
 // model not above 0; a sub-range number outside 4 to 11 or used twice; no
-// sub-range; 0 or more than 5 deviation terms; a range that is not two
+// sub-range; 0 or more than 5 deviation terms (more than 5 for curve); a range that is not two
 // finite ascending ends or lies outside WidestRange; and, when all that is
 // well, CurveProblem over the range (key "range" when the profile sets one,
 // else empty). None: the profile serves.

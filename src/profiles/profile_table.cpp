@@ -1,5 +1,6 @@
 #include "profiles/profile_table.h"
 
+#include "curves/rtd_curves.h"
 #include "explain/why_error.h"
 #include "values/text_number.h"
 
@@ -35,6 +36,9 @@ std::string KindDescription(const Profile& profile) {
                    " thermocouple with a deviation function";
         case CurveKind::SteinhartHart: return "Steinhart-Hart thermistor";
         case CurveKind::Beta: return "beta-model thermistor";
+        case CurveKind::NamedCurve:
+            return "resistance thermometer on curve " +
+                   std::string(InfoOf(std::get<RtdCurveDeviation>(profile.calibration).curve).name);
     }
     return "";
 }

@@ -14,6 +14,7 @@
 
 #include <toml++/toml.h>
 
+#include "curves/rtd_curves.h"
 #include "explain/why_error.h"
 #include "files/user_file.h"
 #include "thermocouple/coefficients.h"
@@ -26,7 +27,7 @@ namespace {
 // A sensors file is a page of text: anything larger is not one.
 constexpr std::size_t kLargestFile = std::size_t{16} * 1024 * 1024;
 
-constexpr std::string_view kKinds = "cvd, its90, thermocouple, steinhart-hart or beta";
+constexpr std::string_view kKinds = "cvd, its90, thermocouple, steinhart-hart, beta or curve";
 
 // A key or value in a message: at most 32 characters of it, escaped as
 // values are in messages.
@@ -96,6 +97,7 @@ public:
             case CurveKind::Thermocouple: p.calibration = Thermocouple(t); break;
             case CurveKind::SteinhartHart: p.calibration = SteinhartHartOf(t); break;
             case CurveKind::Beta: p.calibration = Beta(t); break;
+            case CurveKind::NamedCurve: p.calibration = NamedCurve(t); break;
         }
         if (!ok_) {
             partial = std::move(p);
@@ -266,6 +268,37 @@ private:
         UnknownKeys(t, {"name", "kind", "certificate", "range", "A", "B", "C"}, "steinhart-hart");
         constexpr std::string_view kNeeds = "steinhart-hart needs A, B and C";
         return {Number(t, "A", kNeeds), Number(t, "B", kNeeds), Number(t, "C", kNeeds)};
+    }
+
+    RtdCurveDeviation NamedCurve(const toml::table& t) {
+        UnknownKeys(t, {"name", "kind", "certificate", "range", "curve", "r0", "deviation"}, "curve");
+        RtdCurveDeviation k{RtdCurveId::NiDin, 0.0, {}};
+        const std::string names = RtdCurveNames();
+        if (const toml::node* n = Required(t, "curve", "one of " + names)) {
+            const auto* s = n->as_string();
+            const auto id = s ? RtdCurveFromName(s->get()) : std::nullopt;
+            if (id) {
+                k.curve = *id;
+            } else if (s) {
+                Problem(n->source(), "unknown curve " + Quote(s->get()) + "; curve is one of " + names);
+            } else {
+                Problem(n->source(), "curve must be a string: one of " + names);
+            }
+        }
+        k.r0 = Number(t, "r0", "curve needs r0, the resistance at 0 \u00B0C");
+        if (const toml::node* n = t.get("deviation")) {
+            const auto* list = n->as_array();
+            bool numbers = list != nullptr;
+            if (list) {
+                for (const toml::node& element : *list) {
+                    const auto x = AsNumber(element);
+                    numbers = numbers && x;
+                    if (x) k.deviation.push_back(*x);
+                }
+            }
+            if (!numbers) Problem(n->source(), "deviation must be a list of numbers: [d0, d1, ...] in \u03A9");
+        }
+        return k;
     }
 
     BetaModel Beta(const toml::table& t) {
@@ -678,6 +711,7 @@ struct Item {
         if (!s) return false;
         if (key == "kind") return KindFromName(s->get()) == KindFromName(*string);
         if (key == "type") return SensorFromName(s->get()) == SensorFromName(*string);
+        if (key == "curve") return RtdCurveFromName(s->get()) == RtdCurveFromName(*string);
         return s->get() == *string;
     }
 };
@@ -725,6 +759,13 @@ std::vector<Item> ItemsOf(const Profile& p, const toml::table& old) {
             // A file that leaves t0 to its default keeps doing so.
             if (k.t0 != kDefaultBetaT0 || old.contains("t0")) number("t0", k.t0);
             number("beta", k.beta);
+            break;
+        }
+        case CurveKind::NamedCurve: {
+            const auto& k = std::get<RtdCurveDeviation>(p.calibration);
+            items.push_back({"curve", std::string(InfoOf(k.curve).name), {}, false});
+            number("r0", k.r0);
+            if (!k.deviation.empty()) items.push_back({"deviation", std::nullopt, k.deviation, true});
             break;
         }
     }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "curves/rtd_curves.h"
 #include "explain/junction_text.h"
 #include "explain/why_error.h"
 #include "profiles/profile_table.h"
@@ -96,7 +97,29 @@ std::optional<int> WholeNumber(std::string_view text) {
     return n;
 }
 
-std::string DeviationLabel(int term) { return "c" + std::to_string(term); }
+// c0 … of a thermocouple's deviation (µV), d0 … of a curve's (Ω).
+std::string DeviationLabel(CurveKind kind, int term) {
+    return (kind == CurveKind::NamedCurve ? "d" : "c") + std::to_string(term);
+}
+
+// The deviation terms typed up to the last one that is not blank; a blank
+// one before it is refused (0 is a term, blank none).
+std::vector<double> TypedDeviation(Reader& r, CurveKind kind) {
+    std::vector<double> terms;
+    int last = -1;
+    for (int i = 0; i < static_cast<int>(kMaxDeviationTerms); ++i) {
+        if (!Trim(r.Text({"deviation", i})).empty()) last = i;
+    }
+    for (int i = 0; i <= last; ++i) {
+        const FieldId term{"deviation", i};
+        if (Trim(r.Text(term)).empty()) {
+            r.Fail(term, DeviationLabel(kind, i) + " is empty: enter 0 for no term");
+        } else {
+            terms.push_back(r.Number(term, DeviationLabel(kind, i)));
+        }
+    }
+    return terms;
+}
 
 // A name for a copy of `name` that no profile has.
 std::string CopyName(const std::string& name, std::span<const Profile> profiles) {
@@ -194,6 +217,15 @@ ProfileForm::ProfileForm(const Profile& p) : kind_(KindOf(p)), name_(p.name), ce
             set({"beta"}, k.beta);
             break;
         }
+        case CurveKind::NamedCurve: {
+            const auto& k = std::get<RtdCurveDeviation>(p.calibration);
+            texts[{"curve"}] = std::string(InfoOf(k.curve).name);
+            set({"r0"}, k.r0);
+            for (std::size_t i = 0; i < k.deviation.size() && i < kMaxDeviationTerms; ++i) {
+                set({"deviation", static_cast<int>(i)}, k.deviation[i]);
+            }
+            break;
+        }
     }
     for (const FieldId& field : fields()) shown_[field] = text(field);
 }
@@ -235,6 +267,10 @@ std::vector<FieldId> ProfileForm::fields() const {
             break;
         case CurveKind::SteinhartHart: add({{"A"}, {"B"}, {"C"}}); break;
         case CurveKind::Beta: add({{"r0"}, {"t0"}, {"beta"}}); break;
+        case CurveKind::NamedCurve:
+            add({{"curve"}, {"r0"}});
+            for (int i = 0; i < static_cast<int>(kMaxDeviationTerms); ++i) add({{"deviation", i}});
+            break;
     }
     return out;
 }
@@ -324,7 +360,7 @@ std::optional<Profile> ProfileForm::profile() const { return Read().first; }
 TypedValues ProfileForm::typed() const {
     TypedValues out;
     for (const FieldId& field : fields()) {
-        if (field.key == "name" || field.key == "certificate" || field.key == "type") continue;
+        if (field.key == "name" || field.key == "certificate" || field.key == "type" || field.key == "curve") continue;
         // Saved as typed, with the decimal point TOML takes.
         const std::string now = WithDecimalPoint(text(field));
         const auto before = shown_.find(field);
@@ -388,18 +424,18 @@ std::pair<std::optional<Profile>, FieldProblems> ProfileForm::Read() const {
             } else {
                 k.type = *type;
             }
-            int last = -1;
-            for (int i = 0; i < static_cast<int>(kMaxDeviationTerms); ++i) {
-                if (!Trim(r.Text({"deviation", i})).empty()) last = i;
+            k.deviation = TypedDeviation(r, kind_);
+            p.calibration = k;
+            break;
+        }
+        case CurveKind::NamedCurve: {
+            RtdCurveDeviation k{RtdCurveId::NiDin, r.Number({"r0"}, FieldLabel(kind_, "r0")), {}};
+            if (const auto id = RtdCurveFromName(Trim(r.Text({"curve"})))) {
+                k.curve = *id;
+            } else {
+                r.Fail({"curve"}, "curve must be one of " + RtdCurveNames());
             }
-            for (int i = 0; i <= last; ++i) {
-                const FieldId term{"deviation", i};
-                if (Trim(r.Text(term)).empty()) {
-                    r.Fail(term, DeviationLabel(i) + " is empty: enter 0 for no term");
-                } else {
-                    k.deviation.push_back(r.Number(term, DeviationLabel(i)));
-                }
-            }
+            k.deviation = TypedDeviation(r, kind_);
             p.calibration = k;
             break;
         }

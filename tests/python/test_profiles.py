@@ -172,3 +172,19 @@ def test_notes_stay_with_a_profile_and_only_a_step_has_them(tmp_path):
     assert all(p.notes == [] for p in plain.values())
     with pytest.raises(ValueError, match="r0 applies to the curves"):
         quelvarin.sensitivity(stepped, 20.0, r0=100.0)
+
+
+def test_a_curve_profile_is_its_curve_plus_the_deviation(cli, tmp_path):
+    path = tmp_path / "sensors.toml"
+    path.write_text('[[sensor]]\nname = "Ni bath"\nkind = "curve"\ncurve = "Ni-DIN"\nr0 = 1000\n'
+                    "deviation = [0.5, 0.002]\n", encoding="utf-8")
+    p = quelvarin.load_profiles(path)["Ni bath"]
+    assert (p.kind, p.range, p.quantity) == ("curve", (-60.0, 250.0), "resistance")
+    t = np.array([-60.0, -12.5, 0.0, 100.0, 250.0])
+    values = p.from_temperature(t)
+    np.testing.assert_allclose(values - quelvarin.temp_to_ohms("ni-din", t, r0=1000), 0.5 + 0.002 * t, rtol=0,
+                               atol=1e-9)
+    assert_as_cli_shows(values, cli("convert", "--sensors", path, "temp-to-ohms", "Ni bath", *t))
+    np.testing.assert_allclose(p.to_temperature(values), t, rtol=0, atol=1e-8)
+    assert math.isnan(p.from_temperature(251.0)) and math.isnan(p.to_temperature(1.0))
+    assert 'curve = "ni-din"' in p.text
