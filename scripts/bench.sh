@@ -73,6 +73,32 @@ temp-to-mv K -270 1372
 temp-to-ohms PT100 -200 850
 MODES
 
+# Instructions executed do not drift with the machine's load as seconds do.
+instructions() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+  sed -n 's/.*refs: *//p' | tr -d ,; }
+if command -v valgrind >/dev/null; then
+  echo
+  echo "the same, instructions executed for the first 100,000 lines (valgrind's callgrind):"
+  head -n 100000 "$work/floor.txt" > "$work/floor100k.txt"
+  floor="$(instructions build/bin/batch_floor < "$work/floor100k.txt")"
+  printf '%-34s %12s\n' "floor" "$floor"
+  while read -r mode sensor lo hi; do
+    values 100000 "$lo" "$hi" 2 > "$work/in.txt"
+    c="$(instructions build/bin/quelvarin-cli convert --quiet "$mode" "$sensor" < "$work/in.txt")"
+    printf '%-34s %12s %7s\n' "$mode $sensor" "$c" "$(awk -v c="$c" -v f="$floor" 'BEGIN { printf "%.2f", c / f }')"
+  done <<'MODES'
+mv-to-temp K 0 20600
+mv-to-temp S -236 18694
+mv-to-temp C 0 37066
+mv-to-temp D 0 39506
+ohms-to-temp PT100 18.52 390.48
+temp-to-mv K -270 1372
+temp-to-ohms PT100 -200 850
+MODES
+else
+  echo "(valgrind missing: no instruction counts)"
+fi
+
 echo
 echo "peak memory of quelvarin-cli convert mv-to-temp K:"
 for n in 100000 10000000; do

@@ -16,7 +16,7 @@ for group in "$@"; do
                       desktop-file-utils dpkg-dev appstream lintian man-db clang-format clang-tidy poppler-utils
                       python3-pytest python3-pandas) ;;
     package) packages+=(dpkg-dev) ;;
-    bench) packages+=(libbenchmark-dev time) ;;
+    bench) packages+=(libbenchmark-dev time valgrind) ;;
     fuzz)  packages+=(clang libclang-rt-14-dev) ;;
     *) echo "install-deps.sh: unknown group '$group' (build gui test bench fuzz package)" >&2; exit 2 ;;
   esac

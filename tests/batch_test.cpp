@@ -87,11 +87,16 @@ TEST(PowerSums, EveryPowerIsWhatStdPowGives) {
         std::array<double, 15> c{};
         c[static_cast<std::size_t>(i)] = 1.0;
         PowerSums(t, c, 0, i, sum);
-        for (std::size_t j = 0; j < t.size(); ++j) ASSERT_TRUE(Same(sum[j], SumByPow(t[j], c, i))) << t[j] << "^" << i;
+        for (std::size_t j = 0; j < t.size(); ++j) {
+            const double written = SumByPow(t[j], c, i);
+            ASSERT_TRUE(Same(sum[j], written)) << t[j] << "^" << i;
+            ASSERT_TRUE(Same(PowerSum(t[j], c, 0, i), written)) << t[j] << "^" << i << " alone";
+        }
     }
 }
 
-// Every coefficient set over its interval and beyond: millions of values.
+// Every coefficient set over its interval and beyond: millions of values,
+// many at once and one by one, each as the written sum with std::pow gives it.
 TEST(PowerSums, EverySetOfManyIsEachEvaluatedAlone) {
     for (int label = 0; label < kSetCount; ++label) {
         const CoefficientSet& set = GetSet(static_cast<SetLabel>(label));
@@ -101,9 +106,16 @@ TEST(PowerSums, EverySetOfManyIsEachEvaluatedAlone) {
         std::vector<double> many(t.size());
         EvaluateSet(set, t, many);
         std::vector<double> alone(t.size());
-        for (std::size_t j = 0; j < t.size(); ++j) alone[j] = EvaluateSet(set, t[j]);
-        const auto at = FirstDifference(many, alone);
-        EXPECT_EQ(at, -1) << set.name << " at " << (at >= 0 ? t[static_cast<std::size_t>(at)] : 0.0);
+        std::vector<double> written(t.size());
+        for (std::size_t j = 0; j < t.size(); ++j) {
+            alone[j] = EvaluateSet(set, t[j]);
+            written[j] = EvaluateSetWithPow(set, t[j]);
+        }
+        for (const auto* result : {&many, &alone}) {
+            const auto at = FirstDifference(*result, written);
+            EXPECT_EQ(at, -1) << set.name << (result == &many ? " many" : " alone") << " at "
+                              << (at >= 0 ? t[static_cast<std::size_t>(at)] : 0.0);
+        }
     }
 }
 

@@ -217,6 +217,18 @@ TEST(NumberToText, EqualsTheTextOfTheExactDigits) {
         std::memcpy(&x, &bits, sizeof x);
         if (std::isfinite(x)) values.push_back(x);
     }
+    // Exact ties at the 15th digit: q * 5^s / 2 with q odd is a whole number
+    // and a half, so q / 2^(s + 1) lies on a tie s digits further left.
+    for (int s = 0; s <= 6; ++s) {
+        const double five = std::pow(5.0, s);
+        for (int i = 0; i < 100'000; ++i) {
+            const auto lo = static_cast<std::uint64_t>(2e14 / five);
+            const std::uint64_t q = (lo + random() % (9 * lo)) | 1U;
+            const double x = std::ldexp(static_cast<double>(q), -(s + 1));
+            values.insert(values.end(), {x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)});
+        }
+    }
+    for (double p = 1.0; p <= 1e16; p *= 10.0) values.insert(values.end(), {std::nextafter(p, 0.0), p});
     for (int i = 0; i < 1'000'000; ++i) {
         // 16-digit decimals ending in 5 (midpoints of 15-digit ones) and their neighbours.
         const double m = (static_cast<double>(random() % 9'000'000'000'000'000ULL) + 1e15) * 10.0 + 5.0;
@@ -243,13 +255,15 @@ TEST(NumberToText, EqualsTheTextOfTheExactDigits) {
 TEST(TextToNumber, GivesWhatStrtodGivesForEveryShape) {
     std::mt19937_64 random(90);
     for (int i = 0; i < 1'000'000; ++i) {
-        std::string text = random() % 4 == 0 ? "-" : "";
+        const auto sign = random() % 6;
+        std::string text = sign == 0 ? "-" : sign == 1 ? "+" : "";
         const int length = 1 + static_cast<int>(random() % 18);
         const int point = static_cast<int>(random() % (length + 2));
         for (int k = 0; k < length; ++k) {
             if (k == point) text += '.';
             text += static_cast<char>('0' + random() % 10);
         }
+        if (point == length) text += '.';  // "12." reads as 12
         if (random() % 3 == 0) {
             text += 'e';
             text += std::to_string(static_cast<int>(random() % 60) - 30);

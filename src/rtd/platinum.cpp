@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "values/degree_table.h"
 #include "values/exact_figure.h"
+#include "values/once.h"
 #include "values/power_sum.h"
 #include "values/solve.h"
 
@@ -40,11 +40,11 @@ double TableValue(int i, bool belowZero, int k) {
 constexpr std::size_t kRtdCount = kSensorCount - kThermocoupleCount;
 
 const DegreeTable& TableOf(SensorType sensor, bool belowZero) {
-    static std::array<std::once_flag, 2 * kRtdCount> once;
+    static std::array<Once, 2 * kRtdCount> once;
     static std::array<DegreeTable, 2 * kRtdCount> tables;
     const int k = SensorFactor(sensor);
     const std::size_t i = (static_cast<std::size_t>(sensor) - kThermocoupleCount) * 2 + (belowZero ? 0 : 1);
-    std::call_once(once[i], [&] {
+    once[i].Run([&] {
         tables[i] = Tabulate(belowZero ? kRtdLowest : 0, belowZero ? 0 : kRtdHighest,
                              [&](int t) { return TableValue(t, belowZero, k); });
     });
@@ -219,7 +219,10 @@ std::optional<TableAnswer> LookUp(SensorType sensor, double ohms) {
     // The milliohms as their text reads.
     const Num x = Num(ohms) * 1000.0;
     if (!x.ok()) return std::nullopt;
-    const Num scaled = Read(NumberToText(x.value()));
+    NumberText text;
+    double readsAs = 0.0;
+    NumberToText(x.value(), text, readsAs);
+    const Num scaled = readsAs;
     const int k = SensorFactor(sensor);
     const bool belowZero = (k * kMilliohmsAtLowest <= scaled && scaled < k * kMilliohmsAtZero).value();
     const DegreeTable& table = TableOf(sensor, belowZero);
@@ -256,20 +259,21 @@ void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
     const Num x = Read(entry);
     if (!(x * 1000.0).ok() || !(sel.optCent && !IsThermocouple(sel.sensor))) return;
     const auto answer = LookUp(sel.sensor, x.value());
+    Num t;  // txtMV read once: the figure and the unit conversions share it
     if (answer) {
         if (answer->degree) {
             f.txtMV.set(WholeToText(*answer->degree));
+            t = Read(f.txtMV);
         } else {
-            Assign(f.txtMV, answer->interpolated);
+            t = AssignAndRead(f.txtMV, answer->interpolated);
         }
     }
     if (!f.txtMV.empty()) {
-        const Num t = Read(f.txtMV);  // read once: the figure and the unit conversions share it
         f.unrounded = t.get();
         f.exact = answer->degree ? DecimalRecipe(*answer->degree) : answer->exact;
         Assign(f.txtResult, RoundFigure(t, 2, f.exact));
     }
-    Assign(f.txtMicrovolt, Read(entry));
+    Assign(f.txtMicrovolt, x);  // the entry as read above
     f.txtMV.clear();
 }
 

@@ -459,6 +459,15 @@ double ExponentialTerm(const FormedSet& f, double t) { return f.a0 * std::exp(f.
 const CoefficientSet& GetSet(SetLabel label) { return kSets[static_cast<std::size_t>(label)]; }
 
 double EvaluateSet(const CoefficientSet& set, double t) {
+    // std::pow took over a quarter of a batch's time; PowerSums gives its
+    // powers bit for bit at a fraction of the cost.
+    const FormedSet& f = Formed()[static_cast<std::size_t>(set.label)];
+    double sum = PowerSum(t, f.c, f.firstPower, f.lastPower);
+    if (f.hasExponential) sum += ExponentialTerm(f, t);
+    return sum;
+}
+
+double EvaluateSetWithPow(const CoefficientSet& set, double t) {
     const FormedSet& f = Formed()[static_cast<std::size_t>(set.label)];
     double sum = f.firstPower == 0 ? f.c[0] : f.c[1] * t;
     for (int i = f.firstPower + 1; i <= f.lastPower; ++i) {

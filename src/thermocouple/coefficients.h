@@ -57,6 +57,9 @@ double EvaluateSet(const CoefficientSet& set, double t);
 Num EvaluateSet(const CoefficientSet& set, Num t);
 // The same for every t at once, bit for bit (see PowerSums); e has t's size.
 void EvaluateSet(const CoefficientSet& set, std::span<const double> t, std::span<double> e);
+// The same sum with every power from std::pow, as written: slower, kept as
+// the reference the tests hold EvaluateSet to.
+double EvaluateSetWithPow(const CoefficientSet& set, double t);
 
 // E(t) and dE/dt of a set in its unit, in exact rational arithmetic from the
 // published decimals, for an exact t (values/exact_figure.h). None for set

@@ -1,11 +1,11 @@
 #include "thermocouple/emf_to_temp.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 
 #include "thermocouple/temp_to_emf.h"
 #include "values/degree_table.h"
+#include "values/once.h"
 
 namespace quelvarin {
 
@@ -99,10 +99,10 @@ const DegreeTable& Searched(const DegreeTable& all, const DegreeTable& pastDip, 
 }
 
 const TypeTables& TablesOf(SensorType type) {
-    static std::array<std::once_flag, kThermocoupleCount> once;
+    static std::array<Once, kThermocoupleCount> once;
     static std::array<TypeTables, kThermocoupleCount> tables;
     const std::size_t i = ThermocoupleIndex(type);
-    std::call_once(once[i], [&] {
+    once[i].Run([&] {
         const ScanPlan& plan = kPlans[i];
         for (std::size_t g = 0; g < plan.guardedCount; ++g) {
             tables[i].guarded[g] = TabulateRange(plan.guarded[g].range);

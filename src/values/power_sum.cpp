@@ -123,6 +123,35 @@ bool HasFusedMultiplyAdd() {
 
 }  // namespace
 
+double PowerSum(double t, std::span<const double> c, int firstPower, int lastPower) {
+    double sum = firstPower == 0 ? c[0] : c[1] * t;
+    const double a = std::fabs(t);
+    const bool wild = !(a >= kSmallest && a <= kLargest);
+    double high = t;  // t^i = high + low
+    double low = 0.0;
+    for (int i = firstPower + 1; i <= lastPower; ++i) {
+        const double ci = c[static_cast<std::size_t>(i)];
+        if (i == 1) {
+            sum += t * ci;
+            continue;
+        }
+        // p + e = high * t exactly, as SumBlock forms it without a fused multiply-add.
+        const double p = high * t;
+        double hh = 0.0, hl = 0.0, th = 0.0, tl = 0.0;
+        Split(high, hh, hl);
+        Split(t, th, tl);
+        double e = ((hh * th - p) + hh * tl + hl * th) + hl * tl;
+        e = e + low * t;
+        const double s = p + e;
+        const double r = e - (s - p);
+        high = s;
+        low = r;
+        const bool doubt = wild || (s + r * kDoubtScale) != s;
+        sum += (doubt ? std::pow(t, i) : s) * ci;
+    }
+    return sum;
+}
+
 void PowerSums(std::span<const double> t, std::span<const double> c, int firstPower, int lastPower,
                std::span<double> sum) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

@@ -25,4 +25,8 @@ namespace quelvarin {
 void PowerSums(std::span<const double> t, std::span<const double> c, int firstPower, int lastPower,
                std::span<double> sum);
 
+// The same sum for one t, with the same powers and operations: a single
+// value skips the block's set-up, which costs more than its powers.
+double PowerSum(double t, std::span<const double> c, int firstPower, int lastPower);
+
 }  // namespace quelvarin

@@ -91,6 +91,35 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::optional<double> TextToNumber(std::string_view text) {
+    // The common entry first: [sign] digits with at most one point, 15
+    // digits at most and nothing else, read in one pass to the same division
+    // the general reading below makes of it.
+    {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        const bool negative = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+')) ++p;
+        std::uint64_t mantissa = 0;
+        int digits = 0;
+        int fractionDigits = -1;  // none before the point
+        for (; p != end; ++p) {
+            const auto digit = static_cast<unsigned>(*p - '0');
+            if (digit < 10) {
+                mantissa = mantissa * 10 + digit;
+                ++digits;
+                if (fractionDigits >= 0) ++fractionDigits;
+            } else if (*p == '.' && fractionDigits < 0) {
+                fractionDigits = 0;
+            } else {
+                break;
+            }
+        }
+        if (p == end && digits > 0 && digits <= kExactDigits) {
+            const auto m = static_cast<double>(mantissa);
+            const double value = fractionDigits > 0 ? m / kPowers[static_cast<std::size_t>(fractionDigits)] : m;
+            return negative ? -value : value;
+        }
+    }
     const std::string_view s = Trim(text);
     std::size_t i = 0;
     bool negative = false;
@@ -220,6 +249,43 @@ Digits ExactDigits(double x) {
     return d;
 }
 
+// The 15 digits of x from 1 to 10^15 in magnitude without forming any
+// text: |x| * 10^(14 - exponent) lies from 10^14 to 10^15 and the power is
+// an exact double, so the product is exactly p + error, p its rounded double
+// and error the residue one fused multiply-add gives exactly. p is a
+// multiple of at least 1/64 and |error| at most half of that, so p's own
+// fraction decides the rounding to a whole number, and the error only where
+// that fraction is exactly one half. None outside that span.
+std::optional<Digits> ScaledDigits(double x) {
+    const double a = std::fabs(x);
+    if (!(a >= 1.0 && a < 1e15)) return std::nullopt;
+    // floor(log10(2) * binary exponent) is the decimal exponent or one less.
+    int exponent = (std::ilogb(a) * 78913) >> 18;
+    if (exponent < kExactDigits - 1 && a >= kPowers[static_cast<std::size_t>(exponent) + 1]) ++exponent;
+    const double scale = kPowers[static_cast<std::size_t>(kExactDigits - 1 - exponent)];
+    const double p = a * scale;
+    const double error = std::fma(a, scale, -p);
+    double whole = std::floor(p);
+    const double fraction = p - whole;  // exact
+    if (fraction > 0.5 || (fraction == 0.5 && (error > 0.0 || (error == 0.0 && std::fmod(whole, 2.0) != 0.0)))) {
+        whole += 1.0;
+    }
+    Digits d;
+    d.negative = x < 0;
+    d.exponent = exponent;
+    if (whole >= kPowers[kExactDigits]) {  // 9.99...9x rounded up to 10
+        d.digit[0] = '1';
+        d.count = 1;
+        ++d.exponent;
+        return d;
+    }
+    const auto end =
+        std::to_chars(d.digit.data(), d.digit.data() + d.digit.size(), static_cast<std::int64_t>(whole)).ptr;
+    d.count = static_cast<int>(end - d.digit.data());
+    DropTrailingZeros(d);
+    return d;
+}
+
 // The same digits, from the shortest text that reads back as x, which is far
 // cheaper to form. That text S lies within half an ulp of x, less than half
 // a unit of the 15th digit for a normal double. With 15 digits or fewer it is
@@ -245,6 +311,7 @@ Digits FifteenDigits(double x) {
         DropTrailingZeros(d);
         return d;
     }
+    if (const auto scaled = ScaledDigits(x)) return *scaled;
     // A subnormal's ulp is no longer small beside it: S may be far from x.
     if (std::fabs(x) < std::numeric_limits<double>::min()) return ExactDigits(x);
     std::array<char, 64> buf{};
