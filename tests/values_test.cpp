@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // exact binary ties at the 16th digit go to the even digit
                       FormatCase{100000000000000.5, "100000000000000"},
                       FormatCase{100000000000001.5, "100000000000002"},
-                      FormatCase{-100000000000002.5, "-100000000000002"}));
+                      FormatCase{-100000000000002.5, "-100000000000002"},
+                      // a message quoting a value no reading gave says what it is
+                      FormatCase{std::numeric_limits<double>::quiet_NaN(), "NaN"},
+                      FormatCase{std::numeric_limits<double>::infinity(), "infinity"},
+                      FormatCase{-std::numeric_limits<double>::infinity(), "-infinity"}));
 
 // Rounded to 15 digits, the largest doubles lie beyond the double range, so
 // their text reads as no number (and a step that reads it fails).
@@ -87,6 +92,14 @@ TEST(NumberToText, TheLargestDoublesRoundPastTheRange) {
     EXPECT_EQ(NumberToText(-largest), "-1.79769313486232E+308");
     EXPECT_FALSE(TextToNumber(NumberToText(largest)).has_value());
     EXPECT_EQ(*TextToNumber(NumberToText(1.79769313486231e308)), 1.79769313486231e308);
+    // What the text reads as, found without reading it: past the range, an infinity.
+    for (const double x : {largest, -largest, 1.79769313486231e308}) {
+        NumberText buffer;
+        double readsAs = 0.0;
+        const std::string text(NumberToText(x, buffer, readsAs));
+        const std::optional<double> back = TextToNumber(text);
+        EXPECT_EQ(readsAs, back ? *back : std::copysign(std::numeric_limits<double>::infinity(), x)) << text;
+    }
 }
 
 TEST(NumberToText, ReadsBackAsTheValueRoundedToFifteenDigits) {

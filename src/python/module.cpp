@@ -753,6 +753,10 @@ PYBIND11_MODULE(_quelvarin, m) {
     m.def("sensors", &Sensors);
     m.def("curves", &Curves);
     m.def("profile_from_text", &ProfileFromText);
+    // The sensors file's own name comparison (NFC, full case folding), so
+    // the dict of profiles finds a name exactly as the file and the command
+    // line do.
+    m.def("name_key", [](const std::string& name) { return NameKey(name); });
 
     py::class_<ProfileCurve, std::shared_ptr<ProfileCurve>>(m, "Curve")
         .def_property_readonly("name", [](const ProfileCurve& p) { return p.profile.name; })

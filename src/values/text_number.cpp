@@ -378,12 +378,15 @@ std::string_view NumberToText(double x, NumberText& buffer) {
         buffer[0] = '0';
         return {buffer.data(), 1};
     }
+    // A message that quotes a value nobody typed (a NaN from a library
+    // caller) must still read as words, not as digits of garbage.
+    if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : (x < 0 ? "-infinity" : "infinity");
     return Format(FifteenDigits(x), buffer);
 }
 
 std::string_view NumberToText(double x, NumberText& buffer, double& readsAs) {
-    if (x == 0.0) {
-        readsAs = 0.0;
+    if (x == 0.0 || !std::isfinite(x)) {
+        readsAs = x == 0.0 ? 0.0 : x;
         return NumberToText(x, buffer);
     }
     const Digits d = FifteenDigits(x);
@@ -401,7 +404,10 @@ std::string_view NumberToText(double x, NumberText& buffer, double& readsAs) {
         const double value = power < 0 ? m / scale : m * scale;
         readsAs = d.negative ? -value : value;
     } else {
-        readsAs = *TextToNumber(text);
+        // The largest doubles' 15 digits lie past the double range: their
+        // text reads as no number, which a caller sees as an infinity.
+        const std::optional<double> back = TextToNumber(text);
+        readsAs = back ? *back : (d.negative ? -1.0 : 1.0) * std::numeric_limits<double>::infinity();
     }
     return text;
 }

@@ -17,8 +17,9 @@ namespace quelvarin {
 std::optional<double> TextToNumber(std::string_view text);
 
 // 15 significant digits, rounded half to even on the exact value of x; plain
-// form for decimal exponents -4 to 14, otherwise d.dddE+XX. Zero is "0".
-// x must be finite.
+// form for decimal exponents -4 to 14, otherwise d.dddE+XX. Zero is "0";
+// a NaN is "NaN" and the infinities "infinity" and "-infinity", which no
+// reading takes back.
 std::string NumberToText(double x);
 
 // The same text written into `buffer`, for callers that keep no string.

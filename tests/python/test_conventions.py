@@ -119,6 +119,19 @@ def test_names_are_found_in_any_case(profiles):
         profiles["nothing"]
 
 
+def test_names_are_found_as_the_file_compares_them(tmp_path):
+    # Full case folding and NFC, not ASCII alone: the file refuses these
+    # names as duplicates of each other, so the dict must find them as one.
+    path = tmp_path / "unicode.toml"
+    path.write_text('[[sensor]]\nname = "Ofen-\u00c4"\nkind = "beta"\nr0 = 10000\nt0 = 25\nbeta = 3950\n'
+                    '[[sensor]]\nname = "Caf\u00e9 STRASSE"\nkind = "beta"\nr0 = 10000\nt0 = 25\nbeta = 3950\n',
+                    encoding="utf-8")
+    found = quelvarin.load_profiles(path)
+    assert found["ofen-\u00e4"] is found["Ofen-\u00c4"] and "OFEN-\u00c4" in found
+    assert found["cafe\u0301 stra\u00dfe"] is found["Caf\u00e9 STRASSE"]
+    assert "ofen-a" not in found
+
+
 def test_sensitivity_takes_a_profile(profiles):
     prt = profiles["PRT-4411"]
     t = np.array([0.0, 100.0])

@@ -301,18 +301,16 @@ def curves():
 
 
 def _folded(name):
-    """A name as the sensors file compares names: apart from ASCII case."""
-    return name.translate(_ASCII_LOWER) if isinstance(name, str) else name
-
-
-_ASCII_LOWER = str.maketrans("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz")
+    """A name as the sensors file compares names: NFC, full case folding."""
+    return _core.name_key(name) if isinstance(name, str) else name
 
 
 class Profiles(dict):
     """The profiles of a sensors file by name, in the file's order.
 
-    A name is found in any (ASCII) case, as the sensors file and the command
-    line find it: profiles["prt-4411"] is profiles["PRT-4411"].
+    A name is found in any case and Unicode spelling, as the sensors file and
+    the command line find it: profiles["prt-4411"] is profiles["PRT-4411"],
+    profiles["ofen-ä"] is profiles["Ofen-Ä"].
     """
 
     def __missing__(self, name):
