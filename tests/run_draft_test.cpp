@@ -8,6 +8,7 @@
 
 #include "calibration/run.h"
 #include "calibration/run_draft.h"
+#include "window/calibration_form.h"
 
 namespace quelvarin {
 namespace {
@@ -207,6 +208,40 @@ TEST(RunDraft, CsvReadingsJoinTheirPointsWithTheCellsDigits) {
     ASSERT_EQ(problems.size(), 1U);
     EXPECT_EQ(problems[0].text(), "log.csv:2:9: reading \"1O0\" is not a number (decimal points only)");
     ExpectSame(d, before);
+}
+
+// The window's model: a pasted block lands from its cell on, cells past the
+// last UUT are dropped, a UUT removed takes its readings with it, and only
+// a change not yet saved counts as one.
+TEST(CalibrationForm, PastesRemovesAndKnowsWhatIsSaved) {
+    CalibrationForm form;
+    EXPECT_FALSE(form.unsaved());
+    form.SetField(CalibrationForm::Section::Reference, "U", "0,01");
+    EXPECT_TRUE(form.unsaved());
+    EXPECT_EQ(form.Paste(0, 1, 0, "100,000\t100.050\textra\r\n100.001\t\r\n"), 4U);
+    EXPECT_EQ(form.draft().points[0].reference, (std::vector<std::string>{"", "100,000", "100.001"}));
+    EXPECT_EQ(form.draft().points[0].uut[0], (std::vector<std::string>{"", "100.050"}));
+    EXPECT_EQ(form.ReadingRows(0), 3U);
+    ASSERT_TRUE(form.results()) << form.problem();
+    EXPECT_EQ(form.results()->cells[0].nRef, 2U);
+
+    form.AddUut();
+    form.SetReading(0, 0, 2, "100.1");
+    EXPECT_EQ(form.Reading(0, 0, 2), "100.1");
+    form.RemoveUut(0);
+    EXPECT_EQ(form.draft().uuts.size(), 1U);
+    EXPECT_EQ(form.draft().uuts[0].at("id"), "UUT-2");
+    EXPECT_EQ(form.Reading(0, 0, 1), "100.1");
+
+    const RunFileText text = form.SaveText();
+    ASSERT_TRUE(text.problems.empty()) << text.problems.front();
+    form.MarkSaved("run.toml");
+    EXPECT_FALSE(form.unsaved());
+    CalibrationForm reopened;
+    ASSERT_TRUE(reopened.Open(text.text, "run.toml").empty());
+    EXPECT_FALSE(reopened.unsaved());
+    EXPECT_EQ(reopened.ResultsCsv(), form.ResultsCsv());
+    EXPECT_FALSE(reopened.ResultsCsv().empty());
 }
 
 }  // namespace

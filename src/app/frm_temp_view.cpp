@@ -26,6 +26,7 @@
 #include "app/qt_helpers.h"
 #include "app/sensors_window.h"
 #include "app/table_window.h"
+#include "profiles/sensors_file.h"
 #include "tolerance/tolerance.h"
 #include "window/info_windows.h"
 
@@ -451,6 +452,9 @@ void FrmTempView::BuildMenus() {
     sensorsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     QAction* loop = tools->addAction(QStringLiteral("&Loop Check..."), this, &FrmTempView::ShowLoopWindow);
     loop->setObjectName("actLoopCheck");
+    QAction* calibration =
+        tools->addAction(QStringLiteral("Calibration &Run..."), this, &FrmTempView::ShowCalibrationWindow);
+    calibration->setObjectName("actCalibrationRun");
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* refs = help->addAction(QStringLiteral("&References"), this, &FrmTempView::ShowReferencesWindow);
@@ -599,6 +603,21 @@ void FrmTempView::ShowLoopWindow() {
     loop_->activateWindow();
 }
 
+void FrmTempView::ShowCalibrationWindow() {
+    if (!calibration_) {
+        // The run names profiles of the sensors file; one that does not read
+        // gives none, and a run naming one says which name it does not know.
+        const std::string path = DefaultSensorsPath();
+        SensorsRead read = ReadSensorsFile(path, true);
+        std::vector<Profile> profiles = read.file ? std::move(read.file->profiles) : std::vector<Profile>{};
+        calibration_ = new FrmCalibrationRun(this, std::move(profiles), path);
+        PlaceBeside(calibration_, this);
+    }
+    calibration_->show();
+    calibration_->raise();
+    calibration_->activateWindow();
+}
+
 void FrmTempView::ShowAboutWindow() {
     if (!about_) about_ = new FrmAboutUs(this);
     about_->show();
@@ -674,12 +693,14 @@ void FrmTempView::ColourNotice() {
 }
 
 void FrmTempView::closeEvent(QCloseEvent* event) {
-    if ((sensors_ && !sensors_->MayDiscard()) || (loop_ && !loop_->MayDiscard())) {
+    if ((sensors_ && !sensors_->MayDiscard()) || (loop_ && !loop_->MayDiscard()) ||
+        (calibration_ && !calibration_->MayDiscard())) {
         event->ignore();
         return;
     }
     if (sensors_) sensors_->CloseDiscarding();
     if (loop_) loop_->CloseDiscarding();
+    if (calibration_) calibration_->CloseDiscarding();
     for (QWidget* other : std::initializer_list<QWidget*>{table_, references_, about_}) {
         if (other) other->close();
     }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "app/calibration_window.h"
 #include "app/info_windows_view.h"
 #include "app/keyboard.h"
 #include "app/loop_window.h"
@@ -40,6 +41,8 @@ public:
     // Tools ▸ Loop Check: a window of its own, on the selected sensor.
     void ShowLoopWindow();
     FrmLoopCheck* loopWindow() const { return loop_; }
+    void ShowCalibrationWindow();
+    FrmCalibrationRun* calibrationWindow() const { return calibration_; }
     FrmReferences* referencesWindow() const { return references_; }
     FrmAboutUs* aboutWindow() const { return about_; }
 
@@ -116,6 +119,7 @@ private:
     QPointer<FrmTable> table_;
     QPointer<SensorsWindow> sensors_;
     QPointer<FrmLoopCheck> loop_;
+    QPointer<FrmCalibrationRun> calibration_;
 };
 
 }  // namespace quelvarin
