@@ -348,7 +348,9 @@ TEST(Profiles, EveryKindStartsFromCoefficientsThatServe) {
 }
 
 TEST(Profiles, NamesOfBuiltInSensorsAreTakenInAnySpelling) {
-    for (const char* name : {"K", "k", "type K", "Type-k", "PT100", "pt-1000", "PT 500", "pt_200"}) {
+    // The kelvin sign folds to k; separators anywhere, as many as there are.
+    for (const char* name : {"K", "k", "type K", "Type-k", "PT100", "pt-1000", "PT 500", "pt_200", "\u212A",
+                             "Type \u212A", "p.t-1_0 0 0", "T-Y-P-E-K", "-- pt 1000 --"}) {
         EXPECT_TRUE(NameProblem(name)) << name;
     }
     for (const char* name : {"K1", "PT-100 bath", "Kiln", "Type KX"}) EXPECT_FALSE(NameProblem(name)) << name;

@@ -112,12 +112,14 @@ struct SlopeBounds {
 // its ends allow (a factor of 10 there; 4 here). The ends' values must be
 // finite, and above 0 for `positive` curves. Anything the bounds do not
 // show is left to the sampled check.
+constexpr double kMostLocalRatio = 4.0;
+
 bool BoundsShowMonotonic(const SlopeBounds& b, double lo, double hi, double atLo, double atHi, bool positive) {
     if (!std::isfinite(atLo) || !std::isfinite(atHi)) return false;
     if (positive && !(std::min(atLo, atHi) > 0.0)) return false;
     // The bounds come from rounded evaluations too: a least slope lost in
     // the rounding of the largest is not shown to be above 0.
-    if (!(b.least > 1e-9 * b.most) || !std::isfinite(b.most) || !(b.localRatio <= 4.0) ||
+    if (!(b.least > 1e-9 * b.most) || !std::isfinite(b.most) || !(b.localRatio <= kMostLocalRatio) ||
         !std::isfinite(b.valueError)) {
         return false;
     }
@@ -957,16 +959,21 @@ bool ThermocoupleShowsMonotonic(const Curve& curve, const ThermocoupleDeviation&
     double least = std::numeric_limits<double>::infinity();
     double most = 0.0;
     double gap = 0.0;
-    // A sample step lies within two neighbouring cells at most.
-    double localRatio = 1.0;
+    // A sample step lies within two neighbouring cells at most: their
+    // bounds give the step's ratio.
     double previousLeast = std::numeric_limits<double>::infinity();
     double previousMost = 0.0;
+    // Each cell's bound meets the next's: the deviation's slope at each
+    // joint is evaluated once.
+    double atJoint = deviationSlope(std::max(cells.start + static_cast<double>(first), r.lowest));
     for (std::size_t i = first; i < cells.least.size(); ++i) {
         const double lo = std::max(cells.start + static_cast<double>(i), r.lowest);
         const double hi = std::min(cells.start + static_cast<double>(i) + 1.0, r.highest);
         if (lo > r.highest) break;
-        double dLeast = std::min(deviationSlope(lo), deviationSlope(hi));
-        double dMost = std::max(deviationSlope(lo), deviationSlope(hi));
+        const double atHi = deviationSlope(hi);
+        double dLeast = std::min(atJoint, atHi);
+        double dMost = std::max(atJoint, atHi);
+        atJoint = atHi;
         for (double t : critical) {
             if (t > lo && t < hi) {
                 dLeast = std::min(dLeast, deviationSlope(t));
@@ -976,7 +983,7 @@ bool ThermocoupleShowsMonotonic(const Curve& curve, const ThermocoupleDeviation&
         const double cellLeast = cells.least[i] + dLeast;
         const double cellMost = cells.most[i] + dMost;
         if (!(cellLeast > 0.0)) return false;
-        localRatio = std::max(localRatio, std::max(cellMost, previousMost) / std::min(cellLeast, previousLeast));
+        if (!(std::max(cellMost, previousMost) <= kMostLocalRatio * std::min(cellLeast, previousLeast))) return false;
         previousLeast = cellLeast;
         previousMost = cellMost;
         least = std::min(least, cellLeast);
@@ -987,7 +994,7 @@ bool ThermocoupleShowsMonotonic(const Curve& curve, const ThermocoupleDeviation&
     const double atHi = curve.Value(r.highest);
     if (!(gap <= 0.25 * least * h)) return false;
     const double largest = std::max({std::fabs(atLo), std::fabs(atHi), 1000.0});
-    const SlopeBounds b{least, most, localRatio, 1e-10 * largest};
+    const SlopeBounds b{least, most, kMostLocalRatio, 1e-10 * largest};
     return BoundsShowMonotonic(b, r.lowest, r.highest, atLo, atHi, false);
 }
 

@@ -194,6 +194,29 @@ std::string Canonical(std::string_view name) {
     return s;
 }
 
+// Whether `name` may spell a built-in sensor as Canonical compares them.
+// Every code point of a name other than the separators Canonical drops
+// gives at least one character of its key (folding never empties one, and
+// what NFC composes is not ASCII, as the built-in names are), so a name of
+// more such code points than the longest built-in code is none: a long name
+// then needs no Unicode folding here.
+bool MaySpellBuiltIn(std::string_view name) {
+    static const std::size_t longest = [] {
+        std::size_t n = 0;
+        // A thermocouple's code may follow "TYPE".
+        for (SensorType s : kAllSensors) n = std::max(n, SensorCode(s).size() + (IsThermocouple(s) ? 4 : 0));
+        return n;
+    }();
+    std::size_t count = 0;
+    for (char ch : name) {
+        const auto u = static_cast<unsigned char>(ch);
+        // Continuation bytes do not start a code point.
+        if ((u & 0xC0) == 0x80 || ch == ' ' || ch == '-' || ch == '_' || ch == '.') continue;
+        if (++count > longest) return false;
+    }
+    return true;
+}
+
 void AppendString(std::string& out, std::string_view s) {
     out.push_back('"');
     for (char ch : s) {
@@ -317,20 +340,23 @@ std::optional<std::string> TextCharacterProblem(std::string_view text, bool free
         int32_t next = at;
         U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
         i = static_cast<std::size_t>(next);
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c < 0 ? 0 : c));
         if (c < 0) return "must be UTF-8 text";
+        // Formatted only for a character that is refused: this runs for
+        // every character of every name a file holds.
+        auto code = [c] {
+            char figure[16];
+            std::snprintf(figure, sizeof figure, "U+%04X", static_cast<unsigned>(c));
+            return std::string(figure);
+        };
         const bool layout = c == '\t' || c == '\n' || c == '\r';
         if ((c < 0x20 && !(freeText && layout)) || c == 0x7F) {
             return std::string(freeText ? "must not hold control characters other than tabs and line breaks"
                                         : "must not hold control characters (tabs, line breaks)") +
-                   ": it holds " + code;
+                   ": it holds " + code();
         }
-        if (c >= 0x80 && c <= 0x9F)
-            return "must not hold control characters (U+0080 to U+009F): it holds " + std::string(code);
-        if (!freeText && u_charType(c) == U_FORMAT_CHAR) {
-            return "must not hold invisible format characters (as U+200B, zero width space): it holds " +
-                   std::string(code);
+        if (c >= 0x80 && c <= 0x9F) return "must not hold control characters (U+0080 to U+009F): it holds " + code();
+        if (!freeText && c >= 0x80 && u_charType(c) == U_FORMAT_CHAR) {
+            return "must not hold invisible format characters (as U+200B, zero width space): it holds " + code();
         }
     }
     return std::nullopt;
@@ -340,7 +366,7 @@ std::optional<std::string> NameProblem(std::string_view name) {
     if (name.empty()) return "name must not be empty";
     if (auto problem = TextCharacterProblem(name, false)) return "name " + *problem;
     if (name.front() == ' ' || name.back() == ' ') return "name must not begin or end with a space";
-    if (const auto sensor = SensorFromName(Canonical(name))) {
+    if (const auto sensor = MaySpellBuiltIn(name) ? SensorFromName(Canonical(name)) : std::nullopt) {
         return "name \"" + EscapeText(name, kQuotedCharacters) + "\" is the built-in sensor " + SensorName(*sensor) +
                "; choose another";
     }

@@ -539,6 +539,9 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
             reader.Problem(node.source(), "sensor must be [[sensor]] tables");
             continue;
         }
+        file.profiles.reserve(file.profiles.size() + list->size());
+        file.spans.reserve(file.spans.size() + list->size());
+        names.reserve(names.size() + list->size());
         for (const toml::node& element : *list) {
             const toml::table& t = *element.as_table();
             if (t.is_inline()) {
@@ -548,7 +551,7 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
             Places where;
             const std::size_t before = result.problems.size();
             std::optional<Profile> partial;
-            const auto profile = reader.Sensor(t, where, partial);
+            auto profile = reader.Sensor(t, where, partial);
             const std::size_t first = t.source().begin.line - 1;
             if (const auto name = where.values.find("name"); name != where.values.end()) {
                 if (const auto* text = t.get("name") ? t.get("name")->as_string() : nullptr) {
@@ -588,7 +591,7 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
             for (const ProfileProblem& problem : CheckProfile(*profile))
                 reader.Problem(PlaceOf(problem, where), problem.message);
             file.spans.push_back({first, std::max(first, LastLine(t) - 1)});
-            file.profiles.push_back(*profile);
+            file.profiles.push_back(std::move(*profile));
         }
     }
     // One look-up per name: a file of many profiles reads in linear time.
