@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "calibration/results.h"
+#include "calibration/run.h"
 #include "cli_support.h"
 #include "curves/calibrated.h"
 #include "curves/curve_text.h"
@@ -768,6 +770,57 @@ TEST(ExactFigureSweep, UncertaintyAtAndBesideHalves) {
         }
     }
     EXPECT_GT(ties, 100);
+}
+
+// ---- a calibration run's mean readings ---------------------------------------
+
+// The mean of `readings` (ohms) of a PT-100 under test, as the run shows it.
+std::string MeanShown(const std::vector<std::string>& readings) {
+    std::string list;
+    for (const std::string& r : readings) list += (list.empty() ? "" : ", ") + r;
+    RunRead read = ParseRunText(
+        "[reference]\nsensor = \"PT100\"\nquantity = \"ohms\"\nU = 0\n[source]\n"
+        "[[uut]]\nid = \"u\"\nsensor = \"PT100\"\nquantity = \"ohms\"\nlimit = 1\n"
+        "[[point]]\nsetpoint = 0\nreference = [100]\nu = [" +
+            list + "]\n",
+        "run.toml");
+    if (!read.run) return read.problems.empty() ? "no run" : read.problems.front().text();
+    if (!ResolveSensors(*read.run, {}, "sensors.toml").empty()) return "no sensors";
+    return Calibrate(*read.run, TemperatureUnit::Celsius).cells.at(0).meanText;
+}
+
+TEST(ExactFigure, CalibrationMeanReadingTies) {
+    struct Case {
+        std::vector<std::string> readings;
+        const char* mean;
+    };
+    for (const Case& c : {Case{{"100.00001", "100.00002"}, "100.00002"}, Case{{"100.00002", "100.00003"}, "100.00002"},
+                          Case{{"99.99997", "100.00002", "100.00002", "100.00001"}, "100.00000"}}) {
+        mpq_class sum = 0;
+        for (const std::string& r : c.readings) sum += Q(r);
+        const mpq_class mean = sum / static_cast<unsigned long>(c.readings.size());
+        EXPECT_TRUE(IsTie(mean, 5));
+        EXPECT_EQ(Fixed(mean, 5), c.mean);
+        EXPECT_EQ(MeanShown(c.readings), c.mean) << c.readings.front();
+    }
+}
+
+TEST(ExactFigureSweep, CalibrationMeanReadings) {
+    std::mt19937_64 rng(17);
+    int ties = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<std::string> readings;
+        mpq_class sum = 0;
+        const int n = 2 + i % 3 * 2;  // 2, 4 or 6: halves of the fifth decimal
+        for (int j = 0; j < n; ++j) {
+            readings.push_back(RandomDecimal(rng, 9990000, 14000000, 5));
+            sum += Q(readings.back());
+        }
+        const mpq_class mean = sum / n;
+        if (IsTie(mean, 5)) ++ties;
+        ASSERT_EQ(MeanShown(readings), Fixed(mean, 5)) << readings.front() << " " << readings.back();
+    }
+    EXPECT_GT(ties, 50);
 }
 
 // The built-in sensors' figures in the window change only where the exact
