@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "calibration/results.h"
+#include "calibration/run.h"
 #include "cli_support.h"
 #include "curves/calibrated.h"
 #include "curves/curve_text.h"
@@ -24,6 +26,7 @@
 #include "curves/rtd_curves.h"
 #include "loop/loop_check.h"
 #include "loop/sensitivity.h"
+#include "loop/uncertainty.h"
 #include "rtd/platinum.h"
 #include "thermocouple/coefficients.h"
 #include "thermocouple/emf_to_temp.h"
@@ -679,6 +682,145 @@ TEST(ExactFigureSweep, ExactInverseInEveryUnit) {
             }
         }
     }
+}
+
+// ---- the uncertainty budget's temperature and tolerance ----------------------
+
+// PT-100's budget with one class: its lines "t" and the class's.
+std::vector<std::string> PlatinumBudget(const std::string& ohms, const char* className, TemperatureUnit unit) {
+    UncertaintySetup setup;
+    setup.curve = &BuiltInCurve(SensorType::PT100);
+    setup.units.temperature = unit;
+    setup.reading = *TextToNumber(ohms);
+    setup.readingText = ohms;
+    setup.tolerance = BuiltInClass(SensorType::PT100, className).tolerance;
+    const UncertaintyResult r = Uncertainty(setup);
+    if (!r.budget) return {r.problem};
+    return UncertaintyLines(*r.budget);
+}
+
+// |t| · fraction + constant of IEC 60751's classes (no offset).
+mpq_class ClassDeviation(const char* className, const mpq_class& t) {
+    const mpq_class magnitude = abs(t);
+    if (std::string_view(className) == "A") return Q("0.15") + Q("0.002") * magnitude;
+    if (std::string_view(className) == "B") return Q("0.3") + Q("0.005") * magnitude;
+    return Q("0.6") + Q("0.01") * magnitude;
+}
+
+TEST(ExactFigure, UncertaintyTemperatureAndToleranceTies) {
+    // R(7.5 °C) = 102.9279765625 Ω exactly: class A there is ±0.165 °C,
+    // class C ±0.675 °C; R(0.125 °C) = 100.04885284765625 Ω reads 0.125 °C,
+    // 273.275 K.
+    struct Case {
+        const char* ohms;
+        const char* className;
+        TemperatureUnit unit;
+        const char* t;
+        const char* tolerance;
+    };
+    for (const Case& c : {Case{"102.9279765625", "A", TemperatureUnit::Celsius, "7.5", "0.165"},
+                          Case{"102.9279765625", "C", TemperatureUnit::Celsius, "7.5", "0.675"},
+                          Case{"100.04885284765625", "B", TemperatureUnit::Celsius, "0.125", "0.300625"},
+                          Case{"100.04885284765625", "B", TemperatureUnit::Kelvin, "273.275", "0.300625"}}) {
+        SCOPED_TRACE(std::string(c.ohms) + " class " + c.className);
+        const mpq_class t = CelsiusOf(Q(c.t), c.unit);
+        EXPECT_EQ(Cvd(100, kIecA, kIecB, kIecC, t), Q(c.ohms));
+        EXPECT_EQ(ClassDeviation(c.className, t), Q(c.tolerance));
+        const auto lines = PlatinumBudget(c.ohms, c.className, c.unit);
+        ASSERT_EQ(lines.size(), 4u) << lines.front();
+        EXPECT_EQ(lines[0], "t\t" + Fixed(Q(c.t), 2) + " " + std::string(UnitSymbol(c.unit)));
+        EXPECT_EQ(lines[1].substr(0, lines[1].find('\t')), "Class " + std::string(c.className) + " \u00B1" +
+                                                               Fixed(Q(c.tolerance), 2) + " " +
+                                                               std::string(UnitSymbol(c.unit)));
+    }
+    EXPECT_EQ(Cli({"uncertainty", "PT100", "102.9279765625", "--class", "A"}).out.substr(0, 25),
+              "t\t7.50 \u00B0C\nClass A \u00B10.16");
+}
+
+// A decimal q in full.
+std::string ExactText(const mpq_class& q) {
+    int d = 0;
+    while (mpq_class(q * Pow10(d)).get_den() != 1) ++d;
+    return Fixed(q, d);
+}
+
+TEST(ExactFigureSweep, UncertaintyAtAndBesideHalves) {
+    std::mt19937_64 rng(3);
+    int ties = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const char* className = i % 3 == 0 ? "A" : i % 3 == 1 ? "B" : "C";
+        // Halves of 0.01 °C, and whole and half degrees, where the classes'
+        // deviations have their halves.
+        const mpq_class t = i % 2 == 0 ? mpq_class(Q(RandomDecimal(rng, -9999, 44999, 2)) + mpq_class(1, 200))
+                                       : mpq_class(Q(RandomDecimal(rng, -199, 899, 0)) / 2);
+        const mpq_class exact = Cvd(100, kIecA, kIecB, kIecC, t);
+        // At the exact reading, and at readings a hair beside it.
+        for (int side : {0, -1, 1}) {
+            const std::string ohms = side == 0 ? ExactText(exact) : Fixed(exact + mpq_class(side) / 1000000000000, 12);
+            const int truth = cmp(Q(ohms), exact);
+            const mpq_class root = t + mpq_class(truth) / 100000000000;  // as near as the hair
+            const mpq_class deviation = ClassDeviation(className, root);
+            if (side == 0 && (IsTie(t, 2) || IsTie(ClassDeviation(className, t), 2))) ++ties;
+            const auto lines = PlatinumBudget(ohms, className, TemperatureUnit::Celsius);
+            ASSERT_EQ(lines.size(), 4u) << ohms << ": " << lines.front();
+            ASSERT_EQ(lines[0], "t\t" + Fixed(root, 2) + " \u00B0C") << ohms;
+            ASSERT_EQ(lines[1].substr(0, lines[1].find('\t')),
+                      "Class " + std::string(className) + " \u00B1" + Fixed(deviation, 2) + " \u00B0C")
+                << ohms;
+        }
+    }
+    EXPECT_GT(ties, 100);
+}
+
+// ---- a calibration run's mean readings ---------------------------------------
+
+// The mean of `readings` (ohms) of a PT-100 under test, as the run shows it.
+std::string MeanShown(const std::vector<std::string>& readings) {
+    std::string list;
+    for (const std::string& r : readings) list += (list.empty() ? "" : ", ") + r;
+    RunRead read = ParseRunText(
+        "[reference]\nsensor = \"PT100\"\nquantity = \"ohms\"\nU = 0\n[source]\n"
+        "[[uut]]\nid = \"u\"\nsensor = \"PT100\"\nquantity = \"ohms\"\nlimit = 1\n"
+        "[[point]]\nsetpoint = 0\nreference = [100]\nu = [" +
+            list + "]\n",
+        "run.toml");
+    if (!read.run) return read.problems.empty() ? "no run" : read.problems.front().text();
+    if (!ResolveSensors(*read.run, {}, "sensors.toml").empty()) return "no sensors";
+    return Calibrate(*read.run, TemperatureUnit::Celsius).cells.at(0).meanText;
+}
+
+TEST(ExactFigure, CalibrationMeanReadingTies) {
+    struct Case {
+        std::vector<std::string> readings;
+        const char* mean;
+    };
+    for (const Case& c : {Case{{"100.00001", "100.00002"}, "100.00002"}, Case{{"100.00002", "100.00003"}, "100.00002"},
+                          Case{{"99.99997", "100.00002", "100.00002", "100.00001"}, "100.00000"}}) {
+        mpq_class sum = 0;
+        for (const std::string& r : c.readings) sum += Q(r);
+        const mpq_class mean = sum / static_cast<unsigned long>(c.readings.size());
+        EXPECT_TRUE(IsTie(mean, 5));
+        EXPECT_EQ(Fixed(mean, 5), c.mean);
+        EXPECT_EQ(MeanShown(c.readings), c.mean) << c.readings.front();
+    }
+}
+
+TEST(ExactFigureSweep, CalibrationMeanReadings) {
+    std::mt19937_64 rng(17);
+    int ties = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<std::string> readings;
+        mpq_class sum = 0;
+        const int n = 2 + i % 3 * 2;  // 2, 4 or 6: halves of the fifth decimal
+        for (int j = 0; j < n; ++j) {
+            readings.push_back(RandomDecimal(rng, 9990000, 14000000, 5));
+            sum += Q(readings.back());
+        }
+        const mpq_class mean = sum / n;
+        if (IsTie(mean, 5)) ++ties;
+        ASSERT_EQ(MeanShown(readings), Fixed(mean, 5)) << readings.front() << " " << readings.back();
+    }
+    EXPECT_GT(ties, 50);
 }
 
 // The built-in sensors' figures in the window change only where the exact

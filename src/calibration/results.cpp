@@ -317,7 +317,12 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
                 ut.reason = "the readings of " + uut.id + " are too large to average";
             } else {
                 c.mean = us.mean;
-                c.meanText = Rounded(us.mean, MeanDecimals(uut.kind));
+                // The mean of the readings' decimals is rational: a half when it is one.
+                c.meanText = Rounded(us.mean, MeanDecimals(uut.kind), [&]() -> Exact {
+                    mpq_class sum = 0;
+                    for (double x : p.uut[ui]) sum += DecimalOf(x);
+                    return mpq_class(sum / static_cast<unsigned long>(us.n));
+                });
                 ut = TemperatureOf(uut.sensor, uut.kind, us.mean, uut.refJunction, uut.span);
                 if (ut.celsius) {
                     c.tUut = ut.celsius;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "curves/curve_text.h"
 #include "explain/why_error.h"
 #include "loop/figures.h"
 #include "loop/sensitivity.h"
@@ -39,9 +40,19 @@ ClassChoice BuiltInClass(SensorType sensor, std::string_view name) {
     std::string choices;
     for (std::string_view c : classes) {
         if (SameLetters(c, typed) || (c.starts_with("Class ") && SameLetters(c.substr(6), typed))) {
-            return {
-                ClassTolerance{std::string(c), [sensor, c](double celsius) { return Tolerance(sensor, c, celsius); }},
-                ""};
+            auto limit = [sensor, c](double celsius) { return Tolerance(sensor, c, celsius); };
+            // constant + fraction · (|t| - offset) = deviation, for |t|.
+            auto celsiusAt = [sensor, c](const mpq_class& deviation, double celsius) -> Exact {
+                for (const ToleranceRow& r : ToleranceRowsOf(sensor)) {
+                    if (r.className != c || celsius < r.lowest || celsius > r.highest) continue;
+                    if (r.fraction == 0.0) return std::nullopt;
+                    const mpq_class magnitude =
+                        (deviation - DecimalOf(r.constant)) / DecimalOf(r.fraction) + DecimalOf(r.offset);
+                    return celsius < 0.0 ? mpq_class(-magnitude) : magnitude;
+                }
+                return std::nullopt;
+            };
+            return {ClassTolerance{std::string(c), limit, celsiusAt}, ""};
         }
         choices += (choices.empty() ? "" : ", ") + std::string(c);
     }
@@ -138,8 +149,22 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
     const double slope = curve.Slope(t);
     if (!(std::fabs(slope) > 0.0)) return {std::nullopt, "the sensitivity at " + valueText + " is 0"};
 
+    // The reading exactly, in the curve's own unit (µV for an EMF in mV).
+    const Exact exactReading = [&]() -> Exact {
+        Exact q = setup.readingText.empty() ? Exact(DecimalOf(setup.reading))
+                                            : DecimalOf(std::string_view(setup.readingText));
+        if (q && emf && units.emf == EmfScale::Millivolt) *q *= 1000;
+        return q;
+    }();
+    const int decimals = curve.resolution().temperatureDecimals;
+    const double shownT = FromCelsius(t, unit);
+    const double figure = exactReading && NearTie(shownT, decimals, kRootSlack)
+                              ? InverseFigure(curve, shownT, unit, decimals, *exactReading, junction)
+                              : shownT;
+
     UncertaintyBudget b;
     b.celsius = t;
+    b.figure = figure;
     b.k = setup.k;
     b.kText = given(setup.kText, setup.k);
     b.unit = unit;
@@ -174,10 +199,25 @@ UncertaintyResult Uncertainty(const UncertaintySetup& setup) {
         const auto limit = setup.tolerance->limit(t);
         if (!limit) {
             return {std::nullopt, setup.tolerance->name + " of " + curve.name() + " has no tolerance at " +
-                                      FixedText(FromCelsius(t, unit), 2) + " " + Symbol(unit)};
+                                      FixedText(figure, 2) + " " + Symbol(unit)};
         }
+        // The deviation at the root: next to a half, the temperature where
+        // the deviation is that half, put into the equation against the
+        // exact reading, tells on which side the root lies.
+        const double shownLimit = InUnit(*limit, unit);
+        const bool fahrenheit = unit == TemperatureUnit::Fahrenheit;
+        const bool rising = (slope > 0.0) == (t > 0.0);
+        const auto limitFigure = RoundRoot(
+            shownLimit, 2,
+            [&](const mpq_class& half) -> Exact {
+                if (!setup.tolerance->celsiusAt) return std::nullopt;
+                const Exact at = setup.tolerance->celsiusAt(fahrenheit ? mpq_class(half * mpq_class(5, 9)) : half, t);
+                if (!at) return std::nullopt;
+                return ExactReading(curve, at->get_d(), *at, junction);
+            },
+            exactReading, rising);
         b.contributions.push_back(
-            {setup.tolerance->name + " \u00B1" + FixedText(InUnit(*limit, unit), 2) + " " + Symbol(unit),
+            {setup.tolerance->name + " \u00B1" + FixedText(limitFigure.value_or(shownLimit), 2) + " " + Symbol(unit),
              "rectangular, /\u221A3", *limit / std::sqrt(3.0)});
     }
     double sum = 0.0;
@@ -217,7 +257,8 @@ std::vector<std::string> UncertaintyLines(const UncertaintyBudget& b) {
     symbol += UnitSymbol(b.unit);
     auto u = [&](double celsius) { return UncertaintyText(InUnit(celsius, b.unit)) + symbol; };
     std::vector<std::string> lines;
-    lines.push_back("t\t" + FixedText(FromCelsius(b.celsius, b.unit), b.temperatureDecimals) + symbol);
+    lines.push_back("t\t" + FixedText(b.figure.value_or(FromCelsius(b.celsius, b.unit)), b.temperatureDecimals) +
+                    symbol);
     for (const Contribution& c : b.contributions) lines.push_back(c.source + "\t" + c.detail + "\t" + u(c.celsius));
     lines.push_back("u(t)\t" + u(b.u));
     lines.push_back("U = k\u00B7u, k = " + (b.kText.empty() ? GivenText(b.k) : b.kText) + "\t" + u(b.expanded));

@@ -21,6 +21,11 @@ namespace quelvarin {
 struct ClassTolerance {
     std::string name;
     std::function<std::optional<double>(double celsius)> limit;
+    // The exact temperature, on the side of 0 °C where `celsius` lies, at
+    // which the deviation (°C) is `deviation`: where the budget's tolerance
+    // figure lies next to a half, the reading there decides its side. None
+    // where the deviation is a constant (or unknown).
+    std::function<Exact(const mpq_class& deviation, double celsius)> celsiusAt;
 };
 
 // A built-in sensor's tolerance class by name: "Class 1", "1", "class a",
@@ -60,6 +65,9 @@ struct Contribution {
 
 struct UncertaintyBudget {
     double celsius = 0.0;  // the temperature of the reading
+    // It in `unit` rounded to temperatureDecimals on the exact root (an
+    // exact value of the reading put back into the equation next to a half).
+    std::optional<double> figure;
     std::vector<Contribution> contributions;
     double u = 0.0;  // °C
     double expanded = 0.0;
