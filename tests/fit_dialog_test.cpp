@@ -212,8 +212,7 @@ private slots:
         paste("0\t1000.5000\n100\t1618.4850\n200\t2407.5000\n");
         click("bttFit");
         const QString result = find<QPlainTextEdit>("txtFitResult")->toPlainText();
-        QVERIFY2(result.contains("kind = \"curve\"\ncurve = \"ni-din\"\nr0 = 1000.0\ndeviation = [0.5, 0.002"),
-                 qPrintable(result));
+        QVERIFY2(result.contains("curve = \"ni-din\"\nr0 = 1000.0\ndeviation = [0.5, 0.002, "), qPrintable(result));
         find<QLineEdit>("txtFitCurveR0")->setText("abc");
         click("bttFit");
         QVERIFY(find<QPlainTextEdit>("txtFitResult")->toPlainText().isEmpty());

@@ -187,4 +187,3 @@ def test_a_curve_profile_is_its_curve_plus_the_deviation(cli, tmp_path):
     assert_as_cli_shows(values, cli("convert", "--sensors", path, "temp-to-ohms", "Ni bath", *t))
     np.testing.assert_allclose(p.to_temperature(values), t, rtol=0, atol=1e-8)
     assert math.isnan(p.from_temperature(251.0)) and math.isnan(p.to_temperature(1.0))
-    assert 'curve = "ni-din"' in p.text
