@@ -357,6 +357,27 @@ private slots:
         QVERIFY(!loop_->form().unsaved());
     }
 
+    // A figure that widens the table widens the window; a window at the
+    // right edge of the screen moves left rather than leave it.
+    void aWiderTableKeepsTheWindowOnTheScreen() {
+        // A small font leaves the offscreen screen room for a wider window.
+        main_.reset();
+        const QFont before = QApplication::font();
+        QFont small = before;
+        small.setPointSizeF(6);
+        QApplication::setFont(small);
+        init();
+        QApplication::setFont(before);
+        const QRect area = loop_->screen()->availableGeometry();
+        loop_->move(area.right() + 1 - loop_->frameGeometry().width(), area.top());
+        QTRY_COMPARE(loop_->frameGeometry().right(), area.right());
+        const int narrower = loop_->width();
+        editMeasured(1, "8.100000000000000000000000000001", Qt::Key_Return);
+        QTRY_VERIFY(loop_->width() > narrower);
+        QVERIFY2(area.contains(loop_->frameGeometry()),
+                 qPrintable(QString("%1 px wide at %2").arg(loop_->frameGeometry().width()).arg(loop_->x())));
+    }
+
     // At 14 pt and in a dark Fusion theme every figure, heading and verdict
     // is whole, and the table needs no scroll bar beside the main window.
     void nothingCutAtLargeFontOrDarkTheme_data() {

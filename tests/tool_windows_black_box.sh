@@ -1,111 +1,161 @@
 #!/usr/bin/env bash
-# The tool windows (Calibrated Sensors, Loop Check) under a real window
-# manager: ordinary windows with no transient hint, opened beside the main
-# window where the screen has room, each whole on the screen with its frame,
-# at 1600x1000, at 144 dpi (a scale of 1.5) there, and at 1024x768; the main
-# window, activated again, takes its own keys.
+# The tool windows (Calibrated Sensors, its Fit from Points dialog, Loop
+# Check) and the reference table under a real window manager: ordinary
+# windows with no transient hint (the Fit dialog excepted), opened beside the
+# main window where the screen has room, each whole on the screen with its
+# frame and its buttons, and no text cut (the program's layout report) with
+# figures in them: at 1600x1000, at a 14 pt desktop font, in a dark Fusion
+# theme, at 144 dpi (a scale of 1.5) and at 1024x768. The main window,
+# activated again, takes its own keys. Prints each window's geometry.
 # Usage: tool_windows_black_box.sh QUELVARIN
 set -u
-app="$1"
-for tool in xvfb-run Xvfb openbox xdotool xprop xwininfo; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
-export APP="$app"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x_session.sh"
+x_require Xvfb openbox xdotool xprop xwininfo xclip
+export APP="$1"
 failures=0
-run() {  # screen, scale
-  SCREEN="$1" SCALE="$2" xvfb-run -a -s "-screen 0 ${1}x24" bash -c '
-    set -u
-    unset QT_QPA_PLATFORM
-    [ "$SCALE" = 1 ] || export QT_SCALE_FACTOR="$SCALE"
-    work=$(mktemp -d); trap "rm -rf \"$work\"" EXIT
-    export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work"
-    chmod 700 "$work"
-    mkdir -p "$work/config/quelvarin"
-    # Eight sub-ranges: the tallest form there is.
-    {
-      printf "[[sensor]]\nname = \"SPRT 8\"\nkind = \"its90\"\nrtpw = 25.5\n"
-      for sub in "4 a b" "5 a b" "6 a b c d" "7 a b c" "8 a b" "9 a b" "10 a" "11 a"; do
-        set -- $sub; printf "[[sensor.subrange]]\nnumber = %s\n" "$1"; shift
-        for letter in "$@"; do printf "%s = 0\n" "$letter"; done
-      done
-    } >"$work/config/quelvarin/sensors.toml"
-    openbox >/dev/null 2>&1 & wm=$!
-    for _ in $(seq 50); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-      sleep 0.1
+
+# case: screen, scale, font points (0: the default font), theme (light or dark)
+run() (
+  SCREEN="$1" SCALE="$2" POINTS="$3" THEME="$4"
+  label="$SCREEN x$SCALE"
+  [ "$POINTS" = 0 ] || label="$label ${POINTS}pt"
+  [ "$THEME" = dark ] && label="$label dark"
+  failures=0
+  fail() { echo "FAIL [$label]: $*"; failures=$((failures + 1)); }
+  ok() { echo "ok [$label]: $*"; }
+  x_start "$SCREEN" || exit 1
+  [ "$SCALE" = 1 ] || export QT_SCALE_FACTOR="$SCALE"
+  if [ "$POINTS" != 0 ] || [ "$THEME" = dark ]; then x_theme "${POINTS/#0/10}" "$THEME"; fi
+  mkdir -p "$XDG_CONFIG_HOME/quelvarin"
+  # Eight sub-ranges, the tallest form there is, and the widest figure of
+  # the conversion panel (an NTC at -55 degC).
+  {
+    printf "[[sensor]]\nname = \"SPRT 8\"\nkind = \"its90\"\nrtpw = 25.5\n"
+    for sub in "4 a b" "5 a b" "6 a b c d" "7 a b c" "8 a b" "9 a b" "10 a" "11 a"; do
+      set -- $sub; printf "[[sensor.subrange]]\nnumber = %s\n" "$1"; shift
+      for letter in "$@"; do printf "%s = 0\n" "$letter"; done
     done
-    "$APP" >"$work/app.log" 2>&1 & pid=$!
-    failures=0
-    finish() { kill "$pid" "$wm" 2>/dev/null; wait "$pid" "$wm" 2>/dev/null; exit "$1"; }
-    fail() { echo "FAIL [$SCREEN x$SCALE]: $*"; failures=$((failures + 1)); }
-    ok() { echo "ok [$SCREEN x$SCALE]: $*"; }
-    find_window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -1; }
-    activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; sleep 0.4; }
-    keys() { xdotool key --clearmodifiers --delay 80 "$@"; sleep 0.5; }
-    main=$(find_window "^Quelvarin$")
-    [ -n "$main" ] || { echo "no main window"; cat "$work/app.log"; finish 1; }
-    screen_w=${SCREEN%x*}; screen_h=${SCREEN#*x}
-    # The window with its frame: X Y W H. (xwininfo: xdotool adds the frame
-    # to the position it reports once more.)
-    outer() {
-      eval "$(xwininfo -id "$1" | awk "/Absolute upper-left X/ { print \"X=\" \$4 } /Absolute upper-left Y/ { print \"Y=\" \$4 }
-                                      /^ *Width:/ { print \"WIDTH=\" \$2 } /^ *Height:/ { print \"HEIGHT=\" \$2 }")"
-      set -- $(xprop -id "$1" _NET_FRAME_EXTENTS | sed "s/.*= //; s/,//g")
-      echo $((X - ${1:-0})) $((Y - ${3:-0})) $((WIDTH + ${1:-0} + ${2:-0})) $((HEIGHT + ${3:-0} + ${4:-0}))
-    }
-    check() {  # name, window id
-      local name="$1" id="$2"
-      if xprop -id "$id" WM_TRANSIENT_FOR | grep -q "window id"; then
-        fail "$name carries a transient hint"
-      else
-        ok "$name is an ordinary window"
-      fi
-      read -r x y w h <<<"$(outer "$id")"
-      if [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$screen_w" ] && [ $((y + h)) -le "$screen_h" ]; then
-        ok "$name ($w x $h at $x,$y) is whole on the screen"
-      else
-        fail "$name ($w x $h at $x,$y, frame counted) leaves the $SCREEN screen"
-      fi
-      read -r mx my mw mh <<<"$(outer "$main")"
+    printf "[[sensor]]\nname = \"NTC 10k lot 3\"\nkind = \"steinhart-hart\"\n"
+    printf "A = 1.129148e-3\nB = 2.34125e-4\nC = 8.76741e-8\n"
+  } >"$XDG_CONFIG_HOME/quelvarin/sensors.toml"
+  QUELVARIN_LAYOUT_REPORT=1 "$APP" >"$X_WORK/app.log" 2>&1 &
+  pid=$!
+  X_PIDS+=("$pid")
+  main=$(x_find "^Quelvarin$")
+  [ -n "$main" ] || { echo "no main window"; cat "$X_WORK/app.log"; exit 1; }
+  screen_w=${SCREEN%x*}; screen_h=${SCREEN#*x}
+
+  # What the window's latest layout report says.
+  report() {  # object name
+    sleep 1  # the report comes within a quarter of a second of a change
+    grep "^layout: $1 " "$X_WORK/app.log" | tail -1
+  }
+  check() {  # name, window id, object name, transient allowed
+    local name="$1" id="$2" object="$3" line x y w h mx my mw mh
+    if [ -z "${4:-}" ] && xprop -id "$id" WM_TRANSIENT_FOR | grep -q "window id"; then
+      fail "$name carries a transient hint"
+    fi
+    read -r x y w h <<<"$(x_outer "$id")"
+    read -r mx my mw mh <<<"$(x_outer "$main")"
+    echo "   [$label] $name: ${w}x${h} at $x,$y with its frame; main window ${mw}x${mh} at $mx,$my"
+    if [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$screen_w" ] && [ $((y + h)) -le "$screen_h" ]; then
+      ok "$name is whole on the screen"
+    else
+      fail "$name (${w}x${h} at $x,$y, frame counted) leaves the $SCREEN screen"
+    fi
+    if [ -z "${4:-}" ]; then
       if [ $((x + w)) -le "$mx" ] || [ "$x" -ge $((mx + mw)) ]; then
         ok "$name opens beside the main window"
       elif [ $((mx - w)) -ge 0 ] || [ $((mx + mw + w)) -le "$screen_w" ]; then
         fail "$name at $x+$w covers the main window at $mx+$mw though the screen has room beside it"
-      else
-        ok "$name cannot lie beside the main window on this screen"
       fi
-    }
-
-    # On a loaded machine a key may come before the window takes keys: the
-    # main window is made active again and the key given again.
-    open_with() {  # window title, keys...
-      local title="$1" id="" _
-      shift
-      for _ in 1 2 3; do
-        activate "$main"
-        for k in "$@"; do keys "$k"; done
-        id=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1)
-        [ -n "$id" ] && break
-      done
-      echo "$id"
-    }
-    sensors=$(open_with "^Calibrated Sensors" ctrl+k)
-    [ -n "$sensors" ] || { fail "no Calibrated Sensors window"; finish 1; }
-    sleep 0.5  # the frame settles
-    check "Calibrated Sensors" "$sensors"
-    # Back in the main window, its menu keys are its own.
-    loop=$(open_with "^Loop Check$" alt+t l)
-    if [ -n "$loop" ]; then ok "Alt+T, L in the main window opens Loop Check"; else fail "Alt+T, L opened no Loop Check"; finish 1; fi
-    sleep 0.5
-    check "Loop Check" "$loop"
-    if xdotool search --onlyvisible --name "^Reference Table - " >/dev/null 2>&1; then
-      fail "the keys reached Calibrated Sensors (its table opened)"
     fi
-    kill -0 "$pid" 2>/dev/null || { fail "the calculator ended"; cat "$work/app.log"; }
-    finish $((failures > 0))
-  ' || failures=$((failures + 1))
-}
-run 1600x1000 1
-run 1600x1000 1.5
-run 1024x768 1
+    line=$(report "$object")
+    case "$line" in
+      "") fail "no layout report for $name" ;;
+      *"cut: none") ok "$name shows every text whole, its buttons inside it" ;;
+      *) fail "$name: ${line#*cut: }" ;;
+    esac
+    # The case is what it says: the font and the theme reached the window.
+    [ "$POINTS" = 0 ] || [[ "$line" == *" font=$POINTS "* ]] || fail "$name is not at $POINTS pt: $line"
+    if [ "$THEME" = dark ]; then
+      [[ "$line" == *" style=fusion window=#353535 "* ]] || fail "$name is not in the dark Fusion theme: $line"
+    fi
+  }
+  copied() {  # keys that copy
+    printf sentinel | xclip -selection clipboard -i >/dev/null 2>&1
+    sleep 0.2
+    x_keys "$@"
+    timeout 10 xclip -selection clipboard -o 2>/dev/null
+  }
+  # On a loaded machine a key may come before the window takes keys: the
+  # window is made active again and the keys given again.
+  open_with() {  # window title, window to activate, keys...
+    local title="$1" from="$2" id="" _
+    shift 2
+    for _ in 1 2 3; do
+      x_activate "$from"
+      x_keys "$@"
+      id=$(x_find "$title" 10)
+      [ -n "$id" ] && break
+    done
+    echo "$id"
+  }
+
+  sensors=$(open_with "^Calibrated Sensors" "$main" ctrl+k)
+  [ -n "$sensors" ] || { fail "no Calibrated Sensors window"; exit 1; }
+  # The NTC profile converts -55 degC, its widest figure.
+  x_activate "$sensors"
+  x_keys alt+p End
+  x_keys alt+r Down
+  x_keys alt+u
+  x_type -55
+  figure=$(copied Tab Tab ctrl+a ctrl+c)
+  [ "$figure" = 962390.9754 ] || fail "the NTC at -55 degC converted to \"$figure\", wanted 962390.9754"
+  check "Calibrated Sensors" "$sensors" frmSensors
+
+  # Its Fit from Points dialog, with a cvd fit from pasted points.
+  fit=$(open_with "^Fit from Points$" "$sensors" alt+f)
+  if [ -z "$fit" ]; then
+    fail "Alt+F opened no Fit from Points dialog"
+  else
+    printf "0\t100.0000\n100\t138.5055\n200\t175.8560\n-50\t80.3063\n300\t212.0515\n" |
+      xclip -selection clipboard -i >/dev/null 2>&1
+    sleep 0.2
+    x_activate "$fit"
+    x_keys alt+p
+    x_keys alt+f
+    check "Fit from Points" "$fit" frmFit transient
+    x_keys Escape
+  fi
+
+  # Back in the main window, its menu keys are its own.
+  loop=$(open_with "^Loop Check$" "$main" alt+t l)
+  if [ -n "$loop" ]; then ok "Alt+T, L in the main window opens Loop Check"; else fail "Alt+T, L opened no Loop Check"; exit 1; fi
+  xdotool search --onlyvisible --name "^Reference Table - " >/dev/null 2>&1 &&
+    fail "the keys reached Calibrated Sensors (its table opened)"
+  # Measured currents in the first two rows: Tab from Notes enters the
+  # table, the arrows reach the Measured column.
+  x_activate "$loop"
+  x_keys alt+n Tab Right Right Right Right
+  x_type 4; x_keys Return Down
+  x_type 8.1; x_keys Return Right
+  error=$(copied ctrl+c)
+  [[ "$error" =~ ^[0-9]+\.[0-9]+$ ]] || fail "the Error cell of 8.1 mA holds \"$error\""
+  check "Loop Check" "$loop" frmLoopCheck
+
+  # The reference table from the Help menu: a window of its own as well.
+  table=$(open_with "^Reference Table$" "$main" ctrl+t)
+  if [ -n "$table" ]; then check "Reference Table" "$table" frmTable; else fail "Ctrl+T opened no Reference Table"; fi
+
+  kill -0 "$pid" 2>/dev/null || { fail "the calculator ended"; cat "$X_WORK/app.log"; }
+  exit $((failures > 0))
+)
+
+run 1600x1000 1 0 light || failures=$((failures + 1))
+run 1600x1000 1 14 light || failures=$((failures + 1))
+run 1600x1000 1 0 dark || failures=$((failures + 1))
+run 1600x1000 1.5 0 light || failures=$((failures + 1))
+run 1024x768 1 0 light || failures=$((failures + 1))
 exit $((failures > 0))

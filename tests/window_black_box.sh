@@ -8,30 +8,20 @@
 set -u
 app="$1"
 cli="$2"
-for tool in xvfb-run Xvfb openbox xdotool xclip xprop; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
+source "$(dirname "$0")/x_session.sh"
+x_require Xvfb openbox xdotool xclip xprop
 export APP="$app" CLI="$cli"
-xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
-  set -u
-  unset QT_QPA_PLATFORM
-  work=$(mktemp -d); trap "rm -rf \"$work\"" EXIT
-  export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work"
-  chmod 700 "$work"
-  openbox >/dev/null 2>&1 & wm=$!
-  # A window mapped before the manager is up may never be managed: wait for
-  # the manager to announce itself first.
-  for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
+(
+  x_start 1920x1080 || exit 1
+  work="$X_WORK"
   "$APP" >"$work/app.log" 2>&1 & pid=$!
+  X_PIDS+=("$pid")
   failures=0
-  finish() { kill "$pid" "$wm" 2>/dev/null; wait "$pid" "$wm" 2>/dev/null; exit "$1"; }
+  finish() { exit "$1"; }
   fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
   window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Quelvarin$" | head -1)
   [ -n "$window" ] || { echo "no window titled Quelvarin"; cat "$work/app.log"; finish 1; }
-  activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; sleep 0.3; }
+  activate() { x_activate "$1"; }
   activate "$window"
   keys() { xdotool key --clearmodifiers --delay 80 "$@"; sleep 0.3; }
   typed() { xdotool type --delay 80 -- "$1"; sleep 0.3; }
@@ -101,4 +91,4 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
 
   kill -0 "$pid" 2>/dev/null || { fail "the calculator ended"; cat "$work/app.log"; }
   finish $((failures > 0))
-'
+)

@@ -30,6 +30,7 @@
 
 #include "app/frm_temp_view.h"
 #include "app/info_windows_view.h"
+#include "app/layout_report.h"
 #include "app/qt_helpers.h"
 #include "app/table_window.h"
 #include "cli/cli.h"
@@ -1166,12 +1167,50 @@ private slots:
         table->close();
     }
 
-    // Opened beside the main window where the screen has room, not over it.
+    // The layout report the real-display runs read names each text shown
+    // cut and each button outside its window, and nothing whole.
+    void layoutReportNamesWhatIsCut() {
+        QWidget probe;
+        probe.setObjectName("frmProbe");
+        auto* whole = new QLabel(QStringLiteral("12.5"), &probe);
+        whole->setObjectName("lblWhole");
+        whole->adjustSize();
+        QCOMPARE(LayoutLine(&probe).section(" cut: ", 1), QString("none"));
+        auto* cut = new QLabel(QStringLiteral("962390.9754"), &probe);
+        cut->setObjectName("lblCut");
+        cut->setGeometry(0, 30, 20, 20);
+        auto* field = new QLineEdit(QStringLiteral("962390.9754"), &probe);
+        field->setObjectName("txtCut");
+        field->setGeometry(0, 50, 30, 24);
+        auto* table = new QTableWidget(1, 1, &probe);
+        table->setObjectName("grdProbe");
+        table->horizontalHeader()->hide();
+        table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("0.62")));
+        table->setColumnWidth(0, 10);
+        table->setGeometry(0, 80, 150, 80);
+        auto* button = new QPushButton(QStringLiteral("Close"), &probe);
+        button->setObjectName("bttOutside");
+        button->setGeometry(150, 165, 90, 30);
+        probe.resize(200, 200);
+        probe.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&probe));
+        const QString shown = CutTexts(&probe).join('\n');
+        for (const char* named : {"lblCut \"962390.9754\"", "txtCut \"962390.9754\"", "grdProbe \"0.62\" [0,0]",
+                                  "bttOutside \"Close\" outside the window"}) {
+            QVERIFY2(shown.contains(QString::fromUtf8(named)), qPrintable(shown));
+        }
+        QVERIFY2(!shown.contains("lblWhole"), qPrintable(shown));
+        QCOMPARE(CutTexts(&probe).size(), 4);
+    }
+
+    // Opened as a window of its own (no dialog kept above the main window)
+    // beside the main window where the screen has room, not over it.
     void tableOpensBesideTheMainWindow() {
         const QRect screen = window_->screen()->availableGeometry();
         window_->move(screen.x(), screen.y());
         FrmTable* table = openTable();
         QVERIFY(QTest::qWaitForWindowExposed(table));
+        QCOMPARE(table->windowType(), Qt::Window);
         if (screen.width() < window_->frameGeometry().width() + table->frameGeometry().width())
             QSKIP("the screen is too narrow for two windows side by side");
         QVERIFY2(!table->frameGeometry().intersects(window_->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")

@@ -560,16 +560,7 @@ void FrmTempView::ShowReferencesWindow() {
 void FrmTempView::ShowTableWindow() {
     if (!table_) {
         table_ = new FrmTable(this, TableRequest{model_.sensor(), model_.units(), model_.referenceJunction(), 0, 0});
-        // Beside this window, not over it: the frame as large as this one's frame is around it.
-        if (QScreen* screen = this->screen()) {
-            const QRect area = screen->availableGeometry();
-            const QRect main = frameGeometry();
-            const QSize frame = table_->size() + (main.size() - size());
-            const ScreenBox at =
-                PlaceBeside({area.x(), area.y(), area.width(), area.height()},
-                            {main.x(), main.y(), main.width(), main.height()}, frame.width(), frame.height());
-            table_->move(at.x, at.y);
-        }
+        PlaceBeside(table_, this);
     } else {
         table_->ShowSensor(model_.sensor());
     }

@@ -381,7 +381,15 @@ void FrmLoopCheck::FitColumns(bool fresh) {
     // Never wider than the screen: a table wider than that scrolls inside.
     const QMargins margins = layout()->contentsMargins();
     const int room = ScreenWidth(this) - margins.left() - margins.right();
-    if (fresh || width > grid_->minimumWidth()) grid_->setMinimumWidth(std::min(width, room));
+    if (fresh || width > grid_->minimumWidth()) {
+        grid_->setMinimumWidth(std::min(width, room));
+        // A wider table widens the window to the right: it is brought back
+        // wholly onto the screen.
+        if (isVisible()) {
+            layout()->activate();
+            KeepOnScreen(this);
+        }
+    }
 }
 
 void FrmLoopCheck::ShowRow(int row) {

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "app/frm_temp_view.h"
+#include "app/layout_report.h"
 #include "app/sensors_window.h"
 #include "version.h"
 
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Quelvarin");
     QApplication::setApplicationVersion(QUELVARIN_VERSION);
     QApplication::setDesktopFileName("quelvarin");
+    // For runs on a real display: what each window shows cut, as it changes.
+    if (qEnvironmentVariableIsSet("QUELVARIN_LAYOUT_REPORT")) quelvarin::StartLayoutReport();
 
     quelvarin::FrmTempView frmTemp;
     frmTemp.show();

@@ -39,9 +39,15 @@ QSize FrameAround(const QWidget* window) {
     return {16, 40};
 }
 
+// The screen's available area. At a fractional scale it and a window's
+// frame are known in logical pixels rounded each way: a pixel on each side
+// is kept in hand, or a window that fits may end one pixel off the screen.
 QRect AvailableArea(const QWidget* window) {
     const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const qreal ratio = window ? window->devicePixelRatioF() : qGuiApp->devicePixelRatio();
+    if (ratio != std::floor(ratio)) area.adjust(1, 1, -1, -1);
+    return area;
 }
 
 // How long after showing a window its frame is known.

@@ -59,6 +59,8 @@ QStringList Heading(const PrintedTable& table, bool negative) {
 }  // namespace
 
 FrmTable::FrmTable(QWidget* parent, const TableRequest& request) : QDialog(parent), model_(request) {
+    // A window of its own beside the main window, not a dialog kept above it.
+    setWindowFlags(Qt::Window);
     setObjectName("frmTable");
     setWindowTitle(QStringLiteral("Reference Table"));
     setAttribute(Qt::WA_DeleteOnClose);
