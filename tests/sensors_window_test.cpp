@@ -403,6 +403,36 @@ private slots:
         close(w);
     }
 
+    // A resistance conversion reads through the lead wires as the main
+    // window's does: both ways, a decimal comma taken, the connection shown,
+    // a lead that is none refused with its reason.
+    void conversionThroughLeadWires() {
+        writeFile(kBenchFile);
+        SensorsWindow* w = open();
+        auto* wires = find<QComboBox>(w, "cboWires");
+        for (const char* name : {"cboWires", "txtLeadR1", "txtLeadR2", "lblConversionLeads"})
+            QVERIFY2(!find<QWidget>(w, name)->accessibleName().isEmpty(), name);
+        QVERIFY(!find<QLineEdit>(w, "txtLeadR1")->isEnabled());  // 4 wires read no lead
+        wires->setCurrentIndex(wires->findData(2));
+        type(w, "txtLeadR1", "0,4");
+        QCOMPARE(find<QLabel>(w, "lblConversionLeads")->text(), QString::fromUtf8("2-wire, 0.40 \u03A9 per lead"));
+        QCOMPARE(convert(w, QString::fromUtf8("\u00B0C to \u03A9"), "100"), QString("139.3055"));
+        QCOMPARE(convert(w, QString::fromUtf8("\u03A9 to \u00B0C"), "139.3055"), QString("100.000"));
+        wires->setCurrentIndex(wires->findData(3));
+        type(w, "txtLeadR2", "0.35");
+        QCOMPARE(find<QLabel>(w, "lblConversionLeads")->text(),
+                 QString::fromUtf8("3-wire, leads 0.40 \u03A9 and 0.35 \u03A9"));
+        QCOMPARE(convert(w, QString::fromUtf8("\u00B0C to \u03A9"), "100"), QString("138.5555"));
+        type(w, "txtLeadR2", "-1");
+        QCOMPARE(text(w, "txtConverted"), QString("Error"));
+        QCOMPARE(find<QLabel>(w, "lblConversionReason")->text(),
+                 QString("a lead's resistance must be 0 ohms or more, not -1"));
+        QCOMPARE(find<QLabel>(w, "lblConversionLeads")->text(), QString());
+        wires->setCurrentIndex(wires->findData(4));
+        QCOMPARE(text(w, "txtConverted"), QString("138.5055"));
+        close(w);
+    }
+
     // The reference table of a profile, at its resolution.
     void tableOfTheProfile() {
         writeFile(kBenchFile);

@@ -1,9 +1,12 @@
+#include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cli_support.h"
 #include "thermocouple/coefficients.h"
 #include "values/text_number.h"
 #include "window/frm_temp.h"
@@ -614,6 +617,207 @@ TEST(PlatinumSensors, FiveHundredAndThousandOhms) {
                 << SensorCode(s) << " via " << ohms;
         }
     }
+}
+
+// The resistance modes' curve, R0 and lead wires, as the window is set.
+struct CurveSetting {
+    std::optional<RtdCurveId> curve;
+    std::string r0;  // "" for the curve's usual R0
+    int wires = 4;
+    std::string r1;
+    std::string r2;
+    TemperatureUnit unit = TemperatureUnit::Celsius;
+    SensorType sensor = SensorType::PT100;
+};
+
+FrmTemp SetUpIn(ConversionMode mode, const CurveSetting& s) {
+    FrmTemp w = StartedIn(mode, s.sensor);
+    w.ClickUnit(s.unit);
+    w.ChooseCurve(s.curve);
+    w.SetR0Text(s.r0);
+    w.SetLeadWires(s.wires, s.r1, s.r2);
+    return w;
+}
+
+// Each figure and each refusal is the command line's, over the curves, R0,
+// the range ends and both lead connections, both ways.
+TEST(WindowCurves, ConvertAsTheCommandLineDoes) {
+    using M = ConversionMode;
+    using C = RtdCurveId;
+    struct Case {
+        M mode;
+        CurveSetting setting;
+        const char* entry;
+    };
+    const CurveSetting pt100_2wire{std::nullopt, "", 2, "0.4", ""};
+    const CurveSetting pt100_3wire{std::nullopt, "", 3, "0.4", "0.35"};
+    for (const Case& c : {
+             Case{M::TempToOhms, {C::NiDin, "1000"}, "100"},
+             Case{M::OhmsToTemp, {C::NiDin, "1000"}, "1617.785"},
+             Case{M::OhmsToTemp, {C::NiDin}, "161.7785"},
+             Case{M::TempToOhms, {C::Pt392}, "-200"},
+             Case{M::TempToOhms, {C::PtGost, "50"}, "850"},
+             Case{M::TempToOhms, {C::Cu10}, "25"},
+             Case{M::OhmsToTemp, {C::Cu10}, "10.000"},
+             Case{M::TempToOhms, {C::Ni120}, "260"},
+             Case{M::TempToOhms, {C::NiTk5000}, "100"},
+             Case{M::TempToOhms, {C::CuGost, "", 4, "", "", TemperatureUnit::Fahrenheit}, "32"},
+             Case{M::OhmsToTemp, {C::Jpt, "", 4, "", "", TemperatureUnit::Kelvin}, "100"},
+             Case{M::TempToOhms, {C::Jpt}, "500.005"},  // half a unit beyond the end reads as the end
+             Case{M::TempToOhms, {C::Jpt}, "500.006"},
+             Case{M::OhmsToTemp, {C::NiDin}, "69.4"},
+             Case{M::OhmsToTemp, {C::Pt3911}, "abc"},
+             Case{M::TempToOhms, pt100_2wire, "100"},
+             Case{M::OhmsToTemp, pt100_2wire, "139.31"},
+             Case{M::TempToOhms, pt100_3wire, "-200"},
+             Case{M::OhmsToTemp, pt100_3wire, "100.05"},
+             Case{M::OhmsToTemp, {std::nullopt, "", 2, "5", "", TemperatureUnit::Celsius, SensorType::PT1000}, "10"},
+             Case{M::TempToOhms, {C::Ni120, "", 2, "1.5", ""}, "0"},
+             Case{M::OhmsToTemp, {C::Pt3902, "500", 3, "0.25", "0.5"}, "692.5"},
+         }) {
+        FrmTemp w = SetUpIn(c.mode, c.setting);
+        w.WriteEntry(c.entry);
+        w.Convert();
+
+        std::vector<std::string> args{"convert", std::string(InfoOf(c.mode).cliName)};
+        args.emplace_back(c.setting.curve ? std::string(InfoOf(*c.setting.curve).name)
+                                          : std::string(SensorCode(c.setting.sensor)));
+        if (!c.setting.r0.empty()) args.insert(args.end(), {"--r0", c.setting.r0});
+        if (c.setting.wires != 4) {
+            args.insert(args.end(), {"--wires", std::to_string(c.setting.wires)});
+            if (c.setting.r2.empty()) {
+                args.insert(args.end(), {"--lead", c.setting.r1});
+            } else {
+                args.insert(args.end(), {"--leads", c.setting.r1 + "," + c.setting.r2});
+            }
+        }
+        if (c.setting.unit != TemperatureUnit::Celsius)
+            args.insert(args.end(), {"--unit", c.setting.unit == TemperatureUnit::Kelvin ? "K" : "F"});
+        args.emplace_back(c.entry);
+        const testing_support::CliRun cli =
+            testing_support::Cli(std::vector<std::string_view>(args.begin(), args.end()));
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+
+        EXPECT_EQ(w.outputField().text() + "\n", cli.out) << line;
+        EXPECT_EQ(w.inputField().text(), c.entry) << line;
+        if (w.outputField().text() == "Error") {
+            const std::string prefix = "quelvarin-cli: value 1: ";
+            ASSERT_TRUE(cli.err.starts_with(prefix)) << line << cli.err;
+            std::string reason = cli.err.substr(prefix.size(), cli.err.size() - prefix.size() - 1);
+            reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+            EXPECT_EQ(w.status(), reason) << line;
+        } else {
+            EXPECT_EQ(w.status(), "") << line;
+            EXPECT_TRUE(cli.err.empty()) << line << cli.err;
+        }
+    }
+}
+
+TEST(WindowCurves, ACurveIsChosenBesideTheSensorButtons) {
+    FrmTemp w = StartedIn(ConversionMode::MVToTemp, SensorType::K);
+    w.ChooseCurve(RtdCurveId::NiDin);  // thermocouple modes offer no curve
+    EXPECT_FALSE(w.curve());
+    EXPECT_EQ(w.txtMicrovolt().capacity(), kEmfFieldCapacity);
+
+    w.ClickMode(ConversionMode::OhmsToTemp);
+    w.ChooseCurve(RtdCurveId::NiTk5000);
+    EXPECT_EQ(w.txtMicrovolt().capacity(), FrmTemp::kCurveOhmsCapacity);
+    w.WriteEntry("1500.005");
+    w.Convert();
+    EXPECT_EQ(w.txtResult().text(), "100.00");
+    EXPECT_EQ(w.exactInverseNotice(), "Exact inverse");
+    EXPECT_EQ(w.toleranceLine(), "");
+    EXPECT_FALSE(w.sensitivityLine().empty());
+
+    // The other direction keeps the curve; the figure on screen goes with a new R0.
+    w.ClickMode(ConversionMode::TempToOhms);
+    EXPECT_EQ(w.curve(), RtdCurveId::NiTk5000);
+    w.WriteEntry("100");
+    w.Convert();
+    EXPECT_EQ(w.txtMicrovolt().text(), "1500.005");
+    w.SetR0Text("500");
+    EXPECT_TRUE(w.txtMicrovolt().empty());
+    EXPECT_EQ(w.txtResult().text(), "100");
+    w.Convert();
+    EXPECT_EQ(w.txtMicrovolt().text(), "750.002");
+
+    // A sensor button ends the choice, and the field holds its seven characters again.
+    w.ClickSensor(SensorType::PT100);
+    EXPECT_FALSE(w.curve());
+    EXPECT_EQ(w.txtMicrovolt().capacity(), kEmfFieldCapacity);
+    w.Convert();
+    EXPECT_EQ(w.txtMicrovolt().text(), "138.51");
+    EXPECT_EQ(w.exactInverseNotice(), "");
+
+    w.ChooseCurve(RtdCurveId::Cu10);
+    w.ClickMode(ConversionMode::TempToMV);
+    EXPECT_FALSE(w.curve());
+    EXPECT_EQ(w.txtMicrovolt().capacity(), kEmfFieldCapacity);
+}
+
+TEST(WindowCurves, R0AndLeadsTakeADecimalCommaAndRefuseWhatIsNone) {
+    FrmTemp comma = SetUpIn(ConversionMode::TempToOhms, {RtdCurveId::Pt392, "1000,5", 2, "0,4", ""});
+    FrmTemp point = SetUpIn(ConversionMode::TempToOhms, {RtdCurveId::Pt392, "1000.5", 2, "0.4", ""});
+    for (FrmTemp* w : {&comma, &point}) {
+        w->WriteEntry("100");
+        w->Convert();
+    }
+    EXPECT_EQ(comma.txtMicrovolt().text(), point.txtMicrovolt().text());
+    EXPECT_EQ(comma.leadWiresNotice(), "2-wire, 0.40 \u03A9 per lead");
+
+    // A field that gives none says so at once, and Convert says it again.
+    FrmTemp w = StartedIn(ConversionMode::OhmsToTemp, SensorType::PT100);
+    w.ChooseCurve(RtdCurveId::Ni120);
+    w.SetR0Text("12o");
+    EXPECT_EQ(w.status(), "R0 must be a resistance in ohms, not '12o'");
+    w.SetLeadWires(2, "", "");
+    EXPECT_EQ(w.status(), "A 2-wire connection needs its leads' resistance: enter R1, and R2 where they differ");
+
+    struct Refusal {
+        CurveSetting setting;
+        const char* reason;
+    };
+    for (const Refusal& r : {
+             Refusal{{RtdCurveId::NiDin, "abc"}, "R0 must be a resistance in ohms, not 'abc'"},
+             Refusal{{RtdCurveId::NiDin, "0"}, "R0 must be a resistance above 0 ohms, not 0"},
+             Refusal{{RtdCurveId::NiDin, "-100"}, "R0 must be a resistance above 0 ohms, not -100"},
+             Refusal{{std::nullopt, "", 2, "", ""},
+                     "A 2-wire connection needs its leads' resistance: enter R1, and R2 where they differ"},
+             Refusal{{std::nullopt, "", 3, "0.4", "x"}, "Lead R2 must be a resistance in ohms, not 'x'"},
+             Refusal{{std::nullopt, "", 2, "-0.4", ""}, "A lead's resistance must be 0 ohms or more, not -0.4"},
+             // A figure longer than the field is refused, not cut.
+             Refusal{{RtdCurveId::Pt392, "1e9"}, "The figure 1000000000.000 is longer than the field's 10 characters"},
+         }) {
+        FrmTemp w = SetUpIn(ConversionMode::TempToOhms, r.setting);
+        EXPECT_EQ(w.leadWiresNotice(), "");
+        w.WriteEntry("0");
+        w.Convert();
+        EXPECT_EQ(w.txtMicrovolt().text(), "Error");
+        EXPECT_EQ(w.status(), r.reason);
+        EXPECT_FALSE(w.Copy());
+        EXPECT_EQ(w.status(), r.reason);
+    }
+}
+
+TEST(WindowCurves, LeadsServeTheResistanceModesOnly) {
+    FrmTemp w = SetUpIn(ConversionMode::OhmsToTemp, {std::nullopt, "", 3, "0.4", "0.35"});
+    EXPECT_EQ(w.leadWiresNotice(), "3-wire, leads 0.40 \u03A9 and 0.35 \u03A9");
+    w.ClickMode(ConversionMode::TempToMV);
+    EXPECT_EQ(w.leadWiresNotice(), "");
+    w.WriteEntry("100");
+    w.Convert();
+    EXPECT_EQ(w.txtMicrovolt().text(), "4096.23");  // type K as ever
+    w.ClickMode(ConversionMode::TempToOhms);
+    EXPECT_EQ(w.wires(), 3);
+    w.WriteEntry("100");
+    w.Convert();
+    EXPECT_EQ(w.txtMicrovolt().text(), "138.56");  // 138.506 + 0.05
+    w.SetLeadWires(4, "0.4", "0.35");              // 4 wires read no lead: the fields are left aside
+    EXPECT_EQ(w.status(), "");
+    EXPECT_EQ(w.leadWiresNotice(), "");
+    w.Convert();
+    EXPECT_EQ(w.txtMicrovolt().text(), "138.51");
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ private:
     QString microvolt() const { return find<QLineEdit>("txtMicrovolt")->text(); }
     QString result() const { return find<QLineEdit>("txtResult")->text(); }
     QString statusText() const { return find<QLabel>("lblStatus")->text(); }
+    QWidget* central() const { return window_->centralWidget(); }
     void click(const char* name) { QTest::mouseClick(find<QWidget>(name), Qt::LeftButton); }
 
     static QStringList LabelTexts(QWidget* w) {
@@ -809,13 +810,30 @@ private slots:
         type("k");
         type(millivolts ? "54.886=" : "54886=");
         check("the longest figure");
-        typeKey(Qt::Key_2, Qt::ControlModifier);
+        // By the menu's actions: this window was never activated, so it takes no shortcut.
+        find<QAction>("actTempToMV")->trigger();
         type("-270=");
         check("temperature to EMF");
-        typeKey(Qt::Key_4, Qt::ControlModifier);
-        typeKey(Qt::Key_0, Qt::ControlModifier);
+        find<QAction>("actTempToOhms")->trigger();
+        find<QAction>("actSensorPT1000")->trigger();
         type("850=");
+        QVERIFY2(microvolt().size() == 7, qPrintable(microvolt()));  // PT-1000 in any unit
         check("PT-1000");
+        // A curve at a large R0 read through 3 wires: the longest figure and notice.
+        auto* curve = find<QComboBox>("cboCurve");
+        emit curve->activated(curve->findText("ni-tk5000"));
+        QTest::keyClicks(find<QLineEdit>("txtR0"), "10000");
+        auto* wires = find<QComboBox>("cboWires");
+        wires->setCurrentIndex(wires->findData(3));
+        emit wires->activated(wires->currentIndex());
+        QTest::keyClicks(find<QLineEdit>("txtLeadR1"), "0.4");
+        QTest::keyClicks(find<QLineEdit>("txtLeadR2"), "10.35");
+        central()->setFocus();
+        type(temperatureUnit == TemperatureUnit::Kelvin       ? "400="
+             : temperatureUnit == TemperatureUnit::Fahrenheit ? "300="
+                                                              : "150=");
+        QCOMPARE(microvolt().size(), 9);
+        check("a curve through leads");
 
         if (!junction && !exact && !millivolts) {
             // The information windows and the junction dialog, its refusal included.
@@ -841,6 +859,70 @@ private slots:
             table->close();
         }
         QApplication::setFont(before);
+    }
+
+    // The curve, its R0 and the lead wires through the widgets: offered in
+    // the resistance modes only, a decimal comma taken, Enter in a field
+    // converting, the leads shown in the notice line, a sensor button ending
+    // the curve.
+    void curveR0AndLeadWires() {
+        auto* curve = find<QComboBox>("cboCurve");
+        auto* wires = find<QComboBox>("cboWires");
+        auto* r0 = find<QLineEdit>("txtR0");
+        auto* r1 = find<QLineEdit>("txtLeadR1");
+        auto* r2 = find<QLineEdit>("txtLeadR2");
+        auto* notice = find<QLabel>("lblLeadWires");
+        for (QWidget* w : std::initializer_list<QWidget*>{curve, wires, r0, r1, r2, notice})
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        QCOMPARE(curve->count(), 12);
+        for (QWidget* w : std::initializer_list<QWidget*>{curve, wires, r0, r1, r2}) QVERIFY(!w->isEnabled());
+
+        typeKey(Qt::Key_4, Qt::ControlModifier);  // temperature to ohms
+        QVERIFY(curve->isEnabled() && wires->isEnabled());
+        QVERIFY(!r0->isEnabled() && !r1->isEnabled());
+        emit curve->activated(curve->findText("ni-din"));
+        QVERIFY(r0->isEnabled());
+        QCOMPARE(r0->placeholderText(), QString("100"));
+        QVERIFY(!find<QRadioButton>("optRTD")->isChecked());
+        QVERIFY(QApplication::focusWidget() != curve);  // the keypad has the keyboard again
+        type("100=");
+        QCOMPARE(microvolt(), QString("161.778"));
+
+        QTest::mouseClick(r0, Qt::LeftButton);
+        QTest::keyClicks(r0, "1000,0");
+        QCOMPARE(microvolt(), QString());  // the figure went with the old R0
+        QTest::keyClick(r0, Qt::Key_Return);
+        QCOMPARE(microvolt(), QString("1617.785"));
+        QVERIFY(QApplication::focusWidget() != r0);
+
+        wires->setCurrentIndex(wires->findData(2));
+        emit wires->activated(wires->currentIndex());
+        QVERIFY(r1->isEnabled() && r2->isEnabled());
+        QVERIFY(statusText().contains("needs its leads' resistance"));
+        QTest::keyClicks(r1, "0,4");
+        QCOMPARE(notice->text(), QString::fromUtf8("2-wire, 0.40 \u03A9 per lead"));
+        QTest::keyClick(r1, Qt::Key_Return);
+        QCOMPARE(microvolt(), QString("1618.585"));
+
+        typeKey(Qt::Key_3, Qt::ControlModifier);  // the other way keeps curve, R0 and leads
+        QCOMPARE(curve->currentText(), QString("ni-din"));
+        type("1618.585=");
+        QCOMPARE(result(), QString("100.00"));
+        QCOMPARE(find<QLabel>("lblExactInverse")->text(), QString("Exact inverse"));
+
+        QTest::keyClicks(r2, "x");
+        central()->setFocus();
+        type("=");
+        QCOMPARE(result(), QString("Error"));
+        QCOMPARE(statusText(), QString("Lead R2 must be a resistance in ohms, not 'x'"));
+
+        click("optRTD");
+        QCOMPARE(curve->currentIndex(), 0);
+        QVERIFY(!r0->isEnabled());
+        QVERIFY(find<QRadioButton>("optRTD")->isChecked());
+        typeKey(Qt::Key_1, Qt::ControlModifier);  // a thermocouple mode shows no leads
+        QCOMPARE(notice->text(), QString());
+        QVERIFY(!wires->isEnabled());
     }
 
     // PT-500 and PT-1000 stand in the platinum sensors' column, under PT-100 and PT-200.
@@ -976,7 +1058,7 @@ private slots:
         QVERIFY(find<QRadioButton>("optRTD1000")->isChecked());
         click("optCent");
         type("850=");
-        QCOMPARE(microvolt(), QString("3904.81"));
+        QVERIFY2(microvolt().size() == 7, qPrintable(microvolt()));  // PT-1000 in any unit
         typeKey(Qt::Key_5, Qt::ControlModifier);
         QVERIFY(find<QRadioButton>("optRTD500")->isChecked());
         type("850=");

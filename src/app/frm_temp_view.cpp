@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include "app/table_window.h"
 #include "profiles/sensors_file.h"
 #include "tolerance/tolerance.h"
+#include "values/text_number.h"
 #include "window/info_windows.h"
 
 namespace quelvarin {
@@ -206,7 +208,8 @@ void FrmTempView::BuildDisplay(QWidget* central, QGridLayout* display) {
         field->setFixedWidth(std::max(150, QFontMetrics(f).horizontalAdvance(QString(capacity + 1, '8')) + 16));
         return field;
     };
-    txtMicrovolt_ = makeField("txtMicrovolt", 7, "EMF or resistance");
+    // Room for a curve's resistance, the longest the field holds.
+    txtMicrovolt_ = makeField("txtMicrovolt", static_cast<int>(FrmTemp::kCurveOhmsCapacity), "EMF or resistance");
     txtResult_ = makeField("txtResult", 8, "Temperature");
     label4_ = new QLabel(central);
     label4_->setObjectName("Label4");
@@ -238,6 +241,11 @@ QLayout* FrmTempView::BuildNoticeRow(QWidget* central) {
     QFont bold = junctionNotice_->font();
     bold.setBold(true);
     junctionNotice_->setFont(bold);
+    // The lead wires stand where the junction would: each serves its own modes.
+    leadsNotice_ = new QLabel(central);
+    leadsNotice_->setObjectName("lblLeadWires");
+    leadsNotice_->setAccessibleName("Lead wires");
+    leadsNotice_->setFont(bold);
     exactNotice_ = new QLabel(central);
     exactNotice_->setObjectName("lblExactInverse");
     exactNotice_->setAccessibleName("Exact inverse");
@@ -248,7 +256,7 @@ QLayout* FrmTempView::BuildNoticeRow(QWidget* central) {
     exactNotice_->setText(QStringLiteral("Exact inverse"));
     const int height = exactNotice_->sizeHint().height();
     exactNotice_->clear();
-    for (QLabel* notice : {junctionNotice_, exactNotice_}) {
+    for (QLabel* notice : {junctionNotice_, leadsNotice_, exactNotice_}) {
         notice->setMinimumHeight(height);
         notices->addWidget(notice);
     }
@@ -335,7 +343,103 @@ QWidget* FrmTempView::BuildSensorFrame(QWidget* central) {
         sensorOptions_[s.sensor] = option;
         sensorCaptions_[s.sensor] = caption;
     }
+    // Under the thermocouples, beside PT-500 and PT-1000.
+    sensors->addWidget(BuildCurvePanel(frame3), 4, 0, 4, 6);
     return frame3;
+}
+
+// The resistance modes' curve, its R0 and the lead wires.
+QWidget* FrmTempView::BuildCurvePanel(QWidget* frame) {
+    auto* panel = new QWidget(frame);
+    panel->setObjectName("pnlCurve");
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 4, 0, 0);
+    grid->setHorizontalSpacing(3);
+    grid->setVerticalSpacing(2);
+    auto label = [&](const QString& text, const char* name, QWidget* buddy, int row, int column) {
+        auto* l = new QLabel(text, panel);
+        l->setObjectName(name);
+        l->setBuddy(buddy);
+        grid->addWidget(l, row, column);
+    };
+    // Each as wide as the figures it takes: an R0 of 10000 Ω, a lead of 99.99 Ω.
+    auto ohmsField = [&](const char* name, const QString& accessible, const QString& tip, const QString& widest) {
+        auto* field = new QLineEdit(panel);
+        field->setObjectName(name);
+        field->setAccessibleName(accessible);
+        field->setToolTip(tip);
+        field->setMaxLength(12);
+        field->setFixedWidth(field->fontMetrics().horizontalAdvance(widest) + 10);
+        return field;
+    };
+    // A choice or an entry done gives the keyboard back to the keypad.
+    auto backToKeypad = [this] { central_->setFocus(Qt::OtherFocusReason); };
+
+    curve_ = new QComboBox(panel);
+    curve_->setObjectName("cboCurve");
+    curve_->setAccessibleName(QStringLiteral("Resistance thermometer curve"));
+    curve_->setToolTip(QStringLiteral("The sensor button's curve, or another resistance thermometer's"));
+    curve_->addItem(QStringLiteral("Button"));
+    curve_->setItemData(0, QStringLiteral("The sensor button chosen"), Qt::ToolTipRole);
+    for (RtdCurveId id : kRtdCurves) {
+        const RtdCurveInfo& info = InfoOf(id);
+        curve_->addItem(Q(info.name), static_cast<int>(id));
+        curve_->setItemData(curve_->count() - 1, QStringLiteral("%1, \u03B1 %2").arg(Q(info.standard), Q(info.alpha)),
+                            Qt::ToolTipRole);
+    }
+    connect(curve_, &QComboBox::activated, this, [this, backToKeypad](int index) {
+        model_.ChooseCurve(index == 0 ? std::nullopt
+                                      : std::optional<RtdCurveId>(kRtdCurves[static_cast<std::size_t>(index - 1)]));
+        Refresh();
+        backToKeypad();
+    });
+    r0_ = ohmsField("txtR0", QStringLiteral("R0 in ohms"),
+                    QStringLiteral("The curve's resistance at 0 \u00B0C, ohms; empty for its usual one"),
+                    QStringLiteral("10000"));
+    // Every keystroke reaches the model, so a keypad click converts what the field shows.
+    connect(r0_, &QLineEdit::textEdited, this, [this] {
+        model_.SetR0Text(r0_->text().toStdString());
+        Refresh();
+    });
+    connect(r0_, &QLineEdit::returnPressed, this, backToKeypad);
+    label(QStringLiteral("Curve"), "lblCurve", curve_, 0, 0);
+    grid->addWidget(curve_, 0, 1);
+    label(QStringLiteral("R0 \u03A9"), "lblR0", r0_, 0, 2);
+    grid->addWidget(r0_, 0, 3);
+
+    wires_ = new QComboBox(panel);
+    wires_->setObjectName("cboWires");
+    wires_->setAccessibleName(QStringLiteral("Lead wires"));
+    wires_->setToolTip(
+        QStringLiteral("How the sensor is connected: a 2-wire meter reads both leads, a 3-wire one "
+                       "their mismatch (R1 - R2), a 4-wire one none"));
+    for (int wires : {4, 3, 2}) wires_->addItem(QStringLiteral("%1-wire").arg(wires), wires);
+    connect(wires_, &QComboBox::activated, this, [this, backToKeypad] {
+        LeadWiresEdited();
+        backToKeypad();
+    });
+    leadR1_ = ohmsField("txtLeadR1", QStringLiteral("Lead R1 in ohms"), QStringLiteral("Each lead's resistance, ohms"),
+                        QStringLiteral("99.99"));
+    leadR2_ = ohmsField("txtLeadR2", QStringLiteral("Lead R2 in ohms"),
+                        QStringLiteral("The other lead's resistance, ohms; empty when the leads are equal"),
+                        QStringLiteral("99.99"));
+    leadR1_->setPlaceholderText(QStringLiteral("R1 \u03A9"));
+    leadR2_->setPlaceholderText(QStringLiteral("R2 \u03A9"));
+    for (QLineEdit* field : {leadR1_, leadR2_}) {
+        connect(field, &QLineEdit::textEdited, this, &FrmTempView::LeadWiresEdited);
+        connect(field, &QLineEdit::returnPressed, this, backToKeypad);
+    }
+    label(QStringLiteral("Leads"), "lblLeads", wires_, 1, 0);
+    grid->addWidget(wires_, 1, 1);
+    grid->addWidget(leadR1_, 1, 2);
+    grid->addWidget(leadR2_, 1, 3);
+    grid->setColumnStretch(4, 1);
+    return panel;
+}
+
+void FrmTempView::LeadWiresEdited() {
+    model_.SetLeadWires(wires_->currentData().toInt(), leadR1_->text().toStdString(), leadR2_->text().toStdString());
+    Refresh();
 }
 
 QWidget* FrmTempView::BuildKeypad(QWidget* central) {
@@ -497,6 +601,7 @@ void FrmTempView::ClickSensor(SensorType s) {
 }
 
 void FrmTempView::Refresh() {
+    txtMicrovolt_->setMaxLength(static_cast<int>(model_.txtMicrovolt().capacity()));
     txtMicrovolt_->setText(Q(model_.txtMicrovolt().text()));
     txtResult_->setText(Q(model_.txtResult().text()));
     txtMicrovolt_->setPlaceholderText(Q(model_.emfOrOhmsUnit()));
@@ -516,6 +621,15 @@ void FrmTempView::Refresh() {
     label4_->setText(Q(model_.emfOrOhmsCaption()));
     label5_->setText(Q(model_.temperatureCaption()));
     junctionNotice_->setText(Q(model_.referenceJunctionNotice()));
+    leadsNotice_->setText(Q(model_.leadWiresNotice()));
+    const bool resistance = model_.curveEnabled();
+    curve_->setEnabled(resistance);
+    curve_->setCurrentIndex(model_.curve() ? static_cast<int>(*model_.curve()) + 1 : 0);
+    r0_->setEnabled(model_.curve().has_value());
+    r0_->setPlaceholderText(model_.curve() ? Q(NumberToText(InfoOf(*model_.curve()).defaultR0)) : QString());
+    wires_->setEnabled(resistance);
+    wires_->setCurrentIndex(wires_->findData(model_.wires()));
+    for (QLineEdit* field : {leadR1_, leadR2_}) field->setEnabled(resistance && model_.wires() != 4);
     status_->setFullText(Q(model_.status()));
     tolerance_->setFullText(Q(model_.toleranceLine()));
     sensitivity_->setFullText(Q(model_.sensitivityLine()));
@@ -532,10 +646,10 @@ void FrmTempView::Refresh() {
         const QSignalBlocker block(option);
         const bool enabled = model_.sensorEnabled(sensor);
         option->setEnabled(enabled);
-        option->setChecked(model_.sensor() == sensor);
+        option->setChecked(model_.sensor() == sensor && !model_.curve());
         sensorCaptions_.at(sensor)->setEnabled(enabled);  // a caption greys with its option
         sensorActions_.at(sensor)->setEnabled(enabled);
-        sensorActions_.at(sensor)->setChecked(model_.sensor() == sensor);
+        sensorActions_.at(sensor)->setChecked(model_.sensor() == sensor && !model_.curve());
     }
 }
 
@@ -680,6 +794,7 @@ void FrmTempView::ColourNotice() {
     QPalette notice = junctionNotice_->palette();
     notice.setColor(QPalette::WindowText, NoticeColour(palette()));
     junctionNotice_->setPalette(notice);
+    leadsNotice_->setPalette(notice);
     exactNotice_->setPalette(notice);
 }
 

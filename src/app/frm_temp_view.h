@@ -15,6 +15,7 @@
 #include "window/frm_temp.h"
 
 class QAction;
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -76,6 +77,8 @@ private:
     QWidget* BuildUnitFrame(QWidget* central);
     QLayout* BuildModeRow(QWidget* central);
     QWidget* BuildSensorFrame(QWidget* central);
+    QWidget* BuildCurvePanel(QWidget* frame);
+    void LeadWiresEdited();
     QWidget* BuildKeypad(QWidget* central);
     void BuildFooter(QWidget* central, QLayout* layout);
     void BuildMenus();
@@ -96,6 +99,12 @@ private:
     QLabel* label4_ = nullptr;
     QLabel* label5_ = nullptr;
     QLabel* junctionNotice_ = nullptr;
+    QLabel* leadsNotice_ = nullptr;
+    QComboBox* curve_ = nullptr;
+    QLineEdit* r0_ = nullptr;
+    QComboBox* wires_ = nullptr;
+    QLineEdit* leadR1_ = nullptr;
+    QLineEdit* leadR2_ = nullptr;
     FittedLabel* status_ = nullptr;
     FittedLabel* tolerance_ = nullptr;
     FittedLabel* sensitivity_ = nullptr;

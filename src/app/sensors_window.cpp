@@ -758,13 +758,49 @@ QWidget* SensorsWindow::BuildConversion() {
     grid->addWidget(converted_, 0, 6);
     grid->addWidget(convertedUnit_, 0, 7);
     grid->addWidget(tableButton_, 0, 8);
-    grid->addWidget(junction_, 1, 0, 1, 9);
-    grid->addWidget(reason_, 2, 0, 1, 9);
+    // A resistance read through its leads, as in the main window.
+    wires_ = new QComboBox(group);
+    wires_->setObjectName("cboWires");
+    wires_->setAccessibleName(QStringLiteral("Lead wires"));
+    wires_->setToolTip(
+        QStringLiteral("How the sensor is connected: a 2-wire meter reads both leads, a 3-wire one "
+                       "their mismatch (R1 - R2), a 4-wire one none"));
+    for (int wires : {4, 3, 2}) wires_->addItem(QStringLiteral("%1-wire").arg(wires), wires);
+    auto leadField = [&](const char* name, const QString& accessible, const QString& tip) {
+        auto* field = new QLineEdit(group);
+        field->setObjectName(name);
+        field->setAccessibleName(accessible);
+        field->setToolTip(tip);
+        field->setAlignment(Qt::AlignRight);
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")) + 16);
+        return field;
+    };
+    leadR1_ = leadField("txtLeadR1", QStringLiteral("Lead R1 in ohms"), QStringLiteral("Each lead's resistance, ohms"));
+    leadR2_ = leadField("txtLeadR2", QStringLiteral("Lead R2 in ohms"),
+                        QStringLiteral("The other lead's resistance, ohms; empty when the leads are equal"));
+    leads_ = new QLabel(group);
+    leads_->setObjectName("lblConversionLeads");
+    leads_->setAccessibleName(QStringLiteral("Lead wires of the conversion"));
+    leads_->setFont(notice);
+    auto* leadRow = new QHBoxLayout;
+    leadRow->addWidget(wires_);
+    leadRow->addWidget(Caption(group, QStringLiteral("R1, R2 \u03A9:"), leadR1_));
+    leadRow->addWidget(leadR1_);
+    leadRow->addWidget(leadR2_);
+    leadRow->addWidget(leads_, 1);
+    grid->addWidget(Caption(group, QStringLiteral("Lead &wires:"), wires_), 1, 0);
+    grid->addLayout(leadRow, 1, 1, 1, 8);
+    grid->addWidget(junction_, 2, 0, 1, 9);
+    grid->addWidget(reason_, 3, 0, 1, 9);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(6, 1);
 
     connect(direction_, &QComboBox::currentIndexChanged, this, [this] { RefreshConversion(); });
     connect(entry_, &QLineEdit::textEdited, this, &SensorsWindow::Convert);
+    connect(wires_, &QComboBox::currentIndexChanged, this, [this] { RefreshConversion(); });
+    for (QLineEdit* field : {leadR1_, leadR2_}) {
+        connect(field, &QLineEdit::textEdited, this, [this] { RefreshConversion(); });
+    }
     connect(entry_, &QLineEdit::returnPressed, this, &SensorsWindow::Convert);
     connect(convert_, &QPushButton::clicked, this, &SensorsWindow::Convert);
     connect(tableButton_, &QPushButton::clicked, this, &SensorsWindow::ShowTable);
@@ -919,7 +955,15 @@ void SensorsWindow::RefreshConversion() {
     for (QWidget* w : std::initializer_list<QWidget*>{direction_, entry_, convert_, tableButton_}) {
         w->setEnabled(profile.has_value());
     }
+    const bool leads = profile.has_value() && TakesLeadWires(c);
+    wires_->setEnabled(leads);
+    for (QLineEdit* field : {leadR1_, leadR2_}) field->setEnabled(leads && wires_->currentData().toInt() != 4);
+    leads_->setText(Q(ConversionLeadsNotice(c, LeadWiresShown())));
     Convert();
+}
+
+LeadWiresEntry SensorsWindow::LeadWiresShown() const {
+    return ParseLeadWires(wires_->currentData().toInt(), leadR1_->text().toStdString(), leadR2_->text().toStdString());
 }
 
 void SensorsWindow::Convert() {
@@ -934,7 +978,8 @@ void SensorsWindow::Convert() {
     const auto conversions = ConversionsOf(KindOf(*profile));
     const auto at =
         static_cast<std::size_t>(std::clamp(direction_->currentIndex(), 0, static_cast<int>(conversions.size()) - 1));
-    const ConvertedFigure figure = ConvertWithProfile(*profile, conversions[at], entry_->text().toStdString(), units);
+    const ConvertedFigure figure =
+        ConvertWithProfile(*profile, conversions[at], entry_->text().toStdString(), units, LeadWiresShown());
     converted_->setText(Q(figure.figure));
     reason_->setText(Q(figure.reason));
 }

@@ -106,6 +106,7 @@ private:
     void RefreshForm();
     void RefreshConversion();
     void Convert();
+    LeadWiresEntry LeadWiresShown() const;
     void Edited(const FieldId& field, const QString& text);
     void KindChosen();
     void SaveFile();
@@ -142,6 +143,10 @@ private:
     QLabel* convertedUnit_ = nullptr;
     QLabel* reason_ = nullptr;
     QLabel* junction_ = nullptr;
+    QComboBox* wires_ = nullptr;
+    QLineEdit* leadR1_ = nullptr;
+    QLineEdit* leadR2_ = nullptr;
+    QLabel* leads_ = nullptr;
     QPushButton* convert_ = nullptr;
     QPushButton* tableButton_ = nullptr;
     QListWidget* fileProblems_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "curves/curve.h"
 #include "curves/curve_text.h"
@@ -66,7 +67,11 @@ bool FrmTemp::ClickLabel(std::string_view labelName) {
 
 void FrmTemp::ClickSensor(SensorType s) {
     status_.clear();
-    if (!sensorEnabled(s) || s == sensor_) return;
+    if (!sensorEnabled(s) || (s == sensor_ && !curve_)) return;
+    if (curve_) {
+        curve_.reset();
+        SetOhmsCapacity(kEmfFieldCapacity);
+    }
     SelectSensor(s);
     // The figure shown belonged to the other sensor; the entry stays.
     outputFieldForEdit().clear();
@@ -83,6 +88,9 @@ void FrmTemp::ModeChanged(ConversionMode m) {
     const ModeInfo& info = InfoOf(m);
     emfOrOhmsCaption_ = std::string(info.thermocouple && emfInMillivolts() ? "Millivolt" : info.emfOrOhmsCaption);
     if (info.thermocouple) {
+        // The curves are resistance thermometers; both resistance modes keep one.
+        curve_.reset();
+        SetOhmsCapacity(kEmfFieldCapacity);
         SelectSensor(SensorType::K);
         for (SensorType s : kAllSensors) sensorEnabled_[Index(s)] = IsThermocouple(s);
     } else {
@@ -120,19 +128,119 @@ void FrmTemp::SetExactInverse(bool on) {
 }
 
 std::string FrmTemp::exactInverseNotice() const {
-    return exactInverse_ && mode_ && EntersEmfOrOhms(*mode_) ? "Exact inverse" : "";
+    // A curve, and a sensor read through leads, always solve their equation.
+    const bool exact = exactInverse_ || (mode_ && ConvertsOnCurve());
+    return exact && mode_ && EntersEmfOrOhms(*mode_) ? "Exact inverse" : "";
 }
 
 std::string FrmTemp::toleranceLine() const {
     const auto shown = TextToNumber(fields_.txtResult.text());
-    if (!shown) return "";
+    if (!shown || curve_) return "";  // the curves' classes are not the built-in sensors'
     return ToleranceLine(sensor_, ToCelsius(*shown, units_.temperature), units_.temperature);
 }
 
 std::string FrmTemp::sensitivityLine() const {
     const auto shown = TextToNumber(fields_.txtResult.text());
     if (!shown) return "";
-    return SensitivityLine(BuiltInCurve(sensor_), ToCelsius(*shown, units_.temperature), units_);
+    const double celsius = ToCelsius(*shown, units_.temperature);
+    if (curve_) {
+        const R0Entry r0 = ParseR0(r0Text_, *curve_);
+        return r0.ohms ? SensitivityLine(*MakeRtdCurve(*curve_, *r0.ohms), celsius, units_) : "";
+    }
+    return SensitivityLine(BuiltInCurve(sensor_), celsius, units_);
+}
+
+bool FrmTemp::curveEnabled() const { return mode_ && !InfoOf(*mode_).thermocouple; }
+
+void FrmTemp::SetOhmsCapacity(std::size_t capacity) {
+    if (fields_.txtMicrovolt.capacity() == capacity) return;
+    TextField resized(capacity);
+    if (resized.fits(fields_.txtMicrovolt.text())) resized.set(fields_.txtMicrovolt.text());
+    fields_.txtMicrovolt = resized;
+}
+
+void FrmTemp::ChooseCurve(std::optional<RtdCurveId> id) {
+    status_.clear();
+    if (id == curve_ || (id && !curveEnabled())) return;
+    curve_ = id;
+    SetOhmsCapacity(id ? kCurveOhmsCapacity : kEmfFieldCapacity);
+    // The figure shown belonged to the other sensor; the entry stays.
+    outputFieldForEdit().clear();
+    if (id) {
+        if (const R0Entry r0 = ParseR0(r0Text_, *id); !r0.ohms) status_ = Sentence(r0.problem);
+    }
+}
+
+void FrmTemp::SetR0Text(std::string_view text) {
+    status_.clear();
+    if (text == r0Text_) return;
+    r0Text_ = std::string(text);
+    if (!curve_) return;  // R0 serves the curves only
+    outputFieldForEdit().clear();
+    if (const R0Entry r0 = ParseR0(r0Text_, *curve_); !r0.ohms) status_ = Sentence(r0.problem);
+}
+
+void FrmTemp::SetLeadWires(int wires, std::string_view r1Text, std::string_view r2Text) {
+    status_.clear();
+    if (wires == wires_ && r1Text == leadR1Text_ && r2Text == leadR2Text_) return;
+    wires_ = wires;
+    leadR1Text_ = std::string(r1Text);
+    leadR2Text_ = std::string(r2Text);
+    if (!curveEnabled()) return;
+    outputFieldForEdit().clear();
+    if (const LeadWiresEntry leads = ParseLeadWires(wires_, leadR1Text_, leadR2Text_); !leads.leads) {
+        status_ = Sentence(leads.problem);
+    }
+}
+
+std::string FrmTemp::leadWiresNotice() const {
+    if (!curveEnabled() || wires_ == 4) return "";
+    const LeadWiresEntry leads = ParseLeadWires(wires_, leadR1Text_, leadR2Text_);
+    return leads.leads ? LeadWiresText(*leads.leads) : "";
+}
+
+bool FrmTemp::ConvertsOnCurve() const { return curveEnabled() && (curve_ || wires_ != 4); }
+
+// As the command line converts a curve or a sensor through its leads: the
+// same words, the figures at the curve's resolution.
+void FrmTemp::ConvertOnCurve(const std::string& entry) {
+    std::string problem;
+    const Curve* curve = &BuiltInCurve(sensor_);
+    std::unique_ptr<Curve> own;
+    if (curve_) {
+        const R0Entry r0 = ParseR0(r0Text_, *curve_);
+        if (r0.ohms) {
+            own = MakeRtdCurve(*curve_, *r0.ohms);
+            curve = own.get();
+        } else {
+            problem = r0.problem;
+        }
+    }
+    const LeadWiresEntry leads = ParseLeadWires(wires_, leadR1Text_, leadR2Text_);
+    if (problem.empty() && !leads.leads) problem = leads.problem;
+    std::unique_ptr<Curve> throughLeads;
+    if (problem.empty() && leads.leads->wires != 4) {
+        throughLeads = ThroughLeads(*curve, *leads.leads);
+        curve = throughLeads.get();
+    }
+    TextField& output = outputFieldForEdit();
+    if (problem.empty()) {
+        const CurveUnits units{units_.temperature, units_.emf};
+        const CurveResult r = *mode_ == ConversionMode::OhmsToTemp ? CurveTemperature(*curve, entry, units)
+                                                                   : CurveValue(*curve, entry, units);
+        problem = r.reason;
+        if (problem.empty() && !output.fits(r.text)) {
+            problem = "the figure " + r.text + " is longer than the field's " + std::to_string(output.capacity()) +
+                      " characters";
+        }
+        if (problem.empty()) {
+            output.set(r.text);
+            return;
+        }
+    }
+    output.set("Error");
+    errorReason_ = Sentence(problem);
+    status_ = errorReason_;
 }
 
 void FrmTemp::ClickUnit(TemperatureUnit unit) {
@@ -352,6 +460,11 @@ void FrmTemp::Convert() {
     convertDone_.set(true);
     const bool entersEmfOrOhms = EntersEmfOrOhms(*mode_);
     const std::string& entry = entersEmfOrOhms ? e : t;
+    if (ConvertsOnCurve()) {
+        inputField().set(entry);
+        ConvertOnCurve(entry);
+        return;
+    }
     // The procedures read °C and µV: an entry in another unit goes in as the
     // text of its value in those, and the input field shows the entry again after.
     const bool converts = EntryNeedsConversion();

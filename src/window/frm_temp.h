@@ -7,11 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "curves/lead_wires.h"
+#include "curves/rtd_curves.h"
 #include "explain/junction_text.h"
 #include "values/conversion_fields.h"
 #include "values/text_field.h"
 #include "values/units.h"
 #include "window/controls.h"
+#include "window/resistance_fields.h"
 
 namespace quelvarin {
 
@@ -44,6 +47,35 @@ public:
     void ClickUnit(TemperatureUnit unit);
     TemperatureUnit temperatureUnit() const { return units_.temperature; }
     bool optCent() const { return units_.temperature == TemperatureUnit::Celsius; }
+
+    // The resistance modes' curve choice: a curve (pt392 … cu10) converts in
+    // place of the selected sensor button, at the R0 of its field; none while
+    // a sensor button converts. A sensor button, or a thermocouple mode, ends
+    // the choice. While a curve converts, the resistance field holds
+    // kCurveOhmsCapacity characters (R0 1000 Ω at 0.001 Ω takes eight).
+    static constexpr std::size_t kCurveOhmsCapacity = 10;
+    void ChooseCurve(std::optional<RtdCurveId> id);
+    std::optional<RtdCurveId> curve() const { return curve_; }
+    bool curveEnabled() const;  // in the resistance modes
+    // The R0 field as typed, "," or "." as the decimal point; empty for the
+    // curve's usual R0. A text that is no R0 is kept, the status says why at
+    // once, and Convert shows "Error" with that reason until it is mended.
+    void SetR0Text(std::string_view text);
+    const std::string& r0Text() const { return r0Text_; }
+    // The lead wires, as chosen and typed: 2, 3 or 4 wires; R1 and R2 in
+    // ohms ("," or "." as the decimal point), R2 empty for leads equal to R1.
+    // Kept and refused as the R0 field is. They apply in the resistance modes,
+    // to a curve and to a sensor button alike, both ways as the command line
+    // applies --wires: temperature to resistance adds them, resistance to
+    // temperature takes them off; with 2 or 3 wires the equation is solved
+    // exactly whatever "Exact inverse" says.
+    void SetLeadWires(int wires, std::string_view r1Text, std::string_view r2Text);
+    int wires() const { return wires_; }
+    const std::string& leadR1Text() const { return leadR1Text_; }
+    const std::string& leadR2Text() const { return leadR2Text_; }
+    // "2-wire, 0.40 Ω per lead" in the resistance modes while 2 or 3 wires
+    // are set and the leads read, else "".
+    std::string leadWiresNotice() const;
 
     // Options ▸ "EMF in millivolts": the EMF field takes and shows mV.
     void SetEmfInMillivolts(bool on);
@@ -149,6 +181,9 @@ private:
     void SignKey();
     // Empties the output field when a key changed the entry from `before`.
     void EntryEdited(const std::string& before);
+    bool ConvertsOnCurve() const;
+    void ConvertOnCurve(const std::string& entry);
+    void SetOhmsCapacity(std::size_t capacity);
 
     ConversionFields fields_;
     TextFlag convertDone_;
@@ -161,6 +196,11 @@ private:
     int widthTwips_ = 0;
     int heightTwips_ = 0;
     double referenceJunction_ = 0.0;
+    std::optional<RtdCurveId> curve_;
+    std::string r0Text_;
+    int wires_ = 4;
+    std::string leadR1Text_;
+    std::string leadR2Text_;
     std::string status_;
     std::string errorReason_;  // why the output field shows "Error"
 };

@@ -686,16 +686,27 @@ std::string ConversionCaption(const ProfileConversion& c, const Units& units) {
 }
 
 ConvertedFigure ConvertWithProfile(const Profile& profile, const ProfileConversion& conversion, std::string_view entry,
-                                   const ConversionUnits& u) {
+                                   const ConversionUnits& u, const LeadWiresEntry& leads) {
     if (Trim(entry).empty()) return {"", ""};
     const std::string typed = WithDecimalPoint(entry);
     entry = typed;
-    const std::unique_ptr<Curve> curve = MakeCurve(profile, conversion.quantity);
+    std::unique_ptr<Curve> curve = MakeCurve(profile, conversion.quantity);
     if (!curve) return {"Error", profile.name + " has no " + ConversionCaption(conversion, u.units) + " conversion"};
+    std::unique_ptr<Curve> throughLeads;
+    if (TakesLeadWires(conversion)) {
+        if (!leads.leads) return {"Error", leads.problem};
+        if (leads.leads->wires != 4) throughLeads = ThroughLeads(*curve, *leads.leads);
+    }
+    const Curve& read = throughLeads ? *throughLeads : *curve;
     const CurveUnits units{u.units.temperature, u.units.emf};
-    const CurveResult result = conversion.toTemperature ? CurveTemperature(*curve, entry, units, u.junctionCelsius)
-                                                        : CurveValue(*curve, entry, units, u.junctionCelsius);
+    const CurveResult result = conversion.toTemperature ? CurveTemperature(read, entry, units, u.junctionCelsius)
+                                                        : CurveValue(read, entry, units, u.junctionCelsius);
     return {result.text, result.reason};
+}
+
+std::string ConversionLeadsNotice(const ProfileConversion& conversion, const LeadWiresEntry& leads) {
+    if (!TakesLeadWires(conversion) || !leads.leads || leads.leads->wires == 4) return "";
+    return LeadWiresText(*leads.leads);
 }
 
 std::string ConversionJunctionNotice(CurveKind kind, const ConversionUnits& u) {

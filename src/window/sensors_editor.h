@@ -20,6 +20,7 @@
 #include "profiles/sensors_file.h"
 #include "values/units.h"
 #include "window/reference_table.h"
+#include "window/resistance_fields.h"
 
 namespace quelvarin {
 
@@ -226,13 +227,21 @@ std::string ResultUnit(const ProfileConversion& conversion, const Units& units);
 
 // The figure at the profile's resolution in the result's unit, or "Error"
 // with the reason (CurveTemperature and CurveValue, in the words the command
-// line uses); nothing for an empty entry.
+// line uses); nothing for an empty entry. A resistance is read through
+// `leads` as the command line's --wires reads it (temperature to resistance
+// adds them); their problem, where the fields give none, is the reason.
 struct ConvertedFigure {
     std::string figure;
     std::string reason;
 };
 ConvertedFigure ConvertWithProfile(const Profile& profile, const ProfileConversion& conversion, std::string_view entry,
-                                   const ConversionUnits& units);
+                                   const ConversionUnits& units, const LeadWiresEntry& leads = {LeadWires{}, ""});
+
+// Whether the conversion reads through lead wires: a resistance, not W or EMF.
+inline bool TakesLeadWires(const ProfileConversion& conversion) { return conversion.quantity == Quantity::Resistance; }
+// "2-wire, 0.40 Ω per lead" while such a conversion reads through 2 or 3
+// wires, else "".
+std::string ConversionLeadsNotice(const ProfileConversion& conversion, const LeadWiresEntry& leads);
 
 // For a thermocouple profile, the reference junction its EMF is taken
 // against, as the main window's notice shows it ("Ref. junction 0 °C (the
