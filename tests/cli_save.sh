@@ -122,6 +122,15 @@ row "a folder that does not exist is refused as --output refuses it" 3 \
   'nothing saved: no/sensors.toml: No such file or directory$' \
   '"$CLI" fit beta --sensors no/sensors.toml --save NTC-9 25=10000.4 50=3602.1 85=1096.2' '[ ! -e no ]'
 
+export CALIBRATE_BUILTIN='"$CLI" calibrate --fit cvd --sensors sensors.toml "$BUILTIN_RUN"'
+row "calibrate --save: standard output closed, nothing saved" 3 'cannot write output: Bad file descriptor' \
+  "$CALIBRATE_BUILTIN --save TT-1 >&-" "$unchanged"
+row "calibrate --save over a profile of another kind is refused" 2 \
+  "nothing saved: sensors.toml already has a profile named 'bath' of another kind \\(beta\\); --replace" \
+  "$CALIBRATE_BUILTIN --save BATH" "$unchanged"
+row "calibrate --save --replace replaces it, and says so" 0 '' \
+  "$CALIBRATE_BUILTIN --save BATH --replace | grep -q \"^# saved as 'bath' in sensors.toml: replaced the beta profile of that name\$\"" \
+  '"$CLI" sensors --sensors sensors.toml | cut -f1,2 | tr "\t\n" ": " | grep -qx "bath:cvd "'
 row "calibrate --save into a folder that does not exist is refused" 3 \
   'nothing saved: no/sensors.toml: No such file or directory$' \
   '"$CLI" calibrate --fit cvd --sensors no/sensors.toml --save TT-1 "$BUILTIN_RUN"' '[ ! -e no ]'

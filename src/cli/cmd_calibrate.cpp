@@ -33,11 +33,12 @@ constexpr OptionSpec kSaveOption{"--save", "NAME",
                                  "save the fitted profile into the sensors file as NAME\n"
                                  "(a run with one UUT fitted), the run's title,\n"
                                  "laboratory and date its certificate text"};
+constexpr OptionSpec kReplaceOption{"--replace", "", "let --save replace a profile of another kind"};
 constexpr OptionSpec kReportOption{"--report", "FILE",
                                    "write the certificate, a PDF, to FILE (not in a build\n"
                                    "without the window's toolkit)"};
-constexpr OptionSpec kOptions[] = {kReadingsOption, kResultsUnitOption, kFormatOption, kBudgetOption, kReportOption,
-                                   kFitOption,      kSaveOption,        kOutputOption, kSensorsOption};
+constexpr OptionSpec kOptions[] = {kReadingsOption, kResultsUnitOption, kFormatOption,  kBudgetOption, kReportOption,
+                                   kFitOption,      kSaveOption,        kReplaceOption, kOutputOption, kSensorsOption};
 
 // Each problem on io.err, placed; gives whether there was any.
 bool SayProblems(const std::vector<FileProblem>& problems, Streams& io) {
@@ -78,6 +79,7 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
     if (saveAs) {
         if (const auto problem = NameProblem(*saveAs)) throw UsageError{"--save: " + EscapeText(*problem)};
     }
+    if (a.has(kReplaceOption.name) && !saveAs) throw UsageError{"--replace applies with --save only"};
 
     const FileText runText = ReadTextFile(runPath);
     if (!runText.text) {
@@ -140,6 +142,11 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
     }
     bool fitted = true;
     std::vector<UutFit> fits;
+    struct SaveOf {
+        SensorsFile file;
+        FittedPlace place;
+    };
+    std::optional<SaveOf> toSave;
     if (fitKind) {
         fits = FitRun(run, results, *fitKind);
         if (fits.empty()) {
@@ -170,36 +177,41 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
             text += ProfileText(profile, 10);
             text += ResidualLines(f.request, f.result);
             if (saveAs) {
-                const std::string& path = savePath;
-                SensorsRead read = ReadSensorsFile(path, true);
+                // Where it goes is settled now, so that a profile that may
+                // not be replaced leaves no output behind; the save itself
+                // waits until the results are out.
+                SensorsRead read = ReadSensorsFile(savePath, true);
                 if (!read.file) {
                     SayProblems(read.problems, io);
                     io.err.put("quelvarin-cli: nothing saved\n");
                     return read.unreadable ? kExitIo : kExitUsage;
                 }
-                std::vector<ProfileSlot> slots = SlotsOf(*read.file);
-                if (const auto replaced = FindProfile(read.file->profiles, name)) {
-                    profile.name = read.file->profiles[*replaced].name;
-                    slots[*replaced].profile = profile;
-                } else {
-                    slots.push_back({profile, std::nullopt});
+                FittedPlace place = PlaceFitted(*read.file, profile);
+                if (place.otherKind && !a.has(kReplaceOption.name)) {
+                    const Profile& old = read.file->profiles[*place.replaced];
+                    io.err.put("quelvarin-cli: nothing saved: " + EscapeText(savePath) +
+                               " already has a profile named " + QuoteValue(old.name) + " of another kind (" +
+                               std::string(KindName(KindOf(old))) +
+                               "); --replace replaces it, and all its lines, with this " +
+                               std::string(KindName(*fitKind)) + " fit\n");
+                    return kExitUsage;
                 }
-                try {
-                    // A file the user names is refused in a folder that does not
-                    // exist, as --output refuses it; the default file's folder is made.
-                    SaveSensorsFile(*read.file, slots, !namedSensors);
-                } catch (const SaveError& e) {
-                    io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
-                    return kExitIo;
-                }
-                text += "# saved as " + QuoteValue(profile.name) + " in " + EscapeText(path) + "\n";
+                // The coefficients are this run's, so its certificate text
+                // is theirs, even over a profile of the same kind.
+                place.profile.certificate = profile.certificate;
+                place.edited[place.replaced.value_or(place.edited.size() - 1)].profile = place.profile;
+                toSave.emplace(SaveOf{std::move(*read.file), std::move(place)});
             }
         }
     }
+    // The results and the certificate go out before the save: output that
+    // cannot be written stops here with nothing saved, and a save that is
+    // done is always said.
     if (output) {
         WriteOutput(*output, text, io.out);
     } else {
         io.out.put(text);
+        io.out.flush();
     }
     io.err.put(said);
 #ifdef QUELVARIN_REPORT
@@ -214,6 +226,26 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
         }
     }
 #endif
+    if (toSave) {
+        try {
+            SaveSensorsFile(toSave->file, toSave->place.edited, !namedSensors);
+        } catch (const SaveError& e) {
+            io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
+            return kExitIo;
+        }
+        std::string saved = "saved as " + QuoteValue(toSave->place.profile.name) + " in " + EscapeText(savePath);
+        if (toSave->place.replaced) {
+            saved += ": replaced the " + std::string(KindName(KindOf(toSave->file.profiles[*toSave->place.replaced]))) +
+                     " profile of that name";
+        }
+        try {
+            io.out.put("# " + saved + "\n");
+            io.out.flush();
+        } catch (const IoFailure& failure) {
+            io.err.put("quelvarin-cli: " + saved + ", but cannot write output: " + failure.reason + "\n");
+            return kExitIo;
+        }
+    }
     return results.allPass() && fitted ? kExitOk : kExitError;
 }
 
