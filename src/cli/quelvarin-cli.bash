@@ -124,7 +124,7 @@ _quelvarin_cli() {
             ;;
         calibrate)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--readings --unit --format --budget --fit --save --output --sensors --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--readings --unit --format --budget --fit --save --replace --output --sensors --help" -- "$cur"))
             else
                 COMPREPLY=($(compgen -f -- "$cur"))
             fi
