@@ -9,6 +9,7 @@ cli="$1"
 data="$2/calibration"
 top="$(mktemp -d)"
 trap 'rm -rf "$top"' EXIT
+cd "$top" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR "$cli" calibrate --sensors "$data/sensors.toml" "$data/example.toml" "$@"; }
@@ -34,10 +35,16 @@ status=$?
 grep -q "the certificate was not written" "$top/none.err" || fail "unwritable certificate not said: $(cat "$top/none.err")"
 [ ! -e "$top/none" ] || fail "a folder was made"
 
-# An empty name is a usage error.
-run --report "" >/dev/null 2>"$top/empty.err"
-status=$?
-[ "$status" = 2 ] || fail "--report '': status $status, not 2"
+# No name, standard output, or the file --output writes: usage errors, and
+# nothing written.
+for args in "--report=" "--report=-" "--report=$top/same --output=$top/same"; do
+  # shellcheck disable=SC2086
+  run $args >/dev/null 2>"$top/usage.err"
+  status=$?
+  [ "$status" = 2 ] || fail "$args: status $status, not 2"
+  [ -s "$top/usage.err" ] || fail "$args: nothing said"
+done
+[ ! -e "$top/same" ] && [ ! -e "-" ] || fail "a refused --report wrote a file"
 
 if command -v pdftotext >/dev/null; then
   text="$(pdftotext -layout "$top/c.pdf" -)"
