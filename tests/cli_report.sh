@@ -14,6 +14,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR "$cli" calibrate --sensors "$data/sensors.toml" "$data/example.toml" "$@"; }
 
+if run --report "$top/probe.pdf" 2>&1 >/dev/null | grep -q "cannot write certificates"; then
+  echo "this quelvarin-cli cannot write certificates: skipped"
+  exit 77
+fi
 run >"$top/plain.out" 2>"$top/plain.err"
 plain=$?
 run --report "$top/c.pdf" >"$top/report.out" 2>"$top/report.err"

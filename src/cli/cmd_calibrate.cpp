@@ -72,7 +72,7 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
         throw UsageError{"--report and --output name the same file, " + QuoteValue(*report)};
     }
 #ifndef QUELVARIN_REPORT
-    if (report) throw UsageError{"--report: this build cannot write certificates (it was built without Qt)"};
+    if (report) throw UsageError{"--report: this build of quelvarin-cli cannot write certificates"};
 #endif
     const auto saveAs = a.value(kSaveOption.name);
     if (saveAs && !fitKind) throw UsageError{"--save needs --fit KIND"};
