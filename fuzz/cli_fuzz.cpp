@@ -38,11 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Files are no part of this target: --output would write wherever it names,
     // --sensors read it (a FIFO would wait), fit's --save write the sensors
-    // file; "--output=FILE" too. calibrate reads the run and readings files
-    // its arguments name, so only its --help is run.
+    // file, calibrate's --report the certificate; "--output=FILE" too.
+    // calibrate reads the run and readings files its arguments name, so only
+    // its --help is run.
     bool help = false;
     for (std::string_view a : args) {
-        if (a.starts_with("--output") || a.starts_with("--sensors") || a.starts_with("--save")) return 0;
+        if (a.starts_with("--output") || a.starts_with("--sensors") || a.starts_with("--save") ||
+            a.starts_with("--report")) {
+            return 0;
+        }
         help = help || a == "--help";
     }
     if (!args.empty() && args[0] == "calibrate" && !help) return 0;

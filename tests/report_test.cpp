@@ -269,7 +269,9 @@ private slots:
         // One word longer than a line.
         procedure += std::string(300, 'x');
         std::string text = DataFile("example.toml");
-        text.replace(text.find("title = "), 0, "procedure = \"" + procedure + "\"\ncustomer = \"" + title + "\"\n");
+        const std::size_t line = text.find("title = ");
+        text.replace(line, text.find('\n', line) - line,
+                     "procedure = \"" + procedure + "\"\ntitle = \"" + title + "\"");
         const Calibrated c = CalibratedRun(text);
         const auto pdfText = PdfText(CertificatePdf({c.run, c.results, c.profiles, {}}));
         if (!pdfText) QSKIP("pdftotext (poppler-utils) is not installed");

@@ -71,8 +71,14 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
     }
     const auto report = a.value(kReportOption.name);
     if (report && report->empty()) throw UsageError{"--report needs a file name"};
+    // A PDF among the results on standard output would be neither.
+    if (report && *report == "-")
+        throw UsageError{"--report needs a file name: the certificate is no text for standard output"};
+    if (report && output && *report == *output) {
+        throw UsageError{"--report and --output name the same file, " + QuoteValue(*report)};
+    }
 #ifndef QUELVARIN_REPORT
-    if (report) throw UsageError{"--report: this build cannot write certificates (it was built without Qt)"};
+    if (report) throw UsageError{"--report: this build of quelvarin-cli cannot write certificates"};
 #endif
     const auto saveAs = a.value(kSaveOption.name);
     if (saveAs && !fitKind) throw UsageError{"--save needs --fit KIND"};

@@ -36,7 +36,7 @@ _quelvarin_cli() {
         --emf-unit) COMPREPLY=($(compgen -W "uV mV" -- "$cur")); return ;;
         --layout) COMPREPLY=($(compgen -W "degrees rows" -- "$cur")); return ;;
         --format) COMPREPLY=($(compgen -W "tsv csv" -- "$cur")); return ;;
-        --output|--sensors|--readings) COMPREPLY=($(compgen -f -- "$cur")); return ;;  # --output also takes - for standard output
+        --output|--sensors|--readings|--report) COMPREPLY=($(compgen -f -- "$cur")); return ;;  # --output also takes - for standard output
         --fit) [ "$command" = calibrate ] && { COMPREPLY=($(compgen -W "cvd steinhart-hart beta thermocouple" -- "$cur")); return; } ;;
         --range) COMPREPLY=($(compgen -W "4 5 6 7 8 9 10 11" -- "$cur")); return ;;
         --type) COMPREPLY=($(compgen -W "K T J N E R S B C D A L" -- "$cur")); return ;;
@@ -58,7 +58,7 @@ _quelvarin_cli() {
         word="${COMP_WORDS[i]}"
         case "$word" in
             --ref-junction|--from|--to|--mode|--sensor|--unit|--emf-unit|--layout|--format|--output|--method|\
-            --span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--class|--k|--sensors) ((i++)) ;;
+            --span|--points|--measured|--limit|--u-emf|--u-ohms|--u-ref-junction|--class|--k|--sensors|--report) ((i++)) ;;
             --name|--save|--range|--rtpw|--type|--degree|--t0|--valid-range|--r0|--curve|--wires|--lead|--leads|--u-lead) ((i++)) ;;
             --*) ;;
             *) positional+=("$word") ;;
@@ -124,7 +124,7 @@ _quelvarin_cli() {
             ;;
         calibrate)
             if [[ "$cur" == --* ]]; then
-                COMPREPLY=($(compgen -W "--readings --unit --format --budget --fit --save --replace --output --sensors --help" -- "$cur"))
+                COMPREPLY=($(compgen -W "--readings --unit --format --budget --report --fit --save --replace --output --sensors --help" -- "$cur"))
             else
                 COMPREPLY=($(compgen -f -- "$cur"))
             fi

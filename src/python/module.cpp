@@ -17,6 +17,8 @@
 #include <tuple>
 #include <vector>
 
+#include "calibration/results.h"
+#include "calibration/run.h"
 #include "curves/arrays.h"
 #include "curves/calibrated.h"
 #include "curves/curve.h"
@@ -707,6 +709,96 @@ std::shared_ptr<ProfileCurve> ProfileFromText(const std::string& text) {
     return WithCurves(std::move(read.file->profiles.front()));
 }
 
+// The problems of a file as the text of a ValueError, one per line.
+[[noreturn]] void RaiseProblems(const std::vector<FileProblem>& problems) {
+    std::string text;
+    for (const FileProblem& problem : problems) {
+        if (!text.empty()) text += '\n';
+        text += problem.text();
+    }
+    throw py::value_error(text);
+}
+
+// A calibration run from the bytes of its files (Python reads them, so that
+// a file that cannot be read raises what open() raises): the columns of the
+// command line's results table as texts, per cell, and each cell's reason
+// for "Error". The sensors file is the calculator's own (which may be
+// missing) when none is given, and is read only when the run names a profile.
+py::dict CalibrateRun(const std::string& runText, const std::string& runPath,
+                      const std::optional<std::string>& readingsText, const std::string& readingsPath,
+                      const std::optional<std::string>& sensorsText, const std::string& sensorsPath,
+                      const std::optional<std::string>& unit) {
+    std::optional<TemperatureUnit> resultsUnit;
+    if (unit) resultsUnit = UnitArg(*unit);
+    RunRead read;
+    CalibrationResults results;
+    std::vector<FileProblem> problems;
+    SensorsRead sensors;
+    std::string shownSensors = sensorsPath;
+    {
+        py::gil_scoped_release release;
+        read = ParseRunText(runText, runPath);
+        if (read.run && readingsText) problems = AddReadingsCsv(*read.run, *readingsText, readingsPath);
+        if (read.run && problems.empty() && NeedsProfiles(*read.run)) {
+            if (sensorsText) {
+                sensors = ParseSensorsText(*sensorsText, sensorsPath);
+            } else {
+                shownSensors = DefaultSensorsPath();
+                if (!shownSensors.empty()) sensors = ReadSensorsFile(shownSensors, true);
+            }
+        }
+    }
+    if (!read.problems.empty()) RaiseProblems(read.problems);
+    if (!problems.empty()) RaiseProblems(problems);
+    if (sensors.error != 0) {
+        RaiseOsError(
+            sensors.error,
+            sensors.error == EFBIG ? "larger than 16 MiB, which no sensors file is" : std::strerror(sensors.error),
+            py::str(shownSensors));
+    }
+    if (!sensors.problems.empty()) RaiseProblems(sensors.problems);
+    auto& run = *read.run;
+    if (run.points.empty()) {
+        throw py::value_error(runPath + ": no set point to calibrate at: give [[point]] tables or readings");
+    }
+    {
+        py::gil_scoped_release release;
+        const std::span<const Profile> profiles =
+            sensors.file ? std::span<const Profile>(sensors.file->profiles) : std::span<const Profile>();
+        problems = ResolveSensors(run, profiles, shownSensors);
+        if (problems.empty()) results = Calibrate(run, resultsUnit.value_or(run.header.unit));
+    }
+    if (!problems.empty()) RaiseProblems(problems);
+    py::list setpoint, phase, tRef, uut, mean, tUut, error, expanded, limit, verdict, reason;
+    for (const CalibrationCell& c : results.cells) {
+        setpoint.append(c.setpointText);
+        phase.append(std::string(PhaseName(c.phase)));
+        tRef.append(c.tRefText);
+        uut.append(run.uuts[c.uut].id);
+        mean.append(c.meanText);
+        tUut.append(c.tUutText);
+        error.append(c.errorText);
+        expanded.append(c.expandedText);
+        limit.append(c.limitText);
+        verdict.append(std::string(VerdictName(c.verdict)));
+        reason.append(c.reason);
+    }
+    py::dict columns;
+    columns["setpoint"] = setpoint;
+    columns["phase"] = phase;
+    columns["t_ref"] = tRef;
+    columns["uut"] = uut;
+    columns["mean"] = mean;
+    columns["t_uut"] = tUut;
+    columns["e"] = error;
+    columns["U"] = expanded;
+    columns["L"] = limit;
+    columns["verdict"] = verdict;
+    columns["reason"] = reason;
+    columns["unit"] = std::string(UnitSymbol(results.unit));
+    return columns;
+}
+
 py::list Curves() {
     py::list names;
     for (RtdCurveId id : kRtdCurves) names.append(std::string(InfoOf(id).name));
@@ -752,6 +844,7 @@ PYBIND11_MODULE(_quelvarin, m) {
     m.def("load_profiles", &LoadProfiles);
     m.def("sensors", &Sensors);
     m.def("curves", &Curves);
+    m.def("calibrate", &CalibrateRun);
     m.def("profile_from_text", &ProfileFromText);
     // The sensors file's own name comparison (NFC, full case folding), so
     // the dict of profiles finds a name exactly as the file and the command

@@ -77,6 +77,9 @@ Functions:
       sensors file (names found in any case), each with to_temperature(x)
       and from_temperature(t); a profile's notes (where two ITS-90
       sub-ranges do not meet) are also given as a UserWarning
+  calibrate(run_file, readings=None, sensors=None, *, unit=None)
+      -> {column: numpy array}, a calibration run's results table as
+      `quelvarin-cli calibrate` prints it
 """
 
 import os as _os
@@ -100,6 +103,7 @@ __all__ = [
     "curves",
     "load_profiles",
     "Profile",
+    "calibrate",
 ]
 
 
@@ -462,3 +466,53 @@ def load_profiles(path=None):
         for note in curve.notes:
             _warnings.warn(f"{curve.name}: {note}", UserWarning, stacklevel=2)
     return Profiles((curve.name, Profile._of(curve)) for curve in loaded)
+
+
+def _file_bytes(path):
+    """The bytes of a file the caller names, and its name for messages."""
+    name = _os.fspath(path)
+    if b"\0" in _os.fsencode(name):
+        raise ValueError("embedded null byte")
+    with open(name, "rb") as f:
+        data = f.read()
+    return data, _os.fsdecode(name)
+
+
+def _figures(texts):
+    return _np.array([float(t) if t else _np.nan for t in texts], dtype=_np.float64)
+
+
+def calibrate(run_file, readings=None, sensors=None, *, unit=None):
+    """The results of a calibration run, as `quelvarin-cli calibrate` prints them.
+
+    run_file: the run file (TOML; a str, bytes or os.PathLike); readings: a
+        data logger's CSV file of readings, added to the run's; sensors: the
+        sensors file the run's profiles are in (None: the calculator's own,
+        read only when the run names a profile).
+    unit: None (the run's unit) or "C", "F", "K" for the temperatures.
+    Gives a dict of numpy arrays, one element per cell (a set point's phase
+    and UUT) in the command line's order: "setpoint", "t_ref", "mean",
+    "t_uut", "e", "U", "L" (float64, the figures as shown: temperatures, e
+    and L to 0.001, U to two significant digits; NaN where a cell has none),
+    "phase", "uut", "verdict" ("pass", "conditional pass", "conditional
+    fail", "fail" or "Error") and "reason" (why a cell is "Error", else "")
+    as str arrays; and "unit", the temperatures' unit symbol.
+    A file that cannot be read raises what open() would (FileNotFoundError,
+    IsADirectoryError, PermissionError, ...); a run, readings or sensors file
+    with problems raises ValueError naming each at its line and column.
+    """
+    run_bytes, run_name = _file_bytes(run_file)
+    readings_bytes, readings_name = (None, "") if readings is None else _file_bytes(readings)
+    sensors_bytes, sensors_name = (None, "") if sensors is None else _file_bytes(sensors)
+    if unit is not None and not isinstance(unit, str):
+        raise TypeError(f"unit must be a str, not {type(unit).__name__}")
+    columns = _core.calibrate(run_bytes, run_name, readings_bytes, readings_name, sensors_bytes, sensors_name, unit)
+    result = {}
+    for key in ("setpoint", "phase", "t_ref", "uut", "mean", "t_uut", "e", "U", "L", "verdict", "reason"):
+        values = columns[key]
+        if key in ("phase", "uut", "verdict", "reason"):
+            result[key] = _np.array(values, dtype=str) if values else _np.array([], dtype=str)
+        else:
+            result[key] = _figures(values)
+    result["unit"] = columns["unit"]
+    return result

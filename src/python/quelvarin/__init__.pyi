@@ -57,3 +57,9 @@ class Profile:
 class Profiles(dict[str, Profile]): ...
 
 def load_profiles(path: str | bytes | os.PathLike[str] | os.PathLike[bytes] | None = ...) -> Profiles: ...
+
+_Path = str | bytes | os.PathLike[str] | os.PathLike[bytes]
+
+# "setpoint", "t_ref", "mean", "t_uut", "e", "U", "L": float64 arrays;
+# "phase", "uut", "verdict", "reason": str arrays; "unit": str.
+def calibrate(run_file: _Path, readings: _Path | None = ..., sensors: _Path | None = ..., *, unit: _Unit | None = ...) -> dict[str, Any]: ...
