@@ -106,12 +106,15 @@ run() (
   sensors=$(open_with "^Calibrated Sensors" "$main" ctrl+k)
   [ -n "$sensors" ] || { fail "no Calibrated Sensors window"; exit 1; }
   # The NTC profile converts -55 degC, its widest figure.
-  x_activate "$sensors"
-  x_keys alt+p End
-  x_keys alt+r Down
-  x_keys alt+u
-  x_type -55
-  figure=$(copied Tab Tab ctrl+a ctrl+c)
+  for _ in 1 2 3; do  # a key a loaded machine missed: the whole entry again
+    x_activate "$sensors"
+    x_keys alt+p End
+    x_keys alt+r Home Down
+    x_keys alt+u ctrl+a
+    x_type -55
+    figure=$(copied Tab Tab ctrl+a ctrl+c)
+    [ "$figure" = 962390.9754 ] && break
+  done
   [ "$figure" = 962390.9754 ] || fail "the NTC at -55 degC converted to \"$figure\", wanted 962390.9754"
   check "Calibrated Sensors" "$sensors" frmSensors
 
@@ -138,7 +141,7 @@ run() (
   # Measured currents in the first two rows: Tab from Notes enters the
   # table, the arrows reach the Measured column.
   x_activate "$loop"
-  x_keys alt+n Tab Right Right Right Right
+  x_keys alt+n Tab ctrl+Home Right Right Right Right
   x_type 4; x_keys Return Down
   x_type 8.1; x_keys Return Right
   error=$(copied ctrl+c)
