@@ -823,6 +823,62 @@ TEST(ExactFigureSweep, CalibrationMeanReadings) {
     EXPECT_GT(ties, 50);
 }
 
+// Indicators and transmitters: t_ref, t_uut, e and a stated limit are
+// rational in the readings' decimals, so each can be a tie, and the verdict
+// is decided on those figures.
+TEST(ExactFigureSweep, CalibrationIndicatorAndTransmitterTemperatures) {
+    std::mt19937_64 rng(31);
+    int ties = 0;
+    for (int i = 0; i < 240; ++i) {
+        const bool transmitter = i % 2 == 1;
+        const auto unit = static_cast<TemperatureUnit>(i / 2 % 3);
+        auto list = [](const std::vector<std::string>& v) {
+            std::string text;
+            for (const std::string& r : v) text += (text.empty() ? "" : ", ") + r;
+            return "[" + text + "]";
+        };
+        std::vector<std::string> ref, uut;
+        mpq_class refSum = 0, uutSum = 0;
+        for (int j = 0; j < 4; ++j) {
+            ref.push_back(RandomDecimal(rng, 99000, 101000, 3));  // about 100 °C, to 0.001
+            refSum += Q(ref.back());
+            uut.push_back(transmitter ? RandomDecimal(rng, 119000, 121000, 4)  // about 12 mA, to 0.0001
+                                      : RandomDecimal(rng, 99000, 101000, 3));
+            uutSum += Q(uut.back());
+        }
+        const std::string limit = RandomDecimal(rng, 1000, 9999, 4);
+        RunRead read = ParseRunText(
+            "[reference]\nsensor = \"PT100\"\nquantity = \"celsius\"\nU = 0\n[source]\n"
+            "[[uut]]\nid = \"u\"\nsensor = \"PT100\"\nquantity = \"" +
+                std::string(transmitter ? "mA\"\nspan = [0, 200]" : "celsius\"") + "\nlimit = " + limit +
+                "\n[[point]]\nsetpoint = 100\nreference = " + list(ref) + "\nu = " + list(uut) + "\n",
+            "run.toml");
+        ASSERT_TRUE(read.run) << read.problems.front().text();
+        ASSERT_TRUE(ResolveSensors(*read.run, {}, "sensors.toml").empty());
+        const CalibrationCell c = Calibrate(*read.run, unit).cells.at(0);
+        const mpq_class tRef = refSum / 4;
+        const mpq_class uutMean = uutSum / 4;
+        const mpq_class tUut = transmitter ? mpq_class((uutMean - 4) / 16 * 200) : uutMean;
+        auto inUnit = [&](const mpq_class& t) -> mpq_class {
+            if (unit == TemperatureUnit::Fahrenheit) return t * 9 / 5 + 32;
+            if (unit == TemperatureUnit::Kelvin) return t + mpq_class(27315, 100);
+            return t;
+        };
+        const mpq_class scale = unit == TemperatureUnit::Fahrenheit ? mpq_class(9, 5) : mpq_class(1);
+        const mpq_class e = (tUut - tRef) * scale;
+        const mpq_class L = Q(limit) * scale;
+        ties += IsTie(inUnit(tRef), 3) + IsTie(inUnit(tUut), 3) + IsTie(e, 3) + IsTie(L, 3);
+        ASSERT_EQ(c.tRefText, Fixed(inUnit(tRef), 3)) << i;
+        ASSERT_EQ(c.tUutText, Fixed(inUnit(tUut), 3)) << i;
+        ASSERT_EQ(c.errorText, Fixed(e, 3)) << i;
+        ASSERT_EQ(c.limitText, Fixed(L, 3)) << i;
+        // The verdict is the shown figures': |e| <= L as shown.
+        const mpq_class shownE = abs(Q(Fixed(e, 3))), shownL = Q(Fixed(L, 3));
+        EXPECT_EQ(c.verdict, shownE <= shownL ? CellVerdict::Pass : CellVerdict::Fail) << i;
+    }
+    EXPECT_GT(ties, 60);
+}
+
 // The built-in sensors' figures in the window change only where the exact
 // value is a tie: every 0.01 °C of every sensor to EMF or resistance, and
 // every whole µV (every 0.01 Ω) back by the table method. The counts are

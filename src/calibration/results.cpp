@@ -167,6 +167,40 @@ double Difference(double celsius, TemperatureUnit unit) {
     return unit == TemperatureUnit::Fahrenheit ? celsius * 1.8 : celsius;
 }
 
+// The exact twins of the temperatures that are rational in the readings'
+// decimals: an indicator's mean, a transmitter's temperature by its span.
+// A temperature read through a curve is its root, which passes none.
+Exact ExactMean(const std::vector<double>& readings) {
+    if (readings.empty()) return std::nullopt;
+    mpq_class sum = 0;
+    for (double x : readings) sum += DecimalOf(x);
+    return mpq_class(sum / static_cast<unsigned long>(readings.size()));
+}
+
+Exact ExactTemperature(ReadingKind kind, const std::vector<double>& readings,
+                       const std::optional<std::pair<double, double>>& span) {
+    const Exact mean = ExactMean(readings);
+    if (!mean) return std::nullopt;
+    if (kind == ReadingKind::Celsius) return mean;
+    if (kind == ReadingKind::Milliamps && span) {
+        const mpq_class lrv = DecimalOf(span->first);
+        return mpq_class(lrv + (*mean - 4) / 16 * (DecimalOf(span->second) - lrv));
+    }
+    return std::nullopt;
+}
+
+mpq_class ExactInUnit(const mpq_class& celsius, TemperatureUnit unit) {
+    switch (unit) {
+        case TemperatureUnit::Fahrenheit: return mpq_class(celsius * 9 / 5 + 32);
+        case TemperatureUnit::Kelvin: return mpq_class(celsius + mpq_class(27315, 100));
+        default: return celsius;
+    }
+}
+
+mpq_class ExactDifference(const mpq_class& celsius, TemperatureUnit unit) {
+    return unit == TemperatureUnit::Fahrenheit ? mpq_class(celsius * 9 / 5) : celsius;
+}
+
 // A decimal text as a magnitude: its digits and how many of them are
 // decimals ("-0.125" is 0125 with 3).
 struct Magnitude {
@@ -304,10 +338,14 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
             const Statistics& rs = refStats[pi];
             const InstrumentTemperature& rt = refTemps[pi];
             c.nRef = rs.n;
+            const Exact exactRef = rt.celsius ? ExactTemperature(ref.kind, p.reference, std::nullopt) : std::nullopt;
             if (rt.celsius) {
                 c.tRef = rt.celsius;
-                c.tRefText = Rounded(FromCelsius(*rt.celsius, unit), kTemperatureDecimals);
+                c.tRefText = Rounded(FromCelsius(*rt.celsius, unit), kTemperatureDecimals, [&]() -> Exact {
+                    return exactRef ? Exact(ExactInUnit(*exactRef, unit)) : std::nullopt;
+                });
             }
+            Exact exactUut;
             const Statistics us = StatisticsOf(p.uut[ui]);
             c.nUut = us.n;
             InstrumentTemperature ut;
@@ -318,15 +356,14 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
             } else {
                 c.mean = us.mean;
                 // The mean of the readings' decimals is rational: a half when it is one.
-                c.meanText = Rounded(us.mean, MeanDecimals(uut.kind), [&]() -> Exact {
-                    mpq_class sum = 0;
-                    for (double x : p.uut[ui]) sum += DecimalOf(x);
-                    return mpq_class(sum / static_cast<unsigned long>(us.n));
-                });
+                c.meanText = Rounded(us.mean, MeanDecimals(uut.kind), [&]() { return ExactMean(p.uut[ui]); });
                 ut = TemperatureOf(uut.sensor, uut.kind, us.mean, uut.refJunction, uut.span);
                 if (ut.celsius) {
                     c.tUut = ut.celsius;
-                    c.tUutText = Rounded(FromCelsius(*ut.celsius, unit), kTemperatureDecimals);
+                    exactUut = ExactTemperature(uut.kind, p.uut[ui], uut.span);
+                    c.tUutText = Rounded(FromCelsius(*ut.celsius, unit), kTemperatureDecimals, [&]() -> Exact {
+                        return exactUut ? Exact(ExactInUnit(*exactUut, unit)) : std::nullopt;
+                    });
                 }
             }
             std::optional<double> limit;
@@ -344,7 +381,11 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
             }
             if (limit) {
                 c.limit = limit;
-                c.limitText = Rounded(Difference(*limit, unit), kTemperatureDecimals);
+                // A stated limit is a decimal; a class's limit at t_ref is
+                // decided on the double (its t_ref is mostly a root).
+                c.limitText = Rounded(Difference(*limit, unit), kTemperatureDecimals, [&]() -> Exact {
+                    return uut.limit ? Exact(ExactDifference(DecimalOf(*uut.limit), unit)) : std::nullopt;
+                });
             }
             if (!rt.celsius) {
                 c.reason = rt.reason;
@@ -353,7 +394,10 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
             }
             if (c.reason.empty()) {
                 c.error = *ut.celsius - *rt.celsius;
-                c.errorText = Rounded(Difference(*c.error, unit), kTemperatureDecimals);
+                c.errorText = Rounded(Difference(*c.error, unit), kTemperatureDecimals, [&]() -> Exact {
+                    if (!exactRef || !exactUut) return std::nullopt;
+                    return ExactDifference(mpq_class(*exactUut - *exactRef), unit);
+                });
                 const SourceSpec& src = run.source;
                 c.budget.push_back(Given("reference calibration", ref.U, "\u00B0C", ref.k, 1.0));
                 c.budget.push_back(Given("reference drift", ref.drift, "\u00B0C", kSqrt3, 1.0));
