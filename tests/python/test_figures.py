@@ -72,7 +72,14 @@ def assert_as_cli_shows(figures, lines, ends=()):
         elif np.isnan(figure) and any(abs(float(line) - end) <= 0.1 for end in ends):
             continue  # the end, or R's and S's table between their last two entries
         else:
-            assert rounded_as_shown(figure, line) == float(line), (figure, line)
+            shown = float(line)
+            if rounded_as_shown(figure, line) != shown:
+                # The command line decides a decimal tie on the exact value,
+                # which the unrounded double may miss by a unit in its last
+                # place: then the figure lies a hair from the half between
+                # the shown figure and its neighbour.
+                decimals = len(line.split(".")[1]) if "." in line else 0
+                assert abs(abs(figure - shown) * 10.0**decimals - 0.5) < 1e-6, (figure, line)
 
 
 def spread(lo, hi):
