@@ -39,6 +39,11 @@ status=$?
 [ "$status" = 3 ] || fail "unwritable certificate: status $status, not 3"
 grep -q "the certificate was not written" "$top/none.err" || fail "unwritable certificate not said: $(cat "$top/none.err")"
 [ ! -e "$top/none" ] || fail "a folder was made"
+# A long name is said whole.
+long="$top/none"
+for _ in 1 2 3 4 5 6; do long="$long/$(printf '%0200d' 0)"; done
+run --report "$long/end.pdf" >/dev/null 2>"$top/long.err"
+grep -qF "$long/end.pdf" "$top/long.err" || fail "a long name was cut: $(tail -c 80 "$top/long.err")"
 
 # The program without its certificate writer beside it: status 3, naming the
 # file that could not be loaded, and no certificate.

@@ -6,7 +6,6 @@
 #ifdef QUELVARIN_REPORT
 #include <dlfcn.h>
 
-#include <array>
 #include <filesystem>
 #include <system_error>
 #endif
@@ -261,9 +260,9 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
         const WriteCertificateEntry write = LoadCertificateWriter(problem);
         if (write != nullptr) {
             const CertificateContent content{run, results, profiles, fits};
-            std::array<char, 1024> message{};
-            if (write(&content, std::string(*report).c_str(), message.data(), message.size()) != 0) {
-                problem = message.data();
+            std::string message;
+            if (write(&content, std::string(*report).c_str(), &message) != 0) {
+                problem = message.empty() ? "the certificate writer failed" : message;
             }
         }
         if (!problem.empty()) {

@@ -1,7 +1,5 @@
 #include "report/certificate_module.h"
 
-#include <algorithm>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -11,30 +9,32 @@
 
 namespace {
 
-void Say(std::string_view text, char* message, std::size_t size) {
-    if (message == nullptr || size == 0) return;
-    const std::size_t n = std::min(text.size(), size - 1);
-    std::memcpy(message, text.data(), n);
-    message[n] = '\0';
+void Say(std::string_view text, std::string* message) noexcept {
+    if (message == nullptr) return;
+    try {
+        message->assign(text);
+    } catch (const std::bad_alloc&) {
+        message->clear();  // the caller says the certificate was not written
+    }
 }
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int quelvarin_write_certificate(
-    const quelvarin::CertificateContent* content, const char* path, char* message, std::size_t size) noexcept {
+    const quelvarin::CertificateContent* content, const char* path, std::string* message) noexcept {
     try {
         // Drawing text needs an application; the offscreen one needs no display.
         const quelvarin::OffscreenGui gui;
         quelvarin::WriteCertificate(std::string(path), *content);
         return 0;
     } catch (const quelvarin::UserFileError& e) {
-        Say(e.message, message, size);
+        Say(e.message, message);
     } catch (const std::bad_alloc&) {
-        Say("out of memory", message, size);
+        Say("out of memory", message);
     } catch (const std::exception& e) {
-        Say(e.what(), message, size);
+        Say(e.what(), message);
     } catch (...) {
-        Say("the certificate writer failed", message, size);
+        Say("the certificate writer failed", message);
     }
     return 1;
 }

@@ -4,15 +4,15 @@
 // so the content crosses as the C++ struct it is.
 #pragma once
 
-#include <cstddef>
+#include <string>
 
 #include "report/certificate.h"
 
 // Writes the certificate to `path`. Gives 0 when written; else 1 with what
-// went wrong in `message` (cut to `size` bytes, ended by a NUL). Nothing is
+// went wrong in `message`, whole (a long path stays whole). Nothing is
 // thrown out of the module.
 extern "C" int quelvarin_write_certificate(const quelvarin::CertificateContent* content, const char* path,
-                                           char* message, std::size_t size) noexcept;
+                                           std::string* message) noexcept;
 
 namespace quelvarin {
 
