@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # calibrate --report as a shell sees it, with no display: the certificate is
 # written beside the usual output and status, nothing of Qt's own notes
-# reaches standard error, and a certificate that cannot be written leaves no
-# file and gives status 3. The text checks skip (status 77 at the end) when
+# reaches standard error, and a certificate that cannot be written (nor its
+# writer loaded) leaves no file and gives status 3. The text checks skip (status 77 at the end) when
 # pdftotext is missing.
 set -u
 cli="$1"
@@ -14,9 +14,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR "$cli" calibrate --sensors "$data/sensors.toml" "$data/example.toml" "$@"; }
 
-if run --report "$top/probe.pdf" 2>&1 >/dev/null | grep -q "cannot write certificates"; then
-  echo "this quelvarin-cli cannot write certificates: skipped"
-  exit 77
+# Qt is loaded with the certificate writer only: the program itself must not
+# need it, or every command would map its libraries.
+if command -v ldd >/dev/null; then
+  ldd "$cli" | grep -i qt && fail "quelvarin-cli links Qt's libraries"
 fi
 run >"$top/plain.out" 2>"$top/plain.err"
 plain=$?
@@ -38,6 +39,23 @@ status=$?
 [ "$status" = 3 ] || fail "unwritable certificate: status $status, not 3"
 grep -q "the certificate was not written" "$top/none.err" || fail "unwritable certificate not said: $(cat "$top/none.err")"
 [ ! -e "$top/none" ] || fail "a folder was made"
+# A long name is said whole.
+long="$top/none"
+for _ in 1 2 3 4 5 6; do long="$long/$(printf '%0200d' 0)"; done
+run --report "$long/end.pdf" >/dev/null 2>"$top/long.err"
+grep -qF "$long/end.pdf" "$top/long.err" || fail "a long name was cut: $(tail -c 80 "$top/long.err")"
+
+# The program without its certificate writer beside it: status 3, naming the
+# file that could not be loaded, and no certificate.
+mkdir "$top/alone"
+cp "$cli" "$top/alone/quelvarin-cli"
+env -u DISPLAY -u WAYLAND_DISPLAY "$top/alone/quelvarin-cli" calibrate --sensors "$data/sensors.toml" \
+  "$data/example.toml" --report "$top/alone/c.pdf" >/dev/null 2>"$top/alone.err"
+status=$?
+[ "$status" = 3 ] || fail "no certificate writer: status $status, not 3"
+grep -q "the certificate was not written: cannot load the certificate writer .*quelvarin-report\.so: " \
+  "$top/alone.err" || fail "no certificate writer not said: $(cat "$top/alone.err")"
+[ ! -e "$top/alone/c.pdf" ] || fail "a certificate was written without its writer"
 
 # No name, standard output, or the file --output writes: usage errors, and
 # nothing written.

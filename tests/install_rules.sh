@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cmake --install puts the program, a valid desktop entry and the icon in
-# place, and the Python package where python3 finds it under the prefix
+# cmake --install puts the program, the certificate writer it loads, a valid
+# desktop entry and the icon in place, and the Python package where python3 finds it under the prefix
 # (given the interpreter, for a build with the module).
 set -eu
 build="$1"
@@ -10,6 +10,11 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/quelvarin"
 test -x "$prefix/bin/quelvarin-cli"
+# The certificate writer the installed program loads for calibrate --report.
+data="$(dirname "${BASH_SOURCE[0]}")/data/calibration"
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/quelvarin-cli" calibrate --sensors "$data/sensors.toml" \
+  "$data/example.toml" --report "$prefix/c.pdf" >/dev/null || test $? = 1
+test "$(head -c 5 "$prefix/c.pdf")" = "%PDF-"
 test -f "$prefix/share/icons/hicolor/scalable/apps/quelvarin.svg"
 desktop="$prefix/share/applications/quelvarin.desktop"
 test -f "$desktop"

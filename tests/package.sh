@@ -2,7 +2,8 @@
 # Builds the Debian package, unpacks it into a scratch root and checks what a
 # technician's machine would get: the files, a valid desktop entry and
 # metainfo, man pages without warnings, the completion, a working
-# quelvarin-cli, dependencies from dpkg-shlibdeps, and no lintian error.
+# quelvarin-cli and its certificate writer, dependencies from dpkg-shlibdeps,
+# and no lintian error.
 set -eu
 build="$1"
 version="$2"
@@ -46,6 +47,14 @@ done
 
 test "$("$root/usr/bin/quelvarin-cli" --version)" = "quelvarin-cli $version"
 test "$("$root/usr/bin/quelvarin-cli" convert mv-to-temp K 1001)" = "25.02"
+# calibrate --report loads the certificate writer from the package's libdir.
+data="$(dirname "${BASH_SOURCE[0]}")/data/calibration"
+test -f "$root/usr/lib/quelvarin/quelvarin-report.so" || { echo "missing usr/lib/quelvarin/quelvarin-report.so"; exit 1; }
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/quelvarin-cli" calibrate --sensors "$data/sensors.toml" \
+  "$data/example.toml" --report "$work/c.pdf" >/dev/null 2>"$work/report.err" || status=$?
+[ "$status" = 1 ] && [ "$(head -c 5 "$work/c.pdf")" = "%PDF-" ] ||
+  { echo "the packaged calibrate --report: status $status, $(cat "$work/report.err")"; exit 1; }
 
 # The Python package where Debian's python3 looks, the same figure from it.
 if [ -n "$python" ]; then

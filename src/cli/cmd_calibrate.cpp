@@ -3,6 +3,12 @@
 // temperature, the error, its expanded uncertainty, the limit and the verdict.
 #include <optional>
 #include <string>
+#ifdef QUELVARIN_REPORT
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+#endif
 
 #include "calibration/fit_run.h"
 #include "calibration/results.h"
@@ -12,7 +18,7 @@
 #include "explain/why_error.h"
 #include "files/user_file.h"
 #ifdef QUELVARIN_REPORT
-#include "report/certificate.h"
+#include "report/certificate_module.h"
 #endif
 
 namespace quelvarin {
@@ -39,6 +45,34 @@ constexpr OptionSpec kReportOption{"--report", "FILE",
                                    "without the window's toolkit)"};
 constexpr OptionSpec kOptions[] = {kReadingsOption, kResultsUnitOption, kFormatOption,  kBudgetOption, kReportOption,
                                    kFitOption,      kSaveOption,        kReplaceOption, kOutputOption, kSensorsOption};
+
+#ifdef QUELVARIN_REPORT
+// The certificate writer, loaded from beside this program on first use so
+// that other commands never map Qt's libraries. Gives the entry point, or
+// says why there is none in `problem`. Never unloaded: Qt's static state
+// lives until the process ends.
+WriteCertificateEntry LoadCertificateWriter(std::string& problem) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        problem = "cannot find the certificate writer: where is this program? /proc/self/exe: " + error.message();
+        return nullptr;
+    }
+    const std::string module = (self.parent_path() / QUELVARIN_REPORT_MODULE).lexically_normal().string();
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = dlerror();
+        problem = "cannot load the certificate writer " + module + ": " + (why != nullptr ? why : "unknown reason");
+        return nullptr;
+    }
+    void* entry = dlsym(handle, kWriteCertificateEntry);
+    if (entry == nullptr) {
+        problem = "the certificate writer " + module + " lacks " + kWriteCertificateEntry;
+        return nullptr;
+    }
+    return reinterpret_cast<WriteCertificateEntry>(entry);
+}
+#endif
 
 // Each problem on io.err, placed; gives whether there was any.
 bool SayProblems(const std::vector<FileProblem>& problems, Streams& io) {
@@ -222,12 +256,17 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
     io.err.put(said);
 #ifdef QUELVARIN_REPORT
     if (report) {
-        // Drawing text needs an application; the offscreen one needs no display.
-        const OffscreenGui gui;
-        try {
-            WriteCertificate(std::string(*report), {run, results, profiles, fits});
-        } catch (const UserFileError& e) {
-            io.err.put("quelvarin-cli: the certificate was not written: " + EscapeText(e.message) + "\n");
+        std::string problem;
+        const WriteCertificateEntry write = LoadCertificateWriter(problem);
+        if (write != nullptr) {
+            const CertificateContent content{run, results, profiles, fits};
+            std::string message;
+            if (write(&content, std::string(*report).c_str(), &message) != 0) {
+                problem = message.empty() ? "the certificate writer failed" : message;
+            }
+        }
+        if (!problem.empty()) {
+            io.err.put("quelvarin-cli: the certificate was not written: " + EscapeText(problem) + "\n");
             return kExitIo;
         }
     }
