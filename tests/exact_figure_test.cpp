@@ -632,7 +632,7 @@ TEST(ExactFigureSweep, RtdCurvesThroughLeads) {
             const std::string reading = Fixed(exact + Q(RandomDecimal(rng, -999, 999, 3)), decimals);
             const CurveResult back = CurveTemperature(*meter, std::string_view(reading), CurveUnits{});
             if (back.text != "Error" && curve.id != RtdCurveId::Ni120) {
-                SCOPED_TRACE(std::string(info.name) + " R0 " + r0 + " reading " + reading);
+                SCOPED_TRACE(std::string(info.name).append(" R0 ").append(r0).append(" reading ").append(reading));
                 ExpectRootFigure(curve.id, Q(r0), Q(reading) - offset, back.text);
             }
         }

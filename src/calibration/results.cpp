@@ -179,7 +179,7 @@ Exact ExactMean(const std::vector<double>& readings) {
 
 Exact ExactTemperature(ReadingKind kind, const std::vector<double>& readings,
                        const std::optional<std::pair<double, double>>& span) {
-    const Exact mean = ExactMean(readings);
+    Exact mean = ExactMean(readings);
     if (!mean) return std::nullopt;
     if (kind == ReadingKind::Celsius) return mean;
     if (kind == ReadingKind::Milliamps && span) {

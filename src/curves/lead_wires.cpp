@@ -23,7 +23,7 @@ public:
     CurveInverse Temperature(double value) const override { return inner_.Temperature(value - offset_); }
     // R_t + r1 + r2 (or r1 - r2) for the leads' decimals as given.
     Exact ExactValue(double celsius, const mpq_class& t) const override {
-        const Exact element = inner_.ExactValue(celsius, t);
+        Exact element = inner_.ExactValue(celsius, t);
         if (!element) return std::nullopt;
         switch (leads_.wires) {
             case 2: return mpq_class(*element + DecimalOf(leads_.r1) + DecimalOf(leads_.r2));
