@@ -228,12 +228,7 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
                 }
                 FittedPlace place = PlaceFitted(*read.file, profile);
                 if (place.otherKind && !a.has(kReplaceOption.name)) {
-                    const Profile& old = read.file->profiles[*place.replaced];
-                    io.err.put("quelvarin-cli: nothing saved: " + EscapeText(savePath) +
-                               " already has a profile named " + QuoteValue(old.name) + " of another kind (" +
-                               std::string(KindName(KindOf(old))) +
-                               "); --replace replaces it, and all its lines, with this " +
-                               std::string(KindName(*fitKind)) + " fit\n");
+                    io.err.put(OtherKindRefusal(savePath, read.file->profiles[*place.replaced], *fitKind));
                     return kExitUsage;
                 }
                 // The coefficients are this run's, so its certificate text
@@ -272,23 +267,8 @@ int Calibrate(const ParsedArgs& a, Streams& io) {
     }
 #endif
     if (toSave) {
-        try {
-            SaveSensorsFile(toSave->file, toSave->place.edited, !namedSensors);
-        } catch (const SaveError& e) {
-            io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
-            return kExitIo;
-        }
-        std::string saved = "saved as " + QuoteValue(toSave->place.profile.name) + " in " + EscapeText(savePath);
-        if (toSave->place.replaced) {
-            saved += ": replaced the " + std::string(KindName(KindOf(toSave->file.profiles[*toSave->place.replaced]))) +
-                     " profile of that name";
-        }
-        try {
-            io.out.put("# " + saved + "\n");
-            io.out.flush();
-        } catch (const IoFailure& failure) {
-            io.err.put("quelvarin-cli: " + saved + ", but cannot write output: " + failure.reason + "\n");
-            return kExitIo;
+        if (const int status = SaveFittedProfile(toSave->file, toSave->place, !namedSensors, io); status != kExitOk) {
+            return status;
         }
     }
     return results.allPass() && fitted ? kExitOk : kExitError;

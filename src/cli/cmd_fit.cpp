@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/profiles_cli.h"
 #include "cli/rtd_cli.h"
 #include "explain/why_error.h"
 #include "files/user_file.h"
@@ -223,11 +224,7 @@ int Run(const ParsedArgs& a, Streams& io) {
         file = std::move(read.file);
         place = PlaceFitted(*file, profile);
         if (place->otherKind && !a.has(kReplaceOption.name)) {
-            const Profile& old = file->profiles[*place->replaced];
-            io.err.put("quelvarin-cli: nothing saved: " + EscapeText(path) + " already has a profile named " +
-                       QuoteValue(old.name) + " of another kind (" + std::string(KindName(KindOf(old))) +
-                       "); --replace replaces it, and all its lines, with this " + std::string(KindName(*kind)) +
-                       " fit\n");
+            io.err.put(OtherKindRefusal(path, file->profiles[*place->replaced], *kind));
             return kExitUsage;
         }
         profile = place->profile;
@@ -244,25 +241,7 @@ int Run(const ParsedArgs& a, Streams& io) {
     io.out.flush();
     if (!file) return kExitOk;
 
-    try {
-        SaveSensorsFile(*file, place->edited, defaultFile);
-    } catch (const SaveError& e) {
-        io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
-        return kExitIo;
-    }
-    std::string saved = "saved as " + QuoteValue(profile.name) + " in " + EscapeText(path);
-    if (place->replaced) {
-        saved += ": replaced the " + std::string(KindName(KindOf(file->profiles[*place->replaced]))) +
-                 " profile of that name";
-    }
-    try {
-        io.out.put("# " + saved + "\n");
-        io.out.flush();
-    } catch (const IoFailure& failure) {
-        io.err.put("quelvarin-cli: " + saved + ", but cannot write output: " + failure.reason + "\n");
-        return kExitIo;
-    }
-    return kExitOk;
+    return SaveFittedProfile(*file, *place, defaultFile, io);
 }
 
 }  // namespace

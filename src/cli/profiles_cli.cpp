@@ -87,6 +87,34 @@ std::optional<int> WholeDegree(std::string_view s) {
 
 }  // namespace
 
+std::string OtherKindRefusal(std::string_view path, const Profile& old, CurveKind fitted) {
+    return "quelvarin-cli: nothing saved: " + EscapeText(path) + " already has a profile named " +
+           QuoteValue(old.name) + " of another kind (" + std::string(KindName(KindOf(old))) +
+           "); --replace replaces it, and all its lines, with this " + std::string(KindName(fitted)) + " fit\n";
+}
+
+int SaveFittedProfile(const SensorsFile& file, const FittedPlace& place, bool createFolder, Streams& io) {
+    try {
+        SaveSensorsFile(file, place.edited, createFolder);
+    } catch (const SaveError& e) {
+        io.err.put("quelvarin-cli: nothing saved: " + EscapeText(e.message) + "\n");
+        return kExitIo;
+    }
+    std::string saved = "saved as " + QuoteValue(place.profile.name) + " in " + EscapeText(file.path);
+    if (place.replaced) {
+        saved +=
+            ": replaced the " + std::string(KindName(KindOf(file.profiles[*place.replaced]))) + " profile of that name";
+    }
+    try {
+        io.out.put("# " + saved + "\n");
+        io.out.flush();
+    } catch (const IoFailure& failure) {
+        io.err.put("quelvarin-cli: " + saved + ", but cannot write output: " + failure.reason + "\n");
+        return kExitIo;
+    }
+    return kExitOk;
+}
+
 std::optional<SensorsFile> LoadSensors(const ParsedArgs& a, Streams& io) {
     const auto named = a.value(kSensorsOption.name);
     if (named && named->empty()) throw UsageError{"--sensors needs a file name"};

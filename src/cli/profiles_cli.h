@@ -23,6 +23,16 @@ inline constexpr OptionSpec kSensorsOption{
 // gives none; when it cannot be read, says so and throws Stop with kExitIo.
 std::optional<SensorsFile> LoadSensors(const ParsedArgs& a, Streams& io);
 
+// Why a fitted profile is not saved over `old`, a profile of another kind
+// of the same name, without --replace: one line for io.err.
+std::string OtherKindRefusal(std::string_view path, const Profile& old, CurveKind fitted);
+
+// Saves a fitted profile where `place` puts it (fit --save, calibrate
+// --save), after everything else is written, then says so on io.out;
+// a save that is done is said on io.err when io.out fails. kExitOk, or
+// kExitIo when it could not save or say it.
+int SaveFittedProfile(const SensorsFile& file, const FittedPlace& place, bool createFolder, Streams& io);
+
 // Whether `name` means a profile rather than a built-in sensor or a curve.
 bool IsProfileName(std::string_view name);
 
