@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,6 +207,70 @@ TEST(Profiles, EveryRefusalSaysWhereAndWhy) {
         EXPECT_EQ(p.text().rfind("lab.toml:" + std::to_string(r.line) + ":" + std::to_string(r.column) + ": ", 0), 0u)
             << p.text();
     }
+}
+
+// A large file is read in pieces. Whatever stands where, it means what the
+// same tables mean in a small file: each refusal, set amid many good
+// profiles, is found at its own place moved down by the lines before it.
+std::string GoodProfiles(int count, const std::string& prefix) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "[[sensor]]\nname = \"" + prefix + std::to_string(i) + "\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\n\n";
+    return text;
+}
+
+TEST(Profiles, ALargeFileMeansWhatItsTablesMeanAlone) {
+    const std::string before = GoodProfiles(3000, "before ");
+    const std::string after = GoodProfiles(3000, "after ");
+    const int shift = static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+    for (const Refusal& r : kRefusals) {
+        if (std::string_view(r.text).rfind("[[sensor]]\n", 0) != 0) continue;  // a table's own text only
+        const SensorsRead alone = ParseSensorsText(r.text, "lab.toml");
+        const SensorsRead amid = ParseSensorsText(before + r.text + "\n" + after, "lab.toml");
+        EXPECT_FALSE(amid.file) << r.what;
+        ASSERT_EQ(amid.problems.size(), alone.problems.size()) << r.what;
+        for (std::size_t i = 0; i < alone.problems.size(); ++i) {
+            EXPECT_EQ(amid.problems[i].line, alone.problems[i].line + shift)
+                << r.what << ": " << amid.problems[i].text();
+            EXPECT_EQ(amid.problems[i].column, alone.problems[i].column) << r.what;
+            // A message that names another table's line names it moved down too.
+            std::string message = alone.problems[i].message;
+            if (const std::size_t on = message.find("on line "); on != std::string::npos) {
+                const std::size_t digits = on + 8;
+                const std::size_t end = message.find_first_not_of("0123456789", digits);
+                message.replace(digits, end - digits, std::to_string(std::stoi(message.substr(digits)) + shift));
+            }
+            EXPECT_EQ(amid.problems[i].message, message) << r.what;
+        }
+    }
+
+    // Cut points that are not a table's start: a certificate's text holding
+    // "[[sensor]]" lines, a key before the first table, a name given twice
+    // far apart, and a syntax error near the end.
+    std::string certificate =
+        "[[sensor]]\nname = \"lab cert\"\nkind = \"beta\"\nr0 = 1e4\nbeta = 3950\ncertificate = \"\"\"\n";
+    for (int i = 0; i < 4000; ++i) certificate += "[[sensor]]\nline " + std::to_string(i) + " of the certificate\n";
+    certificate += "\"\"\"\n\n";
+    const SensorsRead long_certificate = ParseSensorsText(before + certificate + after, "lab.toml");
+    ASSERT_TRUE(long_certificate.file) << long_certificate.problems.front().text();
+    EXPECT_EQ(long_certificate.file->profiles.size(), 6001U);
+    EXPECT_EQ(long_certificate.file->spans[3000].first, static_cast<std::size_t>(shift));
+    EXPECT_EQ(long_certificate.file->spans[3001].first, static_cast<std::size_t>(shift + 8008));
+
+    const SensorsRead keyFirst = ParseSensorsText("title = \"lab\"\n" + before + after, "lab.toml");
+    ASSERT_EQ(keyFirst.problems.size(), 1U);
+    EXPECT_EQ(keyFirst.problems[0].text(),
+              "lab.toml:1:1: unknown key \"title\"; the file holds [[sensor]] tables only");
+
+    const SensorsRead twice = ParseSensorsText(before + GoodProfiles(1, "before "), "lab.toml");
+    ASSERT_EQ(twice.problems.size(), 1U);
+    EXPECT_EQ(twice.problems[0].text(), "lab.toml:" + std::to_string(shift + 2) +
+                                            ":8: name \"before 0\" is already the name of the sensor on line 1 (names "
+                                            "are the same in any case and Unicode form)");
+
+    const SensorsRead syntax = ParseSensorsText(before + after + "[[sensor]]\nname = \"x\n", "lab.toml");
+    ASSERT_EQ(syntax.problems.size(), 1U);
+    EXPECT_EQ(syntax.problems[0].line, 2 * shift + 2) << syntax.problems[0].text();
 }
 
 // A curve that cannot serve is refused when the file is read, the pole of a

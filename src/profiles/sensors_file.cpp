@@ -59,9 +59,12 @@ class Reader {
 public:
     Reader(const std::string& path, std::vector<FileProblem>& problems) : path_(path), problems_(problems) {}
 
+    // The lines before the piece of the file whose tables are read now.
+    void SetLineOffset(std::size_t lines) { lineOffset_ = lines; }
+
     void Problem(const toml::source_region& where, std::string message) {
-        problems_.push_back(
-            {path_, static_cast<int>(where.begin.line), static_cast<int>(where.begin.column), std::move(message)});
+        problems_.push_back({path_, static_cast<int>(where.begin.line + lineOffset_),
+                             static_cast<int>(where.begin.column), std::move(message)});
         ok_ = false;
     }
 
@@ -312,6 +315,7 @@ private:
     const std::string& path_;
     std::vector<FileProblem>& problems_;
     bool ok_ = true;
+    std::size_t lineOffset_ = 0;
 };
 
 // Where a profile's problem is placed: at the value of its key, else at
@@ -505,19 +509,56 @@ std::string FileProblem::text() const {
     return path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
 }
 
+namespace {
+
+// A region moved down by the lines before the piece it was read from.
+toml::source_region Shifted(toml::source_region r, std::size_t lines) {
+    r.begin.line += static_cast<toml::source_index>(lines);
+    r.end.line += static_cast<toml::source_index>(lines);
+    return r;
+}
+
+// Where to cut the file into pieces of about 64 KiB, each just before a
+// line that is exactly "[[sensor]]": the parser's tree of a whole file of
+// many profiles costs more in memory and allocation than reading it does,
+// and a piece's tree is let go once its profiles are read. The pieces mean
+// what the whole file means when nothing but comments stands before the
+// first cut and each piece parses to [[sensor]] tables only: a cut inside a
+// multi-line string or array leaves that piece unterminated, so it does not
+// parse. None for a small file, or one with something before its first table.
+// `tables` counts the lines that are "[[sensor]]", all of them.
+std::vector<std::size_t> PieceStarts(std::string_view text, std::size_t& tables) {
+    constexpr std::size_t kPieceBytes = 64 * 1024;
+    constexpr std::string_view kHeader = "[[sensor]]";
+    if (text.size() <= kPieceBytes) return {};
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t newline = text.find('\n', at);
+        const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
+        std::string_view line = text.substr(at, next - at);
+        if (cuts.empty()) {
+            const std::size_t content = line.find_first_not_of(" \t\r\n");
+            if (content != std::string_view::npos && line[content] != '#' && !line.starts_with(kHeader)) return {};
+        }
+        while (!line.empty() &&
+               (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        if (line == kHeader) {
+            ++tables;
+            if (cuts.empty() || at - cuts.back() >= kPieceBytes) cuts.push_back(at);
+        }
+        at = next;
+    }
+    if (cuts.size() < 2) return {};
+    return cuts;
+}
+
+}  // namespace
+
 SensorsRead ParseSensorsText(std::string text, const std::string& path) {
     SensorsRead result;
     if (auto problem = TomlBoundsProblem(text, path, "a sensors file")) {
         result.problems.push_back(std::move(*problem));
-        return result;
-    }
-    toml::table root;
-    try {
-        root = toml::parse(std::string_view(text), std::string_view(path));
-    } catch (const toml::parse_error& e) {
-        const toml::source_region& where = e.source();
-        result.problems.push_back({path, static_cast<int>(where.begin.line), static_cast<int>(where.begin.column),
-                                   std::string(e.description())});
         return result;
     }
     Reader reader(path, result.problems);
@@ -529,70 +570,128 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
         toml::source_region at;
     };
     std::vector<Named> names;
-    for (auto&& [key, node] : root) {
-        if (key.str() != "sensor") {
-            reader.Problem(key.source(), "unknown key " + Quote(key.str()) + "; the file holds [[sensor]] tables only");
-            continue;
-        }
-        const auto* list = node.as_array();
-        if (!list || !list->is_array_of_tables()) {
-            reader.Problem(node.source(), "sensor must be [[sensor]] tables");
-            continue;
-        }
-        file.profiles.reserve(file.profiles.size() + list->size());
-        file.spans.reserve(file.spans.size() + list->size());
-        names.reserve(names.size() + list->size());
-        for (const toml::node& element : *list) {
-            const toml::table& t = *element.as_table();
-            if (t.is_inline()) {
-                reader.Problem(t.source(), "write each sensor as a [[sensor]] table, not inline");
+    // Reads the [[sensor]] tables of a tree parsed from the text after `offset` lines.
+    const auto readRoot = [&](const toml::table& root, std::size_t offset) {
+        reader.SetLineOffset(offset);
+        for (auto&& [key, node] : root) {
+            if (key.str() != "sensor") {
+                reader.Problem(key.source(),
+                               "unknown key " + Quote(key.str()) + "; the file holds [[sensor]] tables only");
                 continue;
             }
-            Places where;
-            const std::size_t before = result.problems.size();
-            std::optional<Profile> partial;
-            auto profile = reader.Sensor(t, where, partial);
-            const std::size_t first = t.source().begin.line - 1;
-            if (const auto name = where.values.find("name"); name != where.values.end()) {
-                if (const auto* text = t.get("name") ? t.get("name")->as_string() : nullptr) {
-                    names.push_back({text->get(), first, name->second});
-                }
+            const auto* list = node.as_array();
+            if (!list || !list->is_array_of_tables()) {
+                reader.Problem(node.source(), "sensor must be [[sensor]] tables");
+                continue;
             }
-            if (!profile) {
-                // A value that did not read hides nothing else: the checks of
-                // the values that did come out with it, not in a later round.
-                // A value missing or unread reads as 0 here, so it is passed over.
-                std::set<std::pair<std::size_t, std::size_t>> flagged;
-                for (std::size_t i = before; i < result.problems.size(); ++i) {
-                    flagged.insert({static_cast<std::size_t>(result.problems[i].line),
-                                    static_cast<std::size_t>(result.problems[i].column)});
+            // Room that grows geometrically, as the pieces come one by one.
+            const auto room = [&](auto& v) {
+                if (v.size() + list->size() > v.capacity())
+                    v.reserve(std::max(v.size() + list->size(), 2 * v.capacity()));
+            };
+            room(file.profiles);
+            room(file.spans);
+            room(names);
+            for (const toml::node& element : *list) {
+                const toml::table& t = *element.as_table();
+                if (t.is_inline()) {
+                    reader.Problem(t.source(), "write each sensor as a [[sensor]] table, not inline");
+                    continue;
                 }
-                if (!partial) {
-                    // The kind is unknown, so only the name can be checked.
-                    if (!names.empty() && names.back().line == first) {
-                        const toml::source_region at = names.back().at;
-                        if (const auto problem = NameProblem(names.back().name);
-                            problem && !flagged.contains({at.begin.line, at.begin.column})) {
-                            reader.Problem(at, *problem);
+                Places where;
+                const std::size_t before = result.problems.size();
+                std::optional<Profile> partial;
+                auto profile = reader.Sensor(t, where, partial);
+                const std::size_t first = t.source().begin.line - 1 + offset;
+                if (const auto name = where.values.find("name"); name != where.values.end()) {
+                    if (const auto* text = t.get("name") ? t.get("name")->as_string() : nullptr) {
+                        names.push_back({text->get(), first, Shifted(name->second, offset)});
+                    }
+                }
+                if (!profile) {
+                    // A value that did not read hides nothing else: the checks of
+                    // the values that did come out with it, not in a later round.
+                    // A value missing or unread reads as 0 here, so it is passed over.
+                    std::set<std::pair<std::size_t, std::size_t>> flagged;
+                    for (std::size_t i = before; i < result.problems.size(); ++i) {
+                        flagged.insert({static_cast<std::size_t>(result.problems[i].line),
+                                        static_cast<std::size_t>(result.problems[i].column)});
+                    }
+                    if (!partial) {
+                        // The kind is unknown, so only the name can be checked.
+                        if (!names.empty() && names.back().line == first) {
+                            const toml::source_region at = names.back().at;
+                            if (const auto problem = NameProblem(names.back().name);
+                                problem && !flagged.contains({at.begin.line, at.begin.column})) {
+                                reader.SetLineOffset(0);
+                                reader.Problem(at, *problem);
+                                reader.SetLineOffset(offset);
+                            }
                         }
+                        continue;
+                    }
+                    for (const ProfileProblem& problem : CheckProfile(*partial)) {
+                        // Sub-ranges that did not read are missing from it, not absent.
+                        if (problem.subrange >= 0 || problem.key == "subrange" || !where.values.contains(problem.key))
+                            continue;
+                        const toml::source_region at = PlaceOf(problem, where);
+                        if (flagged.contains({at.begin.line + offset, at.begin.column})) continue;
+                        reader.Problem(at, problem.message);
                     }
                     continue;
                 }
-                for (const ProfileProblem& problem : CheckProfile(*partial)) {
-                    // Sub-ranges that did not read are missing from it, not absent.
-                    if (problem.subrange >= 0 || problem.key == "subrange" || !where.values.contains(problem.key))
-                        continue;
-                    const toml::source_region at = PlaceOf(problem, where);
-                    if (flagged.contains({at.begin.line, at.begin.column})) continue;
-                    reader.Problem(at, problem.message);
-                }
-                continue;
+                for (const ProfileProblem& problem : CheckProfile(*profile))
+                    reader.Problem(PlaceOf(problem, where), problem.message);
+                file.spans.push_back({first, std::max(first, LastLine(t) - 1 + offset)});
+                file.profiles.push_back(std::move(*profile));
             }
-            for (const ProfileProblem& problem : CheckProfile(*profile))
-                reader.Problem(PlaceOf(problem, where), problem.message);
-            file.spans.push_back({first, std::max(first, LastLine(t) - 1)});
-            file.profiles.push_back(std::move(*profile));
         }
+        reader.SetLineOffset(0);
+    };
+    bool read = false;
+    std::size_t tables = 0;
+    if (const std::vector<std::size_t> cuts = PieceStarts(text, tables); !cuts.empty()) {
+        read = true;
+        file.profiles.reserve(tables);
+        file.spans.reserve(tables);
+        names.reserve(tables);
+        std::size_t lines = static_cast<std::size_t>(
+            std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(cuts[0]), '\n'));
+        for (std::size_t i = 0; i < cuts.size() && read; ++i) {
+            const std::size_t end = i + 1 < cuts.size() ? cuts[i + 1] : text.size();
+            const std::string_view piece = std::string_view(text).substr(cuts[i], end - cuts[i]);
+            toml::table root;
+            try {
+                root = toml::parse(piece);
+            } catch (const toml::parse_error&) {
+                read = false;
+                break;
+            }
+            const toml::node* sensors = root.size() == 1 ? root.get("sensor") : nullptr;
+            if (!sensors || !sensors->is_array_of_tables()) {
+                read = false;
+                break;
+            }
+            readRoot(root, lines);
+            lines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        }
+        if (!read) {  // read it whole, as what the pieces found may not be what the file says
+            result.problems.clear();
+            file = SensorsFile{path, {}, {}, {}};
+            names.clear();
+        }
+    }
+    if (!read) {
+        toml::table root;
+        try {
+            root = toml::parse(std::string_view(text), std::string_view(path));
+        } catch (const toml::parse_error& e) {
+            const toml::source_region& where = e.source();
+            result.problems.push_back({path, static_cast<int>(where.begin.line), static_cast<int>(where.begin.column),
+                                       std::string(e.description())});
+            return result;
+        }
+        readRoot(root, 0);
     }
     // One look-up per name: a file of many profiles reads in linear time.
     std::unordered_map<std::string, std::size_t> named;
