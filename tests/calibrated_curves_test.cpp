@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -85,6 +87,32 @@ TEST(CalibratedCurves, ReferenceFunctionGivesTable1AtEveryFixedPoint) {
         EXPECT_NEAR(*ReferenceTemperature(ReferenceRatio(p.t90)), p.t90, 1e-9) << p.t90;
         EXPECT_NEAR(*ReferenceTemperature(*TextToNumber(p.wr)), p.t90, 2e-6) << p.t90;
     }
+}
+
+// The range check of ITS-90 profiles rests on bounds of dW_r/dt over every
+// sub-range's span: they hold with room at every millidegree, and the slope
+// is the reference function's own (against a central difference).
+TEST(CalibratedCurves, ReferenceSlopeBoundsHoldOverEverySubrange) {
+    double least = std::numeric_limits<double>::infinity();
+    double most = 0.0;
+    for (long i = 0;; ++i) {
+        const double t = -189.3442 + 0.001 * static_cast<double>(i);
+        if (t > 961.78) break;
+        const double slope = ReferenceRatioSlope(t);
+        least = std::min(least, slope);
+        most = std::max(most, slope);
+        if (i % 10007 == 0 && t > -189.3 && t < 961.7) {
+            const double h = 1e-3;
+            const double difference = (ReferenceRatio(t + h) - ReferenceRatio(t - h)) / (2.0 * h);
+            EXPECT_NEAR(slope, difference, 1e-9 * slope) << t;
+        }
+    }
+    least = std::min(least, ReferenceRatioSlope(961.78));
+    // One millidegree moves the slope by far less than the room left.
+    EXPECT_GT(least, kReferenceSlopeLeast * 1.01);
+    EXPECT_LT(most, kReferenceSlopeMost * 0.99);
+    EXPECT_NEAR(least, 0.00284, 0.00001);
+    EXPECT_NEAR(most, 0.00434, 0.00001);
 }
 
 TEST(CalibratedCurves, SprtCertificateGivesItsPublishedTemperature) {

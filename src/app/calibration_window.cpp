@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -30,7 +29,6 @@
 #include "files/user_file.h"
 #include "report/certificate.h"
 #include "report/deviation_plot.h"
-#include "window/reference_table_window.h"  // WithExtension
 
 namespace quelvarin {
 
@@ -633,23 +631,7 @@ bool FrmCalibrationRun::Failed(const QString& what, const QString& message) {
 }
 
 QString FrmCalibrationRun::AskSaveName(const QString& title, const QString& filter, const char* extension) {
-    QFileDialog dialog(this, title, QString(), filter);
-    dialog.setObjectName("dlgSaveCalibration");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QString::fromLatin1(extension));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    const QString chosen = dialog.selectedFiles().constFirst();
-    QString path = Q(WithExtension(chosen.toStdString(), extension));
-    // The dialog asked about replacing the name it was given, not this one.
-    if (path != chosen && QFileInfo::exists(path)) {
-        QMessageBox box(QMessageBox::Question, title,
-                        QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setObjectName("msgReplaceFile");
-        box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes) return {};
-    }
-    return path;
+    return AskSaveFileName(this, title, filter, extension, "dlgSaveCalibration");
 }
 
 bool FrmCalibrationRun::OpenRun(const QString& path) {
@@ -740,13 +722,10 @@ void FrmCalibrationRun::Certificate() {
 }
 
 bool FrmCalibrationRun::MayDiscard() {
-    if (discarding_ || !form_.unsaved()) return true;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Calibration Run"),
-                    QStringLiteral("The run has changes that are not saved. Close without saving them?"),
-                    QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setObjectName("msgCalibrationUnsaved");
-    box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Discard;
+    return discarding_ || !form_.unsaved() ||
+           AskDiscard(this, QStringLiteral("Calibration Run"),
+                      QStringLiteral("The run has changes that are not saved. Close without saving them?"),
+                      "msgCalibrationUnsaved");
 }
 
 void FrmCalibrationRun::CloseDiscarding() {

@@ -4,10 +4,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -239,34 +236,14 @@ FrmLoopCheck::FrmLoopCheck(QWidget* parent, SensorType sensor, const Units& unit
 }
 
 QString FrmLoopCheck::AskFileName(const QString& title, const QString& filter, const char* extension) {
-    QFileDialog dialog(this, title, QString(), filter);
-    dialog.setObjectName("dlgSaveLoop");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QString::fromLatin1(extension));
-    dialog.selectFile(Q(form_.SuggestedFileName(extension)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    const QString chosen = dialog.selectedFiles().constFirst();
-    QString path = Q(WithExtension(chosen.toStdString(), extension));
-    // The dialog asked about replacing the name it was given, not this one.
-    if (path != chosen && QFileInfo::exists(path)) {
-        QMessageBox box(QMessageBox::Question, title,
-                        QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setObjectName("msgReplaceFile");
-        box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes) return {};
-    }
-    return path;
+    return AskSaveFileName(this, title, filter, extension, "dlgSaveLoop", Q(form_.SuggestedFileName(extension)));
 }
 
 bool FrmLoopCheck::MayDiscard() {
-    if (discarding_ || !form_.unsaved()) return true;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Loop Check"),
-                    QStringLiteral("The measured currents, tag and notes are not saved. Close without saving them?"),
-                    QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setObjectName("msgLoopUnsaved");
-    box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Discard;
+    return discarding_ || !form_.unsaved() ||
+           AskDiscard(this, QStringLiteral("Loop Check"),
+                      QStringLiteral("The measured currents, tag and notes are not saved. Close without saving them?"),
+                      "msgLoopUnsaved");
 }
 
 void FrmLoopCheck::CloseDiscarding() {

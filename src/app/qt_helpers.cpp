@@ -4,9 +4,13 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTextLayout>
 #include <QTimer>
@@ -163,6 +167,35 @@ void FittedLabel::Fit() {
 QPageSize LocalPaper() {
     const auto system = QLocale::system().measurementSystem();
     return QPageSize(system == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter, const char* extension,
+                        const char* objectName, const QString& suggested) {
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setObjectName(objectName);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QString::fromLatin1(extension));
+    if (!suggested.isEmpty()) dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString chosen = dialog.selectedFiles().constFirst();
+    QString path = Q(WithExtension(chosen.toStdString(), extension));
+    // The dialog asked about replacing the name it was given, not this one.
+    if (path != chosen && QFileInfo::exists(path)) {
+        QMessageBox box(QMessageBox::Question, title,
+                        QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        box.setObjectName("msgReplaceFile");
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) return {};
+    }
+    return path;
+}
+
+bool AskDiscard(QWidget* parent, const QString& title, const QString& text, const char* objectName) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setObjectName(objectName);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard;
 }
 
 }  // namespace quelvarin

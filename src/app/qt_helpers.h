@@ -66,4 +66,14 @@ void KeepOnScreen(QWidget* window);
 // The paper the technician's locale uses: Letter in the US system, else A4.
 QPageSize LocalPaper();
 
+// Asks for the file to save into, offering `suggested`: the name gets
+// `extension` when it has none, and replacing a file of that name (which the
+// dialog, asked about the name without it, did not ask about) is asked here.
+// Empty when the technician cancels either question.
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter, const char* extension,
+                        const char* objectName, const QString& suggested = {});
+
+// Asks whether to close a window whose changes are not saved: true for Discard.
+bool AskDiscard(QWidget* parent, const QString& title, const QString& text, const char* objectName);
+
 }  // namespace quelvarin

@@ -7,8 +7,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -285,24 +283,7 @@ bool FrmTable::GoOnDespiteErrors(const QString& action) {
 }
 
 QString FrmTable::AskFileName(const QString& title, const QString& filter, const char* extension) {
-    QFileDialog dialog(this, title, QString(), filter);
-    dialog.setObjectName("dlgSaveTable");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QString::fromLatin1(extension));
-    dialog.selectFile(Q(model_.SuggestedFileName(extension)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    const QString chosen = dialog.selectedFiles().constFirst();
-    QString path = Q(WithExtension(chosen.toStdString(), extension));
-    // The dialog asked about replacing the name it was given, not this one.
-    if (path != chosen && QFileInfo::exists(path)) {
-        QMessageBox box(QMessageBox::Question, title,
-                        QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setObjectName("msgReplaceFile");
-        box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes) return {};
-    }
-    return path;
+    return AskSaveFileName(this, title, filter, extension, "dlgSaveTable", Q(model_.SuggestedFileName(extension)));
 }
 
 void FrmTable::CopyRows() {
