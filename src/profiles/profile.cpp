@@ -442,32 +442,18 @@ std::string TomlNumber(double x, int significantDigits) {
     return text;
 }
 
-std::string ProfileText(const Profile& p, int digits, std::string_view newline) {
-    std::string out;
-    auto line = [&](std::string_view key, const std::string& value) {
-        out += key;
-        out += " = ";
-        out += value;
-        out += newline;
+std::vector<ProfileValue> MainTableValues(const Profile& p) {
+    std::vector<ProfileValue> values;
+    auto number = [&values](std::string key, double x) {
+        values.push_back({std::move(key), std::nullopt, {x}, false});
     };
-    auto number = [&](std::string_view key, double x) { line(key, TomlNumber(x, digits)); };
-    auto string = [](std::string_view s) {
-        std::string quoted;
-        AppendString(quoted, s);
-        return quoted;
+    auto list = [&values](std::string key, std::vector<double> xs) {
+        values.push_back({std::move(key), std::nullopt, std::move(xs), true});
     };
-    out += "[[sensor]]";
-    out += newline;
-    line("name", string(p.name));
-    line("kind", string(KindName(KindOf(p))));
-    if (!p.certificate.empty()) line("certificate", string(p.certificate));
-    if (p.range) {
-        std::string ends = "[";
-        ends += TomlNumber(p.range->lowest, digits);
-        ends += ", ";
-        ends += TomlNumber(p.range->highest, digits);
-        line("range", ends + "]");
-    }
+    values.push_back({"name", p.name, {}, false});
+    values.push_back({"kind", std::string(KindName(KindOf(p))), {}, false});
+    if (!p.certificate.empty()) values.push_back({"certificate", p.certificate, {}, false});
+    if (p.range) list("range", {p.range->lowest, p.range->highest});
     switch (KindOf(p)) {
         case CurveKind::Cvd: {
             const auto& k = std::get<CvdCoefficients>(p.calibration);
@@ -484,26 +470,11 @@ std::string ProfileText(const Profile& p, int digits, std::string_view newline) 
             }
             break;
         }
-        case CurveKind::Its90: {
-            const auto& k = std::get<Its90Coefficients>(p.calibration);
-            number("rtpw", k.rtpw);
-            for (const Its90Subrange& s : k.subranges) {
-                out += "[[sensor.subrange]]";
-                out += newline;
-                line("number", std::to_string(s.number));
-                const double values[] = {s.a, s.b, s.c, s.d};
-                for (char name : SubrangeCoefficients(s.number)) number(std::string(1, name), values[name - 'a']);
-            }
-            break;
-        }
+        case CurveKind::Its90: number("rtpw", std::get<Its90Coefficients>(p.calibration).rtpw); break;
         case CurveKind::Thermocouple: {
             const auto& k = std::get<ThermocoupleDeviation>(p.calibration);
-            line("type", string(SensorCode(k.type)));
-            std::string list = "[";
-            for (std::size_t i = 0; i < k.deviation.size(); ++i) {
-                list += (i ? ", " : "") + TomlNumber(k.deviation[i], digits);
-            }
-            line("deviation", list + "]");
+            values.push_back({"type", std::string(SensorCode(k.type)), {}, false});
+            list("deviation", k.deviation);
             break;
         }
         case CurveKind::SteinhartHart: {
@@ -522,16 +493,47 @@ std::string ProfileText(const Profile& p, int digits, std::string_view newline) 
         }
         case CurveKind::NamedCurve: {
             const auto& k = std::get<RtdCurveDeviation>(p.calibration);
-            line("curve", string(InfoOf(k.curve).name));
+            values.push_back({"curve", std::string(InfoOf(k.curve).name), {}, false});
             number("r0", k.r0);
-            if (!k.deviation.empty()) {
-                std::string list = "[";
-                for (std::size_t i = 0; i < k.deviation.size(); ++i) {
-                    list += (i ? ", " : "") + TomlNumber(k.deviation[i], digits);
-                }
-                line("deviation", list + "]");
-            }
+            if (!k.deviation.empty()) list("deviation", k.deviation);
             break;
+        }
+    }
+    return values;
+}
+
+std::string ProfileText(const Profile& p, int digits, std::string_view newline) {
+    std::string out;
+    auto line = [&](std::string_view key, const std::string& value) {
+        out += key;
+        out += " = ";
+        out += value;
+        out += newline;
+    };
+    out += "[[sensor]]";
+    out += newline;
+    for (const ProfileValue& v : MainTableValues(p)) {
+        if (v.string) {
+            std::string quoted;
+            AppendString(quoted, *v.string);
+            line(v.key, quoted);
+        } else if (v.list) {
+            std::string list = "[";
+            for (std::size_t i = 0; i < v.numbers.size(); ++i)
+                list += (i ? ", " : "") + TomlNumber(v.numbers[i], digits);
+            line(v.key, list + "]");
+        } else {
+            line(v.key, TomlNumber(v.numbers.front(), digits));
+        }
+    }
+    if (const auto* k = std::get_if<Its90Coefficients>(&p.calibration)) {
+        for (const Its90Subrange& s : k->subranges) {
+            out += "[[sensor.subrange]]";
+            out += newline;
+            line("number", std::to_string(s.number));
+            const double values[] = {s.a, s.b, s.c, s.d};
+            for (char name : SubrangeCoefficients(s.number))
+                line(std::string(1, name), TomlNumber(values[name - 'a'], digits));
         }
     }
     return out;

@@ -88,6 +88,18 @@ std::unique_ptr<Curve> MakeCurve(const Profile& profile, std::optional<Quantity>
 // the shortest text that reads back as the same double.
 inline constexpr int kRoundTripDigits = 0;
 
+// One value of a profile's main table: a string (written quoted), one
+// number, or a list of numbers.
+struct ProfileValue {
+    std::string key;
+    std::optional<std::string> string;
+    std::vector<double> numbers;
+    bool list = false;
+};
+// The values of the profile's main table, in the order ProfileText writes
+// them (its sub-ranges are tables of their own).
+std::vector<ProfileValue> MainTableValues(const Profile& profile);
+
 // The profile as a [[sensor]] block of TOML, each line ending in `newline`:
 // name, kind, certificate (when any), range (when set), then the kind's
 // coefficients in the form the profile holds (A/B/C or alpha/delta/beta),

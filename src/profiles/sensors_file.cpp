@@ -803,11 +803,7 @@ std::optional<std::string> TypedNumber(const TypedValues& typed, const ValueKey&
 }
 
 // One value of a profile's main table, in the order ProfileText writes them.
-struct Item {
-    std::string key;
-    std::optional<std::string> string;  // a string value, written quoted
-    std::vector<double> numbers;        // one number, or a list when `list`
-    bool list = false;
+struct Item : ProfileValue {
     bool sameString(const toml::node& n) const {
         const auto* s = n.as_string();
         if (!s) return false;
@@ -820,56 +816,11 @@ struct Item {
 
 std::vector<Item> ItemsOf(const Profile& p, const toml::table& old) {
     std::vector<Item> items;
-    auto number = [&items](std::string key, double x) { items.push_back({std::move(key), std::nullopt, {x}, false}); };
-    items.push_back({"name", p.name, {}, false});
-    items.push_back({"kind", std::string(KindName(KindOf(p))), {}, false});
-    if (!p.certificate.empty()) items.push_back({"certificate", p.certificate, {}, false});
-    if (p.range) items.push_back({"range", std::nullopt, {p.range->lowest, p.range->highest}, true});
-    switch (KindOf(p)) {
-        case CurveKind::Cvd: {
-            const auto& k = std::get<CvdCoefficients>(p.calibration);
-            number("r0", k.r0);
-            if (const auto* f = std::get_if<CvdAbc>(&k.given)) {
-                number("A", f->a);
-                number("B", f->b);
-                number("C", f->c);
-            } else {
-                const auto& g = std::get<CvdAlphaDeltaBeta>(k.given);
-                number("alpha", g.alpha);
-                number("delta", g.delta);
-                number("beta", g.beta);
-            }
-            break;
-        }
-        case CurveKind::Its90: number("rtpw", std::get<Its90Coefficients>(p.calibration).rtpw); break;
-        case CurveKind::Thermocouple: {
-            const auto& k = std::get<ThermocoupleDeviation>(p.calibration);
-            items.push_back({"type", std::string(SensorCode(k.type)), {}, false});
-            items.push_back({"deviation", std::nullopt, k.deviation, true});
-            break;
-        }
-        case CurveKind::SteinhartHart: {
-            const auto& k = std::get<SteinhartHart>(p.calibration);
-            number("A", k.a);
-            number("B", k.b);
-            number("C", k.c);
-            break;
-        }
-        case CurveKind::Beta: {
-            const auto& k = std::get<BetaModel>(p.calibration);
-            number("r0", k.r0);
-            // A file that leaves t0 to its default keeps doing so.
-            if (k.t0 != kDefaultBetaT0 || old.contains("t0")) number("t0", k.t0);
-            number("beta", k.beta);
-            break;
-        }
-        case CurveKind::NamedCurve: {
-            const auto& k = std::get<RtdCurveDeviation>(p.calibration);
-            items.push_back({"curve", std::string(InfoOf(k.curve).name), {}, false});
-            number("r0", k.r0);
-            if (!k.deviation.empty()) items.push_back({"deviation", std::nullopt, k.deviation, true});
-            break;
-        }
+    for (ProfileValue& v : MainTableValues(p)) {
+        // A file that leaves t0 to its default keeps doing so.
+        if (v.key == "t0" && KindOf(p) == CurveKind::Beta && v.numbers.front() == kDefaultBetaT0 && !old.contains("t0"))
+            continue;
+        items.push_back(Item{std::move(v)});
     }
     return items;
 }
