@@ -1030,33 +1030,47 @@ TEST(ExactFigure, CalibrationRootsErrorsAndLimitsAtTies) {
     EXPECT_EQ(Cvd(100, kIecA, kIecB, kIecC, Q("100")), Q("138.5055"));
 }
 
-// Random readings R(t) of the profile at decimal t, written in full: t_ref,
-// e against an indicator and class A at t_ref are each the exact value
-// rounded half to even, and so is the verdict.
+// Random readings R(t) of the profile at decimal t, written in full, and a
+// hair (1e-12 Ω, the last of 15 digits) to either side: t_ref, e against an
+// indicator (and the other way round) and class A at t_ref are each the
+// exact value rounded half to even, and so is the verdict. Beside R(t) the
+// root lies beside t, on the hair's side.
 TEST(ExactFigureSweep, CalibrationRootsOfAProfile) {
     std::mt19937_64 rng(2029);
     int ties = 0;
     for (int i = 0; i < 300; ++i) {
         // Ties of t itself (a 5 in the fourth decimal), or of class A
-        // (a quarter degree), on either side of 0 °C's joint.
+        // (a quarter degree).
         const mpq_class t = i % 2 == 0 ? mpq_class(Q(RandomDecimal(rng, 0, 449989, 3)) + mpq_class(1, 2000))
                                        : mpq_class(Q(RandomDecimal(rng, 0, 1799, 0)) / 4);
-        const mpq_class e = Q(RandomDecimal(rng, -2000, 2000, 4));  // often a tie itself
-        const mpq_class reading = Cvd(100, kShortA, kShortB, kIecC, t);
+        const mpq_class u = t + Q(RandomDecimal(rng, -2000, 2000, 4));  // e often a tie itself
+        const mpq_class exact = Cvd(100, kShortA, kShortB, kIecC, t);
         const auto unit = static_cast<TemperatureUnit>(i % 3);
-        const CalibrationCell cell =
-            RunCell("sensor = \"short\"\nquantity = \"ohms\"\n", ExactText(reading),
-                    "sensor = \"PT100\"\nquantity = \"celsius\"\nclass = \"A\"\n", ExactText(t + e), unit, ShortCvd());
         const mpq_class scale = unit == TemperatureUnit::Fahrenheit ? mpq_class(9, 5) : mpq_class(1);
-        const mpq_class tShown = CelsiusIn(t, unit).value();
-        const mpq_class eShown = e * scale;
-        const mpq_class limit = ClassA(t) * scale;
-        ties += IsTie(tShown, 3) + IsTie(eShown, 3) + IsTie(limit, 3);
-        ASSERT_EQ(cell.tRefText, Fixed(tShown, 3)) << ExactText(reading);
-        ASSERT_EQ(cell.errorText, Fixed(eShown, 3)) << ExactText(reading) << " " << ExactText(t + e);
-        ASSERT_EQ(cell.limitText, Fixed(limit, 3)) << ExactText(reading);
-        const bool pass = abs(Q(Fixed(eShown, 3))) <= Q(Fixed(limit, 3));
-        ASSERT_EQ(cell.verdict, pass ? CellVerdict::Pass : CellVerdict::Fail) << ExactText(reading);
+        for (int side : {0, -1, 1}) {
+            const std::string reading =
+                side == 0 ? ExactText(exact) : Fixed(exact + Q(std::to_string(side) + "e-12"), 12);
+            const int truth = cmp(Q(reading), exact);
+            const mpq_class root = t + Q(std::to_string(truth) + "e-12");  // as near as the hair
+            const CalibrationCell cell =
+                RunCell("sensor = \"short\"\nquantity = \"ohms\"\n", reading,
+                        "sensor = \"PT100\"\nquantity = \"celsius\"\nclass = \"A\"\n", ExactText(u), unit, ShortCvd());
+            const mpq_class tShown = CelsiusIn(root, unit).value();
+            const mpq_class eShown = (u - root) * scale;
+            const mpq_class limit = ClassA(root) * scale;
+            if (side == 0) ties += IsTie(tShown, 3) + IsTie(eShown, 3) + IsTie(limit, 3);
+            ASSERT_EQ(cell.tRefText, Fixed(tShown, 3)) << reading;
+            ASSERT_EQ(cell.errorText, Fixed(eShown, 3)) << reading << " " << ExactText(u);
+            ASSERT_EQ(cell.limitText, Fixed(limit, 3)) << reading;
+            const bool pass = abs(Q(Fixed(eShown, 3))) <= Q(Fixed(limit, 3));
+            ASSERT_EQ(cell.verdict, pass ? CellVerdict::Pass : CellVerdict::Fail) << reading;
+            // The same readings the other way round: the root under test.
+            const CalibrationCell mirrored =
+                RunCell("sensor = \"PT100\"\nquantity = \"celsius\"\n", ExactText(u),
+                        "sensor = \"short\"\nquantity = \"ohms\"\nlimit = 1\n", reading, unit, ShortCvd());
+            ASSERT_EQ(mirrored.tUutText, Fixed(tShown, 3)) << reading;
+            ASSERT_EQ(mirrored.errorText, Fixed(-eShown, 3)) << reading << " " << ExactText(u);
+        }
     }
     std::printf("calibration roots: %d ties among t_ref, e and L\n", ties);
     EXPECT_GT(ties, 150);

@@ -245,10 +245,6 @@ private:
     bool sought_ = false;
 };
 
-// How far a figure computed from `roots` roots may lie from its exact value,
-// in the figure's unit: the solver's tolerance for each.
-double RootSlack(int roots) { return roots * kRootSlack; }
-
 // x to the temperatures' decimals; where x lies within `slack` of a half,
 // its exact value `exact()` decides, when it has one.
 template <class ExactTwin>
@@ -268,6 +264,82 @@ std::string TemperatureText(const InstrumentTemperature& t, ExactCelsius& exact,
     if (!t.reading || !NearTie(shown, kTemperatureDecimals, kRootSlack)) return Rounded(shown, kTemperatureDecimals);
     return Rounded(InverseFigure(*t.curve, shown, unit, kTemperatureDecimals, *t.reading, t.junction),
                    kTemperatureDecimals);
+}
+
+// A difference of temperatures in `unit` (a half of the figure) in °C.
+mpq_class CelsiusDifference(const mpq_class& shown, TemperatureUnit unit) {
+    return unit == TemperatureUnit::Fahrenheit ? mpq_class(shown * 5 / 9) : shown;
+}
+
+// The figure of a root's function next to a half, decided by the root's
+// curve: `at(half)` is the temperature where the figure is that half, and
+// the exact reading there against the exact reading the root solves tells
+// on which side of the half the figure lies (on it, when they are equal).
+// `rising`: the reading grows with the figure.
+template <class TemperatureAt>
+std::string RootFigure(double shown, const InstrumentTemperature& root, bool rising, const TemperatureAt& at) {
+    const auto figure = RoundRoot(
+        shown, kTemperatureDecimals,
+        [&](const mpq_class& half) -> Exact {
+            const Exact t = at(half);
+            if (!t) return std::nullopt;
+            return ExactReading(*root.curve, t->get_d(), *t, root.junction);
+        },
+        root.reading, rising);
+    return Rounded(figure.value_or(shown), kTemperatureDecimals);
+}
+
+// e = t_uut - t_ref in `unit`. Next to a half it is exact where both
+// temperatures are (a root when it is a decimal itself); where one is and
+// the other is a root, the half put into the root's curve decides.
+std::string ErrorText(double error, const InstrumentTemperature& rt, ExactCelsius& exactRef,
+                      const InstrumentTemperature& ut, ExactCelsius& exactUut, TemperatureUnit unit) {
+    const double shown = Difference(error, unit);
+    const int roots = (rt.curve ? 1 : 0) + (ut.curve ? 1 : 0);
+    if (!NearTie(shown, kTemperatureDecimals, roots * kRootSlack)) return Rounded(shown, kTemperatureDecimals);
+    const Exact& r = exactRef();
+    const Exact& u = exactUut();
+    if (r && u) {
+        return Rounded(RoundExactly(ExactDifference(mpq_class(*u - *r), unit), kTemperatureDecimals),
+                       kTemperatureDecimals);
+    }
+    if (r && ut.curve && ut.reading) {
+        // t_uut = t_ref + e: its reading grows with e where its curve rises.
+        return RootFigure(shown, ut, ut.slope > 0.0,
+                          [&](const mpq_class& half) -> Exact { return *r + CelsiusDifference(half, unit); });
+    }
+    if (u && rt.curve && rt.reading) {
+        // t_ref = t_uut - e: its reading falls as e grows where its curve rises.
+        return RootFigure(shown, rt, rt.slope < 0.0,
+                          [&](const mpq_class& half) -> Exact { return *u - CelsiusDifference(half, unit); });
+    }
+    return Rounded(shown, kTemperatureDecimals);
+}
+
+// A class's limit at t_ref in `unit`, constant + fraction · (|t_ref| -
+// offset). Next to a half: at an exact t_ref, exact; at a root, the
+// temperature where the limit is the half, put into the reference's curve,
+// decides (as the uncertainty budget's class line does).
+std::string ClassLimitText(double limit, const UutSpec& uut, const InstrumentTemperature& rt, ExactCelsius& exactRef,
+                           TemperatureUnit unit) {
+    const double shown = Difference(limit, unit);
+    if (!rt.curve) {
+        return TemperatureFigure(shown, 0.0, [&]() -> Exact {
+            const Exact& t = exactRef();
+            if (!t) return std::nullopt;
+            const Exact l = ExactTolerance(*uut.sensor.classSensor, uut.className, *rt.celsius, *t);
+            if (!l) return std::nullopt;
+            return ExactDifference(*l, unit);
+        });
+    }
+    if (!rt.reading || !NearTie(shown, kTemperatureDecimals, kRootSlack)) return Rounded(shown, kTemperatureDecimals);
+    const std::optional<ClassTolerance> tolerance = BuiltInClass(*uut.sensor.classSensor, uut.className).tolerance;
+    if (!tolerance || !tolerance->celsiusAt) return Rounded(shown, kTemperatureDecimals);
+    // The limit grows with |t_ref|.
+    const bool rising = (rt.slope > 0.0) == (*rt.celsius > 0.0);
+    return RootFigure(shown, rt, rising, [&](const mpq_class& half) -> Exact {
+        return tolerance->celsiusAt(CelsiusDifference(half, unit), *rt.celsius);
+    });
 }
 
 // A decimal text as a magnitude: its digits and how many of them are
@@ -451,17 +523,10 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
             }
             if (limit) {
                 c.limit = limit;
-                // A stated limit is a decimal; a class's limit is exact where
-                // t_ref is, the class's decimals put in at its exact value.
-                const double slack = !uut.limit && rt.curve ? RootSlack(1) : 0.0;
-                c.limitText = TemperatureFigure(Difference(*limit, unit), slack, [&]() -> Exact {
-                    if (uut.limit) return ExactDifference(DecimalOf(*uut.limit), unit);
-                    const Exact& t = exactRef();
-                    if (!t) return std::nullopt;
-                    const Exact l = ExactTolerance(*uut.sensor.classSensor, uut.className, *rt.celsius, *t);
-                    if (!l) return std::nullopt;
-                    return ExactDifference(*l, unit);
-                });
+                c.limitText = uut.limit
+                                  ? TemperatureFigure(Difference(*limit, unit), 0.0,
+                                                      [&] { return ExactDifference(DecimalOf(*uut.limit), unit); })
+                                  : ClassLimitText(*limit, uut, rt, exactRef, unit);
             }
             if (!rt.celsius) {
                 c.reason = rt.reason;
@@ -470,16 +535,7 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
             }
             if (c.reason.empty()) {
                 c.error = *ut.celsius - *rt.celsius;
-                // Exact where both temperatures are: a root only when it is a
-                // decimal itself.
-                const double slack = RootSlack((rt.curve ? 1 : 0) + (ut.curve ? 1 : 0));
-                c.errorText = TemperatureFigure(Difference(*c.error, unit), slack, [&]() -> Exact {
-                    const Exact& r = exactRef();
-                    if (!r) return std::nullopt;
-                    const Exact& u = exactUut();
-                    if (!u) return std::nullopt;
-                    return ExactDifference(mpq_class(*u - *r), unit);
-                });
+                c.errorText = ErrorText(*c.error, rt, exactRef, ut, exactUut, unit);
                 const SourceSpec& src = run.source;
                 c.budget.push_back(Given("reference calibration", ref.U, "\u00B0C", ref.k, 1.0));
                 c.budget.push_back(Given("reference drift", ref.drift, "\u00B0C", kSqrt3, 1.0));

@@ -209,7 +209,7 @@ Exact ExactDecimalRoot(const Curve& curve, double celsius, const mpq_class& read
             mpq_class t(mpz_class(static_cast<long>(n)), ten);
             t.canonicalize();
             const Exact at = ExactReading(curve, t.get_d(), t, junctionCelsius);
-            if (at && *at == reading) return t;
+            if (at && cmp(*at, reading) == 0) return t;
         }
     }
     return std::nullopt;
