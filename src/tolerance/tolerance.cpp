@@ -98,8 +98,7 @@ std::optional<std::string> ToleranceFigure(SensorType sensor, std::string_view c
     const bool fahrenheit = unit == TemperatureUnit::Fahrenheit;
     const double scale = fahrenheit ? 1.8 : 1.0;
     const auto rounded = RoundFigure(*limit * scale, 2, [&]() -> Exact {
-        const Exact l =
-            ExactTolerance(sensor, className, celsius, *CelsiusFrom(DecimalOf(FromCelsius(celsius, unit)), unit));
+        Exact l = ExactTolerance(sensor, className, celsius, *CelsiusFrom(DecimalOf(FromCelsius(celsius, unit)), unit));
         if (!l || !fahrenheit) return l;
         return mpq_class(*l * mpq_class(9, 5));
     });
