@@ -27,6 +27,7 @@
 #include "loop/loop_check.h"
 #include "loop/sensitivity.h"
 #include "loop/uncertainty.h"
+#include "profiles/profile.h"
 #include "rtd/platinum.h"
 #include "thermocouple/coefficients.h"
 #include "thermocouple/emf_to_temp.h"
@@ -877,6 +878,202 @@ TEST(ExactFigureSweep, CalibrationIndicatorAndTransmitterTemperatures) {
         EXPECT_EQ(c.verdict, shownE <= shownL ? CellVerdict::Pass : CellVerdict::Fail) << i;
     }
     EXPECT_GT(ties, 60);
+}
+
+// ---- a calibration run's temperatures read through curves -----------------
+
+// One cell of a run: `reference` and `uut` are the TOML of the two
+// instruments' sections, the readings their arrays' contents.
+CalibrationCell RunCell(const std::string& reference, const std::string& refReadings, const std::string& uut,
+                        const std::string& uutReadings, TemperatureUnit unit = TemperatureUnit::Celsius,
+                        const std::vector<Profile>& profiles = {}) {
+    RunRead read =
+        ParseRunText("[reference]\n" + reference + "U = 0\n[source]\n[[uut]]\nid = \"u\"\n" + uut +
+                         "[[point]]\nsetpoint = 100\nreference = [" + refReadings + "]\nu = [" + uutReadings + "]\n",
+                     "run.toml");
+    if (!read.run) {
+        ADD_FAILURE() << read.problems.front().text();
+        return {};
+    }
+    const auto problems = ResolveSensors(*read.run, profiles, "sensors.toml");
+    if (!problems.empty()) {
+        ADD_FAILURE() << problems.front().text();
+        return {};
+    }
+    return Calibrate(*read.run, unit).cells.at(0);
+}
+
+// A Callendar-Van Dusen profile whose R(t) above 0 °C keeps 12 decimals for
+// t of 4: its readings at ties of 0.001 °C can be typed in full.
+const mpq_class kShortA = Q("0.0039");
+const mpq_class kShortB = Q("-6.4e-7");
+std::vector<Profile> ShortCvd() {
+    return {Profile{"short", "", std::nullopt, CvdCoefficients{100.0, CvdAbc{0.0039, -6.4e-7, -4.183e-12}}}};
+}
+
+// Class A of IEC 60751 and class 1 of IEC 60584 (type T) near 0 to 125 °C.
+mpq_class ClassA(const mpq_class& t) { return Q("0.15") + Q("0.002") * abs(t); }
+
+TEST(ExactFigure, CalibrationRootsErrorsAndLimitsAtTies) {
+    const std::string pt100 = "sensor = \"PT100\"\nquantity = \"ohms\"\n";
+    const std::string dial = "sensor = \"PT100\"\nquantity = \"celsius\"\n";
+    struct Case {
+        std::string what;
+        std::string reference;
+        mpq_class refReading;  // exact
+        std::string uut;
+        std::string uutReading;
+        mpq_class tRef, tUut;  // exact, °C
+        std::optional<mpq_class> limit;
+        std::vector<Profile> profiles;
+    };
+    const std::vector<Case> cases = {
+        // A reference typed from the table, R(100 °C) = 138.5055 Ω: its root is
+        // 100 exactly, so the errors 0.0005 and 0.0015 are ties.
+        {"e = 0.0005",
+         pt100,
+         Q("138.5055"),
+         dial + "limit = 0.001\n",
+         "100.0005",
+         Q("100"),
+         Q("100.0005"),
+         Q("0.001"),
+         {}},
+        {"e = 0.0015",
+         pt100,
+         Q("138.5055"),
+         dial + "limit = 0.001\n",
+         "100.0015",
+         Q("100"),
+         Q("100.0015"),
+         Q("0.001"),
+         {}},
+        {"e = -0.0025",
+         pt100,
+         Q("138.5055"),
+         dial + "limit = 0.002\n",
+         "99.9975",
+         Q("100"),
+         Q("99.9975"),
+         Q("0.002"),
+         {}},
+        // Class A at R(100.25 °C) and R(100.75 °C): ±0.3505 and ±0.3515 °C.
+        {"class A at 100.25",
+         pt100,
+         Cvd(100, kIecA, kIecB, kIecC, Q("100.25")),
+         pt100 + "class = \"A\"\n",
+         ExactText(Cvd(100, kIecA, kIecB, kIecC, Q("100.25"))),
+         Q("100.25"),
+         Q("100.25"),
+         ClassA(Q("100.25")),
+         {}},
+        {"class A at 100.75",
+         pt100,
+         Cvd(100, kIecA, kIecB, kIecC, Q("100.75")),
+         pt100 + "class = \"A\"\n",
+         ExactText(Cvd(100, kIecA, kIecB, kIecC, Q("100.75"))),
+         Q("100.75"),
+         Q("100.75"),
+         ClassA(Q("100.75")),
+         {}},
+        // A type T thermocouple reading 0 µV is at its junction's temperature:
+        // 23.0005 °C, a tie, and so is its error against 23.000 °C.
+        {"type T at its junction",
+         dial,
+         Q("23"),
+         "sensor = \"T\"\nquantity = \"uV\"\nref_junction = 23.0005\nclass = \"1\"\n",
+         "0",
+         Q("23"),
+         Q("23.0005"),
+         Q("0.5"),
+         {}},
+        {"type J in mV at its junction",
+         dial,
+         Q("23"),
+         "sensor = \"J\"\nquantity = \"mV\"\nref_junction = 23.0015\nlimit = 0.0015\n",
+         "0",
+         Q("23"),
+         Q("23.0015"),
+         Q("0.0015"),
+         {}},
+        // A profile's root on a tie of 0.001 °C, and an indicator a tie away.
+        {"profile at 100.0005", "sensor = \"short\"\nquantity = \"ohms\"\n",
+         Cvd(100, kShortA, kShortB, kIecC, Q("100.0005")), dial + "limit = 0.01\n", "100.0010", Q("100.0005"),
+         Q("100.001"), Q("0.01"), ShortCvd()},
+        {"profile at 0.0015", "sensor = \"short\"\nquantity = \"ohms\"\n",
+         Cvd(100, kShortA, kShortB, kIecC, Q("0.0015")), dial + "class = \"A\"\n", "0", Q("0.0015"), Q("0"),
+         ClassA(Q("0.0015")), ShortCvd()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto unit : {TemperatureUnit::Celsius, TemperatureUnit::Fahrenheit, TemperatureUnit::Kelvin}) {
+            SCOPED_TRACE(std::string(UnitSymbol(unit)));
+            const CalibrationCell cell =
+                RunCell(c.reference, ExactText(c.refReading), c.uut, c.uutReading, unit, c.profiles);
+            const mpq_class scale = unit == TemperatureUnit::Fahrenheit ? mpq_class(9, 5) : mpq_class(1);
+            const auto inUnit = [&](const mpq_class& t) { return CelsiusIn(t, unit).value(); };
+            EXPECT_EQ(cell.tRefText, Fixed(inUnit(c.tRef), 3));
+            EXPECT_EQ(cell.tUutText, Fixed(inUnit(c.tUut), 3));
+            const mpq_class e = (c.tUut - c.tRef) * scale;
+            EXPECT_EQ(cell.errorText, Fixed(e, 3));
+            ASSERT_TRUE(c.limit);
+            EXPECT_EQ(cell.limitText, Fixed(*c.limit * scale, 3));
+            // The verdict is the shown figures': |e| <= L as shown.
+            const bool pass = abs(Q(Fixed(e, 3))) <= Q(Fixed(*c.limit * scale, 3));
+            EXPECT_EQ(cell.verdict, pass ? CellVerdict::Pass : CellVerdict::Fail) << cell.reason;
+            if (unit == TemperatureUnit::Celsius) {
+                EXPECT_TRUE(IsTie(c.tRef, 3) || IsTie(c.tUut, 3) || IsTie(e, 3) || IsTie(*c.limit, 3));
+            }
+        }
+    }
+    // The tables' own figure at 100 °C is the equation's exactly.
+    EXPECT_EQ(Cvd(100, kIecA, kIecB, kIecC, Q("100")), Q("138.5055"));
+}
+
+// Random readings R(t) of the profile at decimal t, written in full, and a
+// hair (1e-12 Ω, the last of 15 digits) to either side: t_ref, e against an
+// indicator (and the other way round) and class A at t_ref are each the
+// exact value rounded half to even, and so is the verdict. Beside R(t) the
+// root lies beside t, on the hair's side.
+TEST(ExactFigureSweep, CalibrationRootsOfAProfile) {
+    std::mt19937_64 rng(2029);
+    int ties = 0;
+    for (int i = 0; i < 300; ++i) {
+        // Ties of t itself (a 5 in the fourth decimal), or of class A
+        // (a quarter degree).
+        const mpq_class t = i % 2 == 0 ? mpq_class(Q(RandomDecimal(rng, 0, 449989, 3)) + mpq_class(1, 2000))
+                                       : mpq_class(Q(RandomDecimal(rng, 0, 1799, 0)) / 4);
+        const mpq_class u = t + Q(RandomDecimal(rng, -2000, 2000, 4));  // e often a tie itself
+        const mpq_class exact = Cvd(100, kShortA, kShortB, kIecC, t);
+        const auto unit = static_cast<TemperatureUnit>(i % 3);
+        const mpq_class scale = unit == TemperatureUnit::Fahrenheit ? mpq_class(9, 5) : mpq_class(1);
+        for (int side : {0, -1, 1}) {
+            const std::string reading =
+                side == 0 ? ExactText(exact) : Fixed(exact + Q(std::to_string(side) + "e-12"), 12);
+            const int truth = cmp(Q(reading), exact);
+            const mpq_class root = t + Q(std::to_string(truth) + "e-12");  // as near as the hair
+            const CalibrationCell cell =
+                RunCell("sensor = \"short\"\nquantity = \"ohms\"\n", reading,
+                        "sensor = \"PT100\"\nquantity = \"celsius\"\nclass = \"A\"\n", ExactText(u), unit, ShortCvd());
+            const mpq_class tShown = CelsiusIn(root, unit).value();
+            const mpq_class eShown = (u - root) * scale;
+            const mpq_class limit = ClassA(root) * scale;
+            if (side == 0) ties += IsTie(tShown, 3) + IsTie(eShown, 3) + IsTie(limit, 3);
+            ASSERT_EQ(cell.tRefText, Fixed(tShown, 3)) << reading;
+            ASSERT_EQ(cell.errorText, Fixed(eShown, 3)) << reading << " " << ExactText(u);
+            ASSERT_EQ(cell.limitText, Fixed(limit, 3)) << reading;
+            const bool pass = abs(Q(Fixed(eShown, 3))) <= Q(Fixed(limit, 3));
+            ASSERT_EQ(cell.verdict, pass ? CellVerdict::Pass : CellVerdict::Fail) << reading;
+            // The same readings the other way round: the root under test.
+            const CalibrationCell mirrored =
+                RunCell("sensor = \"PT100\"\nquantity = \"celsius\"\n", ExactText(u),
+                        "sensor = \"short\"\nquantity = \"ohms\"\nlimit = 1\n", reading, unit, ShortCvd());
+            ASSERT_EQ(mirrored.tUutText, Fixed(tShown, 3)) << reading;
+            ASSERT_EQ(mirrored.errorText, Fixed(-eShown, 3)) << reading << " " << ExactText(u);
+        }
+    }
+    std::printf("calibration roots: %d ties among t_ref, e and L\n", ties);
+    EXPECT_GT(ties, 150);
 }
 
 // The built-in sensors' figures in the window change only where the exact

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "calibration/figures.h"
-#include "loop/figures.h"      // GivenText
-#include "loop/loop_check.h"   // the 4-20 mA mapping and NAMUR NE 43
-#include "loop/uncertainty.h"  // CurveFailureReason
+#include "curves/curve_text.h"  // InverseFigure, ExactDecimalRoot
+#include "loop/figures.h"       // GivenText
+#include "loop/loop_check.h"    // the 4-20 mA mapping and NAMUR NE 43
+#include "loop/uncertainty.h"   // CurveFailureReason
 #include "tolerance/tolerance.h"
+#include "values/exact_figure.h"
 #include "values/text_number.h"
 
 namespace quelvarin {
@@ -78,14 +80,28 @@ Statistics StatisticsOf(const std::vector<double>& readings) {
 bool Finite(const Statistics& st) { return std::isfinite(st.mean) && std::isfinite(st.s); }
 
 // An instrument's temperature from its mean reading, and its slope there
-// in the readings' unit per °C.
+// in the readings' unit per °C. Read through a curve, it is a root: the
+// curve, the exact reading it solves (the mean of the readings' decimals)
+// and the junction then decide its figures next to a half.
 struct InstrumentTemperature {
     std::optional<double> celsius;
     double slope = 1.0;
     std::string reason;
+    const Curve* curve = nullptr;
+    Exact reading;
+    double junction = 0.0;
 };
 
-InstrumentTemperature TemperatureOf(const RunSensor& sensor, ReadingKind kind, double mean, double junction,
+InstrumentTemperature NoTemperature(std::string reason) {
+    InstrumentTemperature r;
+    r.reason = std::move(reason);
+    return r;
+}
+
+Exact ExactMean(const std::vector<double>& readings);
+
+InstrumentTemperature TemperatureOf(const RunSensor& sensor, ReadingKind kind, const std::vector<double>& readings,
+                                    double mean, double junction,
                                     const std::optional<std::pair<double, double>>& span) {
     InstrumentTemperature r;
     std::string meanText = "the mean ";
@@ -124,6 +140,9 @@ InstrumentTemperature TemperatureOf(const RunSensor& sensor, ReadingKind kind, d
     }
     r.celsius = *inverse.celsius;
     r.slope = curve.Slope(*inverse.celsius) / scale;
+    r.curve = &curve;
+    if (Exact exact = ExactMean(readings)) r.reading = mpq_class(*exact * (scale == 1.0 ? 1 : 1000));
+    r.junction = junction;
     return r;
 }
 
@@ -169,7 +188,7 @@ double Difference(double celsius, TemperatureUnit unit) {
 
 // The exact twins of the temperatures that are rational in the readings'
 // decimals: an indicator's mean, a transmitter's temperature by its span.
-// A temperature read through a curve is its root, which passes none.
+// A temperature read through a curve is its root: see ExactCelsius.
 Exact ExactMean(const std::vector<double>& readings) {
     if (readings.empty()) return std::nullopt;
     mpq_class sum = 0;
@@ -189,16 +208,138 @@ Exact ExactTemperature(ReadingKind kind, const std::vector<double>& readings,
     return std::nullopt;
 }
 
-mpq_class ExactInUnit(const mpq_class& celsius, TemperatureUnit unit) {
-    switch (unit) {
-        case TemperatureUnit::Fahrenheit: return mpq_class(celsius * 9 / 5 + 32);
-        case TemperatureUnit::Kelvin: return mpq_class(celsius + mpq_class(27315, 100));
-        default: return celsius;
-    }
-}
-
 mpq_class ExactDifference(const mpq_class& celsius, TemperatureUnit unit) {
     return unit == TemperatureUnit::Fahrenheit ? mpq_class(celsius * 9 / 5) : celsius;
+}
+
+// A temperature's exact value, sought once, when a figure next to a half
+// first asks for it: rational in the readings, or a root of a curve that is
+// itself a decimal (ExactDecimalRoot). A root of a curve with an exponential
+// or a logarithm in it (type K above 0 °C, ITS-90's ln W, a thermistor) has
+// none: for decimal readings it is irrational, never exactly on a half.
+class ExactCelsius {
+public:
+    ExactCelsius(ReadingKind kind, const std::vector<double>& readings,
+                 const std::optional<std::pair<double, double>>& span, const InstrumentTemperature& t)
+        : kind_(kind), readings_(&readings), span_(span), t_(&t) {}
+    const Exact& operator()() {
+        if (!sought_) {
+            sought_ = true;
+            if (!t_->celsius) {
+                // no temperature, no twin
+            } else if (t_->curve) {
+                if (t_->reading) value_ = ExactDecimalRoot(*t_->curve, *t_->celsius, *t_->reading, t_->junction);
+            } else {
+                value_ = ExactTemperature(kind_, *readings_, span_);
+            }
+        }
+        return value_;
+    }
+
+private:
+    ReadingKind kind_;
+    const std::vector<double>* readings_;
+    std::optional<std::pair<double, double>> span_;
+    const InstrumentTemperature* t_;
+    Exact value_;
+    bool sought_ = false;
+};
+
+// x to the temperatures' decimals; where x lies within `slack` of a half,
+// its exact value `exact()` decides, when it has one.
+template <class ExactTwin>
+std::string TemperatureFigure(double x, double slack, const ExactTwin& exact) {
+    if (NearTie(x, kTemperatureDecimals, slack)) {
+        if (const Exact q = exact()) return Rounded(RoundExactly(*q, kTemperatureDecimals), kTemperatureDecimals);
+    }
+    return Rounded(x, kTemperatureDecimals);
+}
+
+// An instrument's temperature in `unit` as shown. A root next to a half is
+// decided by putting the half into the curve's exact twin (InverseFigure),
+// which also tells a root beside a half from one on it.
+std::string TemperatureText(const InstrumentTemperature& t, ExactCelsius& exact, TemperatureUnit unit) {
+    const double shown = FromCelsius(*t.celsius, unit);
+    if (!t.curve) return TemperatureFigure(shown, 0.0, [&] { return CelsiusIn(exact(), unit); });
+    if (!t.reading || !NearTie(shown, kTemperatureDecimals, kRootSlack)) return Rounded(shown, kTemperatureDecimals);
+    return Rounded(InverseFigure(*t.curve, shown, unit, kTemperatureDecimals, *t.reading, t.junction),
+                   kTemperatureDecimals);
+}
+
+// A difference of temperatures in `unit` (a half of the figure) in °C.
+mpq_class CelsiusDifference(const mpq_class& shown, TemperatureUnit unit) {
+    return unit == TemperatureUnit::Fahrenheit ? mpq_class(shown * 5 / 9) : shown;
+}
+
+// The figure of a root's function next to a half, decided by the root's
+// curve: `at(half)` is the temperature where the figure is that half, and
+// the exact reading there against the exact reading the root solves tells
+// on which side of the half the figure lies (on it, when they are equal).
+// `rising`: the reading grows with the figure.
+template <class TemperatureAt>
+std::string RootFigure(double shown, const InstrumentTemperature& root, bool rising, const TemperatureAt& at) {
+    const auto figure = RoundRoot(
+        shown, kTemperatureDecimals,
+        [&](const mpq_class& half) -> Exact {
+            const Exact t = at(half);
+            if (!t) return std::nullopt;
+            return ExactReading(*root.curve, t->get_d(), *t, root.junction);
+        },
+        root.reading, rising);
+    return Rounded(figure.value_or(shown), kTemperatureDecimals);
+}
+
+// e = t_uut - t_ref in `unit`. Next to a half it is exact where both
+// temperatures are (a root when it is a decimal itself); where one is and
+// the other is a root, the half put into the root's curve decides.
+std::string ErrorText(double error, const InstrumentTemperature& rt, ExactCelsius& exactRef,
+                      const InstrumentTemperature& ut, ExactCelsius& exactUut, TemperatureUnit unit) {
+    const double shown = Difference(error, unit);
+    const int roots = (rt.curve ? 1 : 0) + (ut.curve ? 1 : 0);
+    if (!NearTie(shown, kTemperatureDecimals, roots * kRootSlack)) return Rounded(shown, kTemperatureDecimals);
+    const Exact& r = exactRef();
+    const Exact& u = exactUut();
+    if (r && u) {
+        return Rounded(RoundExactly(ExactDifference(mpq_class(*u - *r), unit), kTemperatureDecimals),
+                       kTemperatureDecimals);
+    }
+    if (r && ut.curve && ut.reading) {
+        // t_uut = t_ref + e: its reading grows with e where its curve rises.
+        return RootFigure(shown, ut, ut.slope > 0.0,
+                          [&](const mpq_class& half) -> Exact { return *r + CelsiusDifference(half, unit); });
+    }
+    if (u && rt.curve && rt.reading) {
+        // t_ref = t_uut - e: its reading falls as e grows where its curve rises.
+        return RootFigure(shown, rt, rt.slope < 0.0,
+                          [&](const mpq_class& half) -> Exact { return *u - CelsiusDifference(half, unit); });
+    }
+    return Rounded(shown, kTemperatureDecimals);
+}
+
+// A class's limit at t_ref in `unit`, constant + fraction · (|t_ref| -
+// offset). Next to a half: at an exact t_ref, exact; at a root, the
+// temperature where the limit is the half, put into the reference's curve,
+// decides (as the uncertainty budget's class line does).
+std::string ClassLimitText(double limit, const UutSpec& uut, const InstrumentTemperature& rt, ExactCelsius& exactRef,
+                           TemperatureUnit unit) {
+    const double shown = Difference(limit, unit);
+    if (!rt.curve) {
+        return TemperatureFigure(shown, 0.0, [&]() -> Exact {
+            const Exact& t = exactRef();
+            if (!t) return std::nullopt;
+            const Exact l = ExactTolerance(*uut.sensor.classSensor, uut.className, *rt.celsius, *t);
+            if (!l) return std::nullopt;
+            return ExactDifference(*l, unit);
+        });
+    }
+    if (!rt.reading || !NearTie(shown, kTemperatureDecimals, kRootSlack)) return Rounded(shown, kTemperatureDecimals);
+    const std::optional<ClassTolerance> tolerance = BuiltInClass(*uut.sensor.classSensor, uut.className).tolerance;
+    if (!tolerance || !tolerance->celsiusAt) return Rounded(shown, kTemperatureDecimals);
+    // The limit grows with |t_ref|.
+    const bool rising = (rt.slope > 0.0) == (*rt.celsius > 0.0);
+    return RootFigure(shown, rt, rising, [&](const mpq_class& half) -> Exact {
+        return tolerance->celsiusAt(CelsiusDifference(half, unit), *rt.celsius);
+    });
 }
 
 // A decimal text as a magnitude: its digits and how many of them are
@@ -298,14 +439,21 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
         const Statistics st = StatisticsOf(p.reference);
         refStats.push_back(st);
         if (st.n == 0) {
-            refTemps.push_back({std::nullopt, 1.0, "the reference has no reading"});
+            refTemps.push_back(NoTemperature("the reference has no reading"));
         } else if (!Finite(st)) {
-            refTemps.push_back({std::nullopt, 1.0, "the reference's readings are too large to average"});
+            refTemps.push_back(NoTemperature("the reference's readings are too large to average"));
         } else {
-            InstrumentTemperature r = TemperatureOf(ref.sensor, ref.kind, st.mean, 0.0, std::nullopt);
+            InstrumentTemperature r = TemperatureOf(ref.sensor, ref.kind, p.reference, st.mean, 0.0, std::nullopt);
             if (!r.reason.empty()) r.reason = "the reference: " + r.reason;
             refTemps.push_back(std::move(r));
         }
+    }
+
+    // Their exact values, sought where a figure needs one.
+    std::vector<ExactCelsius> refExact;
+    refExact.reserve(run.points.size());
+    for (std::size_t i = 0; i < run.points.size(); ++i) {
+        refExact.emplace_back(ref.kind, run.points[i].reference, std::nullopt, refTemps[i]);
     }
 
     // The set points in the order they first appear, as-found first.
@@ -338,17 +486,15 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
             const Statistics& rs = refStats[pi];
             const InstrumentTemperature& rt = refTemps[pi];
             c.nRef = rs.n;
-            const Exact exactRef = rt.celsius ? ExactTemperature(ref.kind, p.reference, std::nullopt) : std::nullopt;
+            ExactCelsius& exactRef = refExact[pi];
             if (rt.celsius) {
                 c.tRef = rt.celsius;
-                c.tRefText = Rounded(FromCelsius(*rt.celsius, unit), kTemperatureDecimals, [&]() -> Exact {
-                    return exactRef ? Exact(ExactInUnit(*exactRef, unit)) : std::nullopt;
-                });
+                c.tRefText = TemperatureText(rt, exactRef, unit);
             }
-            Exact exactUut;
             const Statistics us = StatisticsOf(p.uut[ui]);
             c.nUut = us.n;
             InstrumentTemperature ut;
+            ExactCelsius exactUut(uut.kind, p.uut[ui], uut.span, ut);
             if (us.n == 0) {
                 ut.reason = uut.id + " has no reading";
             } else if (!Finite(us)) {
@@ -357,13 +503,10 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
                 c.mean = us.mean;
                 // The mean of the readings' decimals is rational: a half when it is one.
                 c.meanText = Rounded(us.mean, MeanDecimals(uut.kind), [&]() { return ExactMean(p.uut[ui]); });
-                ut = TemperatureOf(uut.sensor, uut.kind, us.mean, uut.refJunction, uut.span);
+                ut = TemperatureOf(uut.sensor, uut.kind, p.uut[ui], us.mean, uut.refJunction, uut.span);
                 if (ut.celsius) {
                     c.tUut = ut.celsius;
-                    exactUut = ExactTemperature(uut.kind, p.uut[ui], uut.span);
-                    c.tUutText = Rounded(FromCelsius(*ut.celsius, unit), kTemperatureDecimals, [&]() -> Exact {
-                        return exactUut ? Exact(ExactInUnit(*exactUut, unit)) : std::nullopt;
-                    });
+                    c.tUutText = TemperatureText(ut, exactUut, unit);
                 }
             }
             std::optional<double> limit;
@@ -373,19 +516,17 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
                 } else {
                     limit = Tolerance(*uut.sensor.classSensor, uut.className, *rt.celsius);
                     if (!limit) {
-                        c.reason = uut.className + " has no tolerance at " +
-                                   Rounded(FromCelsius(*rt.celsius, unit), kTemperatureDecimals) + " " +
-                                   std::string(UnitSymbol(unit));
+                        c.reason =
+                            uut.className + " has no tolerance at " + c.tRefText + " " + std::string(UnitSymbol(unit));
                     }
                 }
             }
             if (limit) {
                 c.limit = limit;
-                // A stated limit is a decimal; a class's limit at t_ref is
-                // decided on the double (its t_ref is mostly a root).
-                c.limitText = Rounded(Difference(*limit, unit), kTemperatureDecimals, [&]() -> Exact {
-                    return uut.limit ? Exact(ExactDifference(DecimalOf(*uut.limit), unit)) : std::nullopt;
-                });
+                c.limitText = uut.limit
+                                  ? TemperatureFigure(Difference(*limit, unit), 0.0,
+                                                      [&] { return ExactDifference(DecimalOf(*uut.limit), unit); })
+                                  : ClassLimitText(*limit, uut, rt, exactRef, unit);
             }
             if (!rt.celsius) {
                 c.reason = rt.reason;
@@ -394,10 +535,7 @@ CalibrationResults Calibrate(const Run& run, TemperatureUnit unit) {
             }
             if (c.reason.empty()) {
                 c.error = *ut.celsius - *rt.celsius;
-                c.errorText = Rounded(Difference(*c.error, unit), kTemperatureDecimals, [&]() -> Exact {
-                    if (!exactRef || !exactUut) return std::nullopt;
-                    return ExactDifference(mpq_class(*exactUut - *exactRef), unit);
-                });
+                c.errorText = ErrorText(*c.error, rt, exactRef, ut, exactUut, unit);
                 const SourceSpec& src = run.source;
                 c.budget.push_back(Given("reference calibration", ref.U, "\u00B0C", ref.k, 1.0));
                 c.budget.push_back(Given("reference drift", ref.drift, "\u00B0C", kSqrt3, 1.0));

@@ -194,6 +194,27 @@ double InverseFigure(const Curve& curve, double t, TemperatureUnit unit, int dec
     return figure.value_or(t);
 }
 
+Exact ExactDecimalRoot(const Curve& curve, double celsius, const mpq_class& reading, double junctionCelsius) {
+    // The solver's root lies within kRootSlack of the true one: each decimal
+    // that near, fewest decimals first, goes into the exact equation.
+    constexpr int kMostDecimals = 9;
+    if (!(std::fabs(celsius) < 1e6)) return std::nullopt;  // past any sensor: none sought
+    mpz_class ten = 1;
+    double scale = 1.0;
+    for (int decimals = 0; decimals <= kMostDecimals; ++decimals, ten *= 10, scale *= 10.0) {
+        const auto first = static_cast<long long>(std::ceil((celsius - kRootSlack) * scale));
+        const auto last = static_cast<long long>(std::floor((celsius + kRootSlack) * scale));
+        for (long long n = first; n <= last; ++n) {
+            if (decimals > 0 && n % 10 == 0) continue;  // tried with fewer decimals
+            mpq_class t(mpz_class(static_cast<long>(n)), ten);
+            t.canonicalize();
+            const Exact at = ExactReading(curve, t.get_d(), t, junctionCelsius);
+            if (at && cmp(*at, reading) == 0) return t;
+        }
+    }
+    return std::nullopt;
+}
+
 CurveResult CurveTemperature(const Curve& curve, double reading, CurveUnits units, double junctionCelsius) {
     return ToTemperature(curve, reading, NumberToText(reading), units, junctionCelsius);
 }

@@ -47,6 +47,13 @@ std::string FixedText(double x, int decimals, const ExactTwin& exact) {
 double InverseFigure(const Curve& curve, double t, TemperatureUnit unit, int decimals, const mpq_class& reading,
                      double junctionCelsius);
 
+// The exact value of a root `celsius` of curve = `reading` (the curve's own
+// unit, read against a junction at `junctionCelsius`) where the root is a
+// decimal of at most nine decimals: a reading typed from a table, R(100.0005
+// °C) exactly, has 100.0005 exactly for its root. None for any other root,
+// and for a curve without an exact twin.
+Exact ExactDecimalRoot(const Curve& curve, double celsius, const mpq_class& reading, double junctionCelsius);
+
 struct CurveResult {
     std::optional<double> value;  // unrounded, in the result's unit
     std::string text;             // the figure at the curve's resolution, or "Error"

@@ -81,6 +81,15 @@ std::optional<double> Tolerance(SensorType sensor, std::string_view className, d
     return std::nullopt;
 }
 
+Exact ExactTolerance(SensorType sensor, std::string_view className, double celsius, const mpq_class& exact) {
+    for (const ToleranceRow& r : ToleranceRowsOf(sensor)) {
+        if (r.className == className && celsius >= r.lowest && celsius <= r.highest) {
+            return mpq_class(DecimalOf(r.constant) + DecimalOf(r.fraction) * (abs(exact) - DecimalOf(r.offset)));
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> ToleranceFigure(SensorType sensor, std::string_view className, double celsius,
                                            TemperatureUnit unit) {
     const auto limit = Tolerance(sensor, className, celsius);
@@ -89,14 +98,9 @@ std::optional<std::string> ToleranceFigure(SensorType sensor, std::string_view c
     const bool fahrenheit = unit == TemperatureUnit::Fahrenheit;
     const double scale = fahrenheit ? 1.8 : 1.0;
     const auto rounded = RoundFigure(*limit * scale, 2, [&]() -> Exact {
-        for (const ToleranceRow& r : ToleranceRowsOf(sensor)) {
-            if (r.className == className && celsius >= r.lowest && celsius <= r.highest) {
-                const mpq_class t = *CelsiusFrom(DecimalOf(FromCelsius(celsius, unit)), unit);
-                const mpq_class l = DecimalOf(r.constant) + DecimalOf(r.fraction) * (abs(t) - DecimalOf(r.offset));
-                return fahrenheit ? mpq_class(l * mpq_class(9, 5)) : l;
-            }
-        }
-        return std::nullopt;
+        Exact l = ExactTolerance(sensor, className, celsius, *CelsiusFrom(DecimalOf(FromCelsius(celsius, unit)), unit));
+        if (!l || !fahrenheit) return l;
+        return mpq_class(*l * mpq_class(9, 5));
     });
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.2f", rounded.value_or(*limit * scale));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "values/exact_figure.h"
 #include "values/sensor.h"
 #include "values/units.h"
 
@@ -34,6 +35,11 @@ std::vector<std::string_view> ClassesOf(SensorType sensor);
 // The permissible deviation of `className` at `celsius`, °C; none where the
 // class has no interval holding it.
 std::optional<double> Tolerance(SensorType sensor, std::string_view className, double celsius);
+
+// Its exact twin at the temperature `exact` (°C), whose double `celsius`
+// chooses the interval as Tolerance does: constant + fraction · (|t| -
+// offset) in the rows' decimals; none where Tolerance gives none.
+Exact ExactTolerance(SensorType sensor, std::string_view className, double celsius, const mpq_class& exact);
 
 // That deviation in `unit` as shown: two decimals, rounded half to even on
 // its exact value (constant + fraction · (|t| - offset), t the decimal the

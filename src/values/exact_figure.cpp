@@ -123,7 +123,9 @@ Exact CelsiusIn(const Exact& celsius, TemperatureUnit unit) {
     if (!celsius) return std::nullopt;
     switch (unit) {
         case TemperatureUnit::Fahrenheit: return mpq_class(*celsius * mpq_class(9, 5) + 32);
-        case TemperatureUnit::Kelvin: return mpq_class(*celsius + mpq_class(27315, 100));
+        // 273.15 in lowest terms: GMP's arithmetic and == expect canonical
+        // operands, and a sum with 27315/100 is not one.
+        case TemperatureUnit::Kelvin: return mpq_class(*celsius + mpq_class(5463, 20));
         case TemperatureUnit::Celsius: break;
     }
     return celsius;
@@ -133,7 +135,7 @@ Exact CelsiusFrom(const Exact& value, TemperatureUnit unit) {
     if (!value) return std::nullopt;
     switch (unit) {
         case TemperatureUnit::Fahrenheit: return mpq_class((*value - 32) * mpq_class(5, 9));
-        case TemperatureUnit::Kelvin: return mpq_class(*value - mpq_class(27315, 100));
+        case TemperatureUnit::Kelvin: return mpq_class(*value - mpq_class(5463, 20));
         case TemperatureUnit::Celsius: break;
     }
     return value;
