@@ -259,7 +259,14 @@ TEST(NumberToText, EqualsTheTextOfTheExactDigits) {
     }
     for (double x : values) {
         for (double v : {x, -x}) {
-            ASSERT_EQ(NumberToText(v), NumberToTextFromExactDigits(v)) << std::hexfloat << v;
+            const std::string text = NumberToTextFromExactDigits(v);
+            ASSERT_EQ(NumberToText(v), text) << std::hexfloat << v;
+            // The form that also says what the text reads back as, without reading it.
+            NumberText buffer;
+            double readsAs = 0.0;
+            ASSERT_EQ(NumberToText(v, buffer, readsAs), text) << std::hexfloat << v;
+            const std::optional<double> back = TextToNumber(text);
+            ASSERT_EQ(readsAs, back ? *back : std::copysign(std::numeric_limits<double>::infinity(), v)) << text;
         }
     }
 }

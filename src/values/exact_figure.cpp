@@ -181,9 +181,15 @@ std::optional<std::int64_t> Times(std::int64_t a, std::int64_t b) {
     return a * b;
 }
 
+// A rational of two 64-bit whole numbers, the denominator not zero.
+struct SmallFraction {
+    std::int64_t num = 0;
+    std::int64_t den = 1;
+};
+
 // The interpolation in 64-bit whole numbers, for the usual brackets: whole
-// degrees and decimals of a few places. Its one rational is formed last.
-Exact SmallInterpolation(const double* a) {
+// degrees and decimals of a few places.
+std::optional<SmallFraction> SmallInterpolation(const double* a) {
     std::array<SmallDecimal, 5> d;
     int scale = 0;
     for (std::size_t i = 0; i < d.size(); ++i) {
@@ -208,15 +214,49 @@ Exact SmallInterpolation(const double* a) {
     const auto num = Times(v[0] - v[2], below - above);
     const auto whole = Times(above, den);
     if (!num || !whole) return std::nullopt;
-    mpq_class q(mpz_class(static_cast<long>(*whole + *num)), mpz_class(static_cast<long>(den)));
-    q.canonicalize();
-    return q;
+    return SmallFraction{*whole + *num, den};
+}
+
+// num/den rounded half to even to `decimals` (0 to 15) as RoundExactly
+// rounds it, in 128-bit whole numbers: |num| < 2^62 and 10^15 < 2^50 keep
+// every product in range. None where the figure's whole number of
+// 10^-decimals reaches 2^53, which RoundExactly forms by text.
+std::optional<double> RoundFraction(SmallFraction f, int decimals) {
+    __extension__ typedef __int128 Wide;  // GCC and Clang on 64-bit targets
+    Wide num = f.num;
+    Wide den = f.den;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    num *= static_cast<std::int64_t>(kPow10[static_cast<std::size_t>(decimals)]);
+    Wide below = num / den;
+    Wide rest = num % den;
+    if (rest < 0) {  // the division truncates toward zero; the floor is wanted
+        --below;
+        rest += den;
+    }
+    const Wide twiceRest = rest * 2;
+    if (twiceRest > den || (twiceRest == den && (below & 1) != 0)) ++below;
+    constexpr Wide kExactWhole = Wide{1} << 53;
+    if (below >= kExactWhole || below <= -kExactWhole) return std::nullopt;
+    return static_cast<double>(static_cast<std::int64_t>(below)) / kPow10[static_cast<std::size_t>(decimals)];
+}
+
+std::optional<double> RoundInterpolation(const double* a, int decimals) {
+    if (decimals < 0 || decimals > 15) return std::nullopt;
+    const auto f = SmallInterpolation(a);
+    return f ? RoundFraction(*f, decimals) : std::nullopt;
 }
 
 }  // namespace
 
 Exact InterpolationOf(const double* a) {
-    if (Exact small = SmallInterpolation(a)) return small;
+    if (const auto small = SmallInterpolation(a)) {
+        mpq_class q(mpz_class(static_cast<long>(small->num)), mpz_class(static_cast<long>(small->den)));
+        q.canonicalize();
+        return q;
+    }
     const mpq_class x = DecimalOf(a[0]);
     const mpq_class tAbove = DecimalOf(a[1]);
     const mpq_class vAbove = DecimalOf(a[2]);
@@ -231,7 +271,7 @@ ExactRecipe DecimalRecipe(double x) {
 }
 
 ExactRecipe InterpolationRecipe(double x, double tAbove, double vAbove, double tBelow, double vBelow) {
-    return {InterpolationOf, {x, tAbove, vAbove, tBelow, vBelow, 0.0}};
+    return {InterpolationOf, {x, tAbove, vAbove, tBelow, vBelow, 0.0}, RoundInterpolation};
 }
 
 }  // namespace quelvarin

@@ -60,6 +60,10 @@ inline Exact NoExactTwin() { return std::nullopt; }
 template <class ExactTwin>
 std::optional<double> RoundFigure(double x, int decimals, const ExactTwin& exact) {
     if (NearTie(x, decimals) && decimals >= 0 && decimals <= 15) {
+        // A twin that can round itself without forming a rational does so.
+        if constexpr (requires { exact.Rounded(decimals); }) {
+            if (const std::optional<double> figure = exact.Rounded(decimals)) return figure;
+        }
         if (const Exact q = exact()) return RoundExactly(*q, decimals);
     }
     return RoundHalfEven(x, decimals);
@@ -116,7 +120,11 @@ std::optional<double> RoundRoot(double t, int decimals, const ExactAt& exactAt, 
 struct ExactRecipe {
     Exact (*of)(const double* args) = nullptr;
     double args[6] = {};
+    // The twin rounded half to even to `decimals` as RoundExactly rounds it,
+    // where whole numbers of 64 bits suffice; none where they do not.
+    std::optional<double> (*rounded)(const double* args, int decimals) = nullptr;
     Exact operator()() const { return of ? of(args) : std::nullopt; }
+    std::optional<double> Rounded(int decimals) const { return rounded ? rounded(args, decimals) : std::nullopt; }
 };
 
 // The exact twins of the conversions every layer shares.

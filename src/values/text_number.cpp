@@ -295,22 +295,6 @@ std::optional<Digits> ScaledDigits(double x) {
 // x too, and being closer than S and no longer, it would have been chosen
 // instead. So only S = M itself, 16 digits ending in 5, needs the exact value.
 Digits FifteenDigits(double x) {
-    // Most figures have at most two decimals. When x is the double nearest
-    // to k/100, with k of 15 digits at most, k/100 is x rounded to 15 digits
-    // (x lies within half an ulp of it), so its digits are those of k.
-    if (const double hundredths = std::nearbyint(x * 100.0); std::fabs(hundredths) < 1e15 && hundredths / 100.0 == x) {
-        Digits d;
-        d.negative = x < 0;
-        std::array<char, 24> whole{};
-        const auto end =
-            std::to_chars(whole.data(), whole.data() + whole.size(), static_cast<std::int64_t>(std::fabs(hundredths)))
-                .ptr;
-        d.count = static_cast<int>(end - whole.data());
-        std::copy(whole.data(), end, d.digit.data());
-        d.exponent = d.count - 3;
-        DropTrailingZeros(d);
-        return d;
-    }
     if (const auto scaled = ScaledDigits(x)) return *scaled;
     // A subnormal's ulp is no longer small beside it: S may be far from x.
     if (std::fabs(x) < std::numeric_limits<double>::min()) return ExactDigits(x);
@@ -371,6 +355,37 @@ std::string_view Format(const Digits& d, NumberText& out) {
     return {out.data(), static_cast<std::size_t>(p - out.data())};
 }
 
+// The text of the figures most values are (at most two decimals), written
+// straight into `out`. When x is the double nearest to k/100, with k of 15
+// digits at most, k/100 is x rounded to 15 digits (x lies within half an ulp
+// of it), so its digits are those of k; as |x| lies from 0.01 to 10^13 the
+// text is plain: the whole part, and the hundredths without a trailing zero.
+// That text reads back as x itself. No text for any other x.
+std::optional<std::string_view> HundredthsText(double x, NumberText& out) {
+    const double hundredths = std::nearbyint(x * 100.0);
+    if (!(std::fabs(hundredths) < 1e15 && hundredths / 100.0 == x)) return std::nullopt;
+    const auto k = static_cast<std::uint64_t>(std::fabs(hundredths));
+    const std::uint64_t whole = k / 100;
+    const auto cents = static_cast<unsigned>(k % 100);
+    char* p = out.data();
+    if (x < 0) *p++ = '-';
+    std::size_t length = 1;
+    for (std::uint64_t v = whole; v >= 10; v /= 10) ++length;
+    p += length;
+    char* q = p;
+    std::uint64_t v = whole;
+    do {
+        *--q = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (cents != 0) {
+        *p++ = '.';
+        *p++ = static_cast<char>('0' + cents / 10);
+        if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+    }
+    return std::string_view(out.data(), static_cast<std::size_t>(p - out.data()));
+}
+
 }  // namespace
 
 std::string_view NumberToText(double x, NumberText& buffer) {
@@ -381,6 +396,7 @@ std::string_view NumberToText(double x, NumberText& buffer) {
     // A message that quotes a value nobody typed (a NaN from a library
     // caller) must still read as words, not as digits of garbage.
     if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : (x < 0 ? "-infinity" : "infinity");
+    if (const auto text = HundredthsText(x, buffer)) return *text;
     return Format(FifteenDigits(x), buffer);
 }
 
@@ -388,6 +404,10 @@ std::string_view NumberToText(double x, NumberText& buffer, double& readsAs) {
     if (x == 0.0 || !std::isfinite(x)) {
         readsAs = x == 0.0 ? 0.0 : x;
         return NumberToText(x, buffer);
+    }
+    if (const auto text = HundredthsText(x, buffer)) {
+        readsAs = x;
+        return *text;
     }
     const Digits d = FifteenDigits(x);
     const std::string_view text = Format(d, buffer);
