@@ -10,6 +10,7 @@
 #include "thermocouple/coefficients.h"
 #include "thermocouple/emf_to_temp.h"
 #include "thermocouple/temp_to_emf.h"
+#include "values/once.h"
 #include "values/solve.h"
 
 namespace quelvarin {
@@ -42,6 +43,83 @@ const std::array<SetEnds, kSetCount>& Ends() {
     return ends;
 }
 
+double Scale(const CoefficientSet& set) { return set.unit == EmfUnit::Millivolt ? 1000.0 : 1.0; }
+
+// A first guess close enough that one Newton step ends most searches: each
+// set's inverse as cubic Hermite pieces over equal cells of EMF, from the
+// roots and slopes at the cells' ends. The whole-degree tables' guess lies up
+// to 0.01 °C off and costs a search; a piece lies within 1e-7 °C over most of
+// a range (cells of 16 µV) and costs a few multiplications.
+constexpr double kCellWidth = 16.0;  // µV
+// A piece further off than this at its middle gives way to the tables' guess
+// (where the slope nears zero: type K near -270 °C, type B near 0 °C).
+constexpr double kPieceTrusted = 1e-3;  // °C
+
+struct Pieces {
+    double low = 0.0;      // µV, where the first cell starts
+    double perCell = 0.0;  // cells per µV
+    double last = 0.0;     // the last cell's index
+    // t = c0 + u * (c1 + u * (c2 + u * c3)), u from 0 to 1 across the cell;
+    // NaN in c0 where the tables' guess serves.
+    std::vector<std::array<double, 4>> c;
+};
+
+Pieces FitPieces(const CoefficientSet& set, const SetEnds& ends) {
+    const double scale = Scale(set);
+    const auto root = [&](double x, double guess) {
+        return *SolveInBracket([&](double t) { return SetEmf(set, t) - x; },
+                               [&](double t) { return EvaluateSlope(set, t) * scale; }, set.lower, ends.low - x,
+                               set.upper, ends.high - x, guess, kTolerance);
+    };
+    const double span = ends.high - ends.low;
+    const auto cells = static_cast<std::size_t>(std::max(1.0, std::ceil(span / kCellWidth)));
+    const double width = span / static_cast<double>(cells);
+    Pieces p{ends.low, 1.0 / width, static_cast<double>(cells - 1), {}};
+    p.c.resize(cells);
+    double t0 = set.lower;
+    double d0 = width / (EvaluateSlope(set, t0) * scale);  // dt/du
+    for (std::size_t k = 0; k < cells; ++k) {
+        const double x1 = ends.low + width * static_cast<double>(k + 1);
+        const double t1 = k + 1 == cells ? set.upper : root(x1, t0 + d0);
+        const double d1 = width / (EvaluateSlope(set, t1) * scale);
+        std::array<double, 4>& c = p.c[k];
+        c = {t0, d0, 3.0 * (t1 - t0) - 2.0 * d0 - d1, 2.0 * (t0 - t1) + d0 + d1};
+        // How far the piece lies off at the cell's middle, by Newton's
+        // estimate from the EMF it gives there.
+        const double mid = c[0] + 0.5 * (c[1] + 0.5 * (c[2] + 0.5 * c[3]));
+        const double xMid = ends.low + width * (static_cast<double>(k) + 0.5);
+        const double off = mid >= set.lower && mid <= set.upper
+                               ? std::fabs((SetEmf(set, mid) - xMid) / (EvaluateSlope(set, mid) * scale))
+                               : std::numeric_limits<double>::infinity();
+        if (!(off <= kPieceTrusted)) c[0] = std::numeric_limits<double>::quiet_NaN();
+        t0 = t1;
+        d0 = d1;
+    }
+    return p;
+}
+
+// The pieces of every set of a type, fitted on the type's first exact inverse.
+const std::array<Pieces, kSetCount>& PiecesOf(SensorType type) {
+    static std::array<Once, kThermocoupleCount> once;
+    static std::array<Pieces, kSetCount> pieces;
+    once[ThermocoupleIndex(type)].Run([&] {
+        for (const SetLabel label : SetsOf(type)) {
+            const auto i = static_cast<std::size_t>(label);
+            pieces[i] = FitPieces(GetSet(label), Ends()[i]);
+        }
+    });
+    return pieces;
+}
+
+// NaN where the tables' guess serves.
+double PieceGuess(const Pieces& p, double x) {
+    const double v = (x - p.low) * p.perCell;
+    const double k = std::clamp(std::floor(v), 0.0, p.last);
+    const double u = v - k;
+    const std::array<double, 4>& c = p.c[static_cast<std::size_t>(k)];
+    return c[0] + u * (c[1] + u * (c[2] + u * c[3]));
+}
+
 }  // namespace
 
 namespace {
@@ -68,9 +146,9 @@ Prepared Prepare(SensorType type, double x) {
         const SetEnds& e = ends[static_cast<std::size_t>(sets[i])];
         // The solve finds a root whenever x lies between the set's ends.
         if (x >= e.low && x <= e.high) {
-            const std::optional<double> guess = TabulatedTemperature(type, x);
-            return {
-                {}, &set, set.lower, e.low - x, set.upper, e.high - x, guess.value_or(0.5 * (set.lower + set.upper))};
+            double guess = PieceGuess(PiecesOf(type)[static_cast<std::size_t>(sets[i])], x);
+            if (std::isnan(guess)) guess = TabulatedTemperature(type, x).value_or(0.5 * (set.lower + set.upper));
+            return {{}, &set, set.lower, e.low - x, set.upper, e.high - x, guess};
         }
         // Between this set's end and the next one's start.
         if (i + 1 < sets.size() && x > e.high && x < ends[static_cast<std::size_t>(sets[i + 1])].low) {
@@ -80,8 +158,6 @@ Prepared Prepare(SensorType type, double x) {
     }
     return {{std::nullopt, InverseFailure::Outside}};
 }
-
-double Scale(const CoefficientSet& set) { return set.unit == EmfUnit::Millivolt ? 1000.0 : 1.0; }
 
 }  // namespace
 
