@@ -93,6 +93,10 @@ TEST(PowerSums, EveryPowerIsWhatStdPowGives) {
             ASSERT_TRUE(Same(PowerSum(t[j], c, 0, i), written)) << t[j] << "^" << i << " alone";
         }
     }
+    // The square alone (type K's exponential term), around 0 too.
+    std::vector<double> d = Spread(-1e-3, 1e-3, 1 << 14, 2);
+    d.insert(d.end(), t.begin(), t.end());
+    for (const double x : d) ASSERT_TRUE(Same(Square(x), std::pow(x, 2))) << x;
 }
 
 // Every coefficient set over its interval and beyond: millions of values,

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <vector>
 
 #include "thermocouple/coefficients.h"
@@ -33,8 +32,8 @@ struct SetEnds {
 };
 const std::array<SetEnds, kSetCount>& Ends() {
     static std::array<SetEnds, kSetCount> ends;
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static Once once;
+    once.Run([] {
         for (int i = 0; i < kSetCount; ++i) {
             const CoefficientSet& set = GetSet(static_cast<SetLabel>(i));
             ends[static_cast<std::size_t>(i)] = {SetEmf(set, set.lower), SetEmf(set, set.upper)};
@@ -124,35 +123,56 @@ double PieceGuess(const Pieces& p, double x) {
 
 namespace {
 
+constexpr std::size_t kMostSets = 3;  // no type has more
+
+// What the searches of one type look up for every EMF, fetched once.
+struct TypeInverse {
+    explicit TypeInverse(SensorType type) : type(type), sets(SetsOf(type)) {
+        const auto& allEnds = Ends();
+        const auto& allPieces = PiecesOf(type);
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            const auto label = static_cast<std::size_t>(sets[k]);
+            set.at(k) = &GetSet(sets[k]);
+            ends.at(k) = allEnds[label];
+            pieces.at(k) = &allPieces[label];
+        }
+    }
+    SensorType type;
+    std::span<const SetLabel> sets;
+    std::array<const CoefficientSet*, kMostSets> set{};
+    std::array<SetEnds, kMostSets> ends{};
+    std::array<const Pieces*, kMostSets> pieces{};
+};
+
 // What ExactTemperature decides before it solves: the answer, or the set to
-// solve on with its bracket and first guess.
+// solve on (the k-th of its type) with its bracket and first guess.
 struct Prepared {
     InverseResult answer;
     const CoefficientSet* set = nullptr;  // solve on this set when not null
+    std::size_t k = 0;
     double lo = 0.0, flo = 0.0, hi = 0.0, fhi = 0.0, guess = 0.0;
 };
 
-Prepared Prepare(SensorType type, double x) {
-    const auto sets = SetsOf(type);
+Prepared Prepare(const TypeInverse& type, double x) {
+    const std::size_t count = type.sets.size();
     // Type B falls from 0 µV at 0 °C and rises through 0 µV again near 42 °C.
-    if (type == SensorType::B && x <= 0.0) return {{std::nullopt, InverseFailure::DoubleValued}};
-    const auto& ends = Ends();
-    const SetEnds& first = ends[static_cast<std::size_t>(sets.front())];
-    const SetEnds& last = ends[static_cast<std::size_t>(sets.back())];
+    if (type.type == SensorType::B && x <= 0.0) return {{std::nullopt, InverseFailure::DoubleValued}};
     // Not a number lies in no range either.
-    if (!(x >= first.low && x <= last.high)) return {{std::nullopt, InverseFailure::Outside}};
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        const CoefficientSet& set = GetSet(sets[i]);
-        const SetEnds& e = ends[static_cast<std::size_t>(sets[i])];
+    if (!(x >= type.ends[0].low && x <= type.ends[count - 1].high)) return {{std::nullopt, InverseFailure::Outside}};
+    for (std::size_t k = 0; k < count; ++k) {
+        const CoefficientSet& set = *type.set[k];
+        const SetEnds& e = type.ends[k];
         // The solve finds a root whenever x lies between the set's ends.
         if (x >= e.low && x <= e.high) {
-            double guess = PieceGuess(PiecesOf(type)[static_cast<std::size_t>(sets[i])], x);
-            if (std::isnan(guess)) guess = TabulatedTemperature(type, x).value_or(0.5 * (set.lower + set.upper));
-            return {{}, &set, set.lower, e.low - x, set.upper, e.high - x, guess};
+            double guess = PieceGuess(*type.pieces[k], x);
+            if (std::isnan(guess)) {
+                guess = TabulatedTemperature(type.type, x).value_or(0.5 * (set.lower + set.upper));
+            }
+            return {{}, &set, k, set.lower, e.low - x, set.upper, e.high - x, guess};
         }
         // Between this set's end and the next one's start.
-        if (i + 1 < sets.size() && x > e.high && x < ends[static_cast<std::size_t>(sets[i + 1])].low) {
-            if (ends[static_cast<std::size_t>(sets[i + 1])].low - e.high < kJoinSlack) return {{set.upper, {}}};
+        if (k + 1 < count && x > e.high && x < type.ends[k + 1].low) {
+            if (type.ends[k + 1].low - e.high < kJoinSlack) return {{set.upper, {}}};
             return {{std::nullopt, InverseFailure::BetweenSets}};
         }
     }
@@ -162,36 +182,40 @@ Prepared Prepare(SensorType type, double x) {
 }  // namespace
 
 InverseResult ExactTemperature(SensorType type, double x) {
-    const Prepared p = Prepare(type, x);
+    const Prepared p = Prepare(TypeInverse(type), x);
     if (!p.set) return p.answer;
-    const CoefficientSet& set = *p.set;
-    const double scale = Scale(set);
-    const auto t = SolveInBracket([&](double t) { return SetEmf(set, t) - x; },
-                                  [&](double t) { return EvaluateSlope(set, t) * scale; }, p.lo, p.flo, p.hi, p.fhi,
-                                  p.guess, kTolerance);
-    return {*t, InverseFailure::None};
+    const double scale = Scale(*p.set);
+    // The steps ExactTemperatures takes for many at once.
+    BracketedNewton newton(p.lo, p.flo, p.hi, p.fhi, p.guess, kTolerance);
+    while (!newton.done()) {
+        const auto [e, slope] = EvaluateSetAndSlope(*p.set, newton.point());
+        newton.Step(e * scale - x, slope * scale);
+    }
+    return {newton.root(), InverseFailure::None};
 }
 
 void ExactTemperatures(SensorType type, std::span<const double> microvolts, std::span<double> celsius) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr std::size_t kBlock = 256;
-    const auto sets = SetsOf(type);
+    const TypeInverse inverse(type);
     // One search per value of the block still to solve, grouped by set.
     struct Search {
         std::size_t index;
         double x;
         BracketedNewton newton;
     };
-    std::array<std::vector<Search>, 3> searches;  // no type has more sets
-    std::array<std::size_t, kBlock> open{};       // the searches of a set still going
+    std::array<std::vector<Search>, kMostSets> searches;
+    for (auto& s : searches) s.reserve(kBlock);
+    std::array<std::size_t, kBlock> open{};  // the searches of a set still going
     std::array<double, kBlock> t{};
     std::array<double, kBlock> e{};
+    std::array<double, kBlock> slope{};
     for (std::size_t b = 0; b < microvolts.size(); b += kBlock) {
         const std::size_t n = std::min(kBlock, microvolts.size() - b);
         for (auto& s : searches) s.clear();
         for (std::size_t j = b; j < b + n; ++j) {
             const double x = microvolts[j];
-            const Prepared p = Prepare(type, x);
+            const Prepared p = Prepare(inverse, x);
             celsius[j] = p.answer.celsius.value_or(kNaN);
             if (!p.set) continue;
             const BracketedNewton newton(p.lo, p.flo, p.hi, p.fhi, p.guess, kTolerance);
@@ -199,25 +223,24 @@ void ExactTemperatures(SensorType type, std::span<const double> microvolts, std:
                 celsius[j] = newton.root().value_or(kNaN);
                 continue;
             }
-            const std::size_t k = static_cast<std::size_t>(p.set->label) - static_cast<std::size_t>(sets.front());
-            searches.at(k).push_back({j, x, newton});
+            searches.at(p.k).push_back({j, x, newton});
         }
         // Every search of a set takes its next step together: one evaluation
         // of the set for all of them, then each step as it would go alone.
-        for (std::size_t k = 0; k < sets.size(); ++k) {
-            const CoefficientSet& set = GetSet(sets[k]);
+        for (std::size_t k = 0; k < inverse.sets.size(); ++k) {
+            const CoefficientSet& set = *inverse.set.at(k);
             const double scale = Scale(set);
             std::vector<Search>& all = searches.at(k);
             std::size_t going = all.size();
             for (std::size_t i = 0; i < going; ++i) open[i] = i;
             while (going > 0) {
                 for (std::size_t i = 0; i < going; ++i) t[i] = all[open[i]].newton.point();
-                EvaluateSet(set, std::span(t).first(going), std::span(e).first(going));
+                EvaluateSetAndSlope(set, std::span(t).first(going), std::span(e).first(going),
+                                    std::span(slope).first(going));
                 std::size_t kept = 0;
                 for (std::size_t i = 0; i < going; ++i) {
                     Search& s = all[open[i]];
-                    const double ft = e[i] * scale - s.x;
-                    s.newton.Step(ft, ft == 0.0 ? 0.0 : EvaluateSlope(set, t[i]) * scale);
+                    s.newton.Step(e[i] * scale - s.x, slope[i] * scale);
                     if (s.newton.done()) {
                         celsius[s.index] = *s.newton.root();
                     } else {
