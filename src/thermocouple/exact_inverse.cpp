@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "thermocouple/coefficients.h"
@@ -198,21 +199,18 @@ void ExactTemperatures(SensorType type, std::span<const double> microvolts, std:
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr std::size_t kBlock = 256;
     const TypeInverse inverse(type);
-    // One search per value of the block still to solve, grouped by set.
-    struct Search {
-        std::size_t index;
-        double x;
-        BracketedNewton newton;
+    // The searches of a block still to solve, grouped by set.
+    struct Searches {
+        std::size_t count = 0;
+        std::array<std::size_t, kBlock> index;
+        std::array<BracketedNewton, kBlock> newton;
+        std::array<double, kBlock> t, e, slope;
     };
-    std::array<std::vector<Search>, kMostSets> searches;
-    for (auto& s : searches) s.reserve(kBlock);
-    std::array<std::size_t, kBlock> open{};  // the searches of a set still going
-    std::array<double, kBlock> t{};
-    std::array<double, kBlock> e{};
-    std::array<double, kBlock> slope{};
+    const auto all = std::make_unique<std::array<Searches, kMostSets>>();  // too large for a stack
+    std::array<Searches, kMostSets>& searches = *all;
     for (std::size_t b = 0; b < microvolts.size(); b += kBlock) {
         const std::size_t n = std::min(kBlock, microvolts.size() - b);
-        for (auto& s : searches) s.clear();
+        for (auto& s : searches) s.count = 0;
         for (std::size_t j = b; j < b + n; ++j) {
             const double x = microvolts[j];
             const Prepared p = Prepare(inverse, x);
@@ -223,31 +221,30 @@ void ExactTemperatures(SensorType type, std::span<const double> microvolts, std:
                 celsius[j] = newton.root().value_or(kNaN);
                 continue;
             }
-            searches.at(p.k).push_back({j, x, newton});
+            Searches& s = searches[p.k];
+            s.index[s.count] = j;
+            s.newton[s.count] = newton;
+            s.t[s.count] = newton.point();
+            ++s.count;
         }
-        // Every search of a set takes its next step together: one evaluation
-        // of the set for all of them, then each step as it would go alone.
+        // The first step of every search of a set from one evaluation of the
+        // set for all of them; the few that go on take the rest of their
+        // steps as ExactTemperature takes them.
         for (std::size_t k = 0; k < inverse.sets.size(); ++k) {
-            const CoefficientSet& set = *inverse.set.at(k);
+            const CoefficientSet& set = *inverse.set[k];
             const double scale = Scale(set);
-            std::vector<Search>& all = searches.at(k);
-            std::size_t going = all.size();
-            for (std::size_t i = 0; i < going; ++i) open[i] = i;
-            while (going > 0) {
-                for (std::size_t i = 0; i < going; ++i) t[i] = all[open[i]].newton.point();
-                EvaluateSetAndSlope(set, std::span(t).first(going), std::span(e).first(going),
-                                    std::span(slope).first(going));
-                std::size_t kept = 0;
-                for (std::size_t i = 0; i < going; ++i) {
-                    Search& s = all[open[i]];
-                    s.newton.Step(e[i] * scale - s.x, slope[i] * scale);
-                    if (s.newton.done()) {
-                        celsius[s.index] = *s.newton.root();
-                    } else {
-                        open[kept++] = open[i];
-                    }
+            Searches& s = searches[k];
+            const std::size_t m = s.count;
+            EvaluateSetAndSlope(set, std::span(s.t).first(m), std::span(s.e).first(m), std::span(s.slope).first(m));
+            for (std::size_t i = 0; i < m; ++i) {
+                const double x = microvolts[s.index[i]];
+                BracketedNewton& newton = s.newton[i];
+                newton.Step(s.e[i] * scale - x, s.slope[i] * scale);
+                while (!newton.done()) {
+                    const auto [e, slope] = EvaluateSetAndSlope(set, newton.point());
+                    newton.Step(e * scale - x, slope * scale);
                 }
-                going = kept;
+                celsius[s.index[i]] = newton.root().value_or(kNaN);
             }
         }
     }
