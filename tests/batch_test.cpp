@@ -93,6 +93,10 @@ TEST(PowerSums, EveryPowerIsWhatStdPowGives) {
             ASSERT_TRUE(Same(PowerSum(t[j], c, 0, i), written)) << t[j] << "^" << i << " alone";
         }
     }
+    // The square alone (type K's exponential term), around 0 too.
+    std::vector<double> d = Spread(-1e-3, 1e-3, 1 << 14, 2);
+    d.insert(d.end(), t.begin(), t.end());
+    for (const double x : d) ASSERT_TRUE(Same(Square(x), std::pow(x, 2))) << x;
 }
 
 // Every coefficient set over its interval and beyond: millions of values,
@@ -162,6 +166,23 @@ TEST(CurveArrays, TemperaturesOfManyAreEachTemperature) {
         const auto at = FirstDifference(many, alone);
         EXPECT_EQ(at, -1) << curve.name() << " at " << (at >= 0 ? x[static_cast<std::size_t>(at)] : 0.0);
     }
+}
+
+// Type K over its whole EMF range at a million random EMFs, and at every
+// multiple of 4 µV (the first guesses are pieces over cells of EMF, so this
+// meets each cell's ends): many at once give what the command line's
+// one-value inverse gives.
+TEST(CurveArrays, TypeKExactInverseOfAMillionIsEachAlone) {
+    std::vector<double> x = Spread(-6458.0, 54887.0, 1000000, 31);
+    for (double e = -6460.0; e <= 54888.0; e += 4.0) x.push_back(e);
+    std::vector<double> many(x.size());
+    ExactTemperatures(SensorType::K, x, many);
+    std::ptrdiff_t first = -1;
+    for (std::size_t j = 0; j < x.size() && first < 0; ++j) {
+        if (!Same(many[j], ExactTemperature(SensorType::K, x[j]).celsius.value_or(kNaN)))
+            first = static_cast<std::ptrdiff_t>(j);
+    }
+    EXPECT_EQ(first, -1) << "at " << (first >= 0 ? x[static_cast<std::size_t>(first)] : 0.0);
 }
 
 // The bucketed search finds what std::lower_bound finds, flat runs and

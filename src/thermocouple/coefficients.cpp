@@ -451,8 +451,11 @@ constexpr std::array<SetRun, kThermocoupleCount> kRuns = [] {
     return runs;
 }();
 
-// K2's term, one function for both evaluations so that both compile alike.
-double ExponentialTerm(const FormedSet& f, double t) { return f.a0 * std::exp(f.a1 * std::pow(t - f.a2, 2)); }
+// K2's term as written, for the reference evaluation.
+double ExponentialTermWithPow(const FormedSet& f, double t) { return f.a0 * std::exp(f.a1 * std::pow(t - f.a2, 2)); }
+
+// The same double: Square gives std::pow's square without its cost.
+double ExponentialTerm(const FormedSet& f, double t) { return f.a0 * std::exp(f.a1 * Square(t - f.a2)); }
 
 }  // namespace
 
@@ -474,7 +477,7 @@ double EvaluateSetWithPow(const CoefficientSet& set, double t) {
         const double power = i == 1 ? t : std::pow(t, i);
         sum += power * f.c[static_cast<std::size_t>(i)];
     }
-    if (f.hasExponential) sum += ExponentialTerm(f, t);
+    if (f.hasExponential) sum += ExponentialTermWithPow(f, t);
     return sum;
 }
 
@@ -495,6 +498,44 @@ double EvaluateSlope(const CoefficientSet& set, double t) {
         slope += f.a0 * std::exp(f.a1 * d * d) * 2.0 * f.a1 * d;
     }
     return slope;
+}
+
+// The slope's polynomial part: Horner's form over i * c_i, the same
+// operations for one t and for many.
+[[gnu::always_inline]] inline double SlopeStep(double slope, double t, double ic) { return slope * t + ic; }
+
+void EvaluateSetAndSlope(const CoefficientSet& set, std::span<const double> t, std::span<double> e,
+                         std::span<double> slope) {
+    const FormedSet& f = Formed()[static_cast<std::size_t>(set.label)];
+    PowerSums(t, f.c, f.firstPower, f.lastPower, e);
+    const std::size_t n = t.size();
+    for (std::size_t j = 0; j < n; ++j) slope[j] = 0.0;
+    for (int i = f.lastPower; i >= 1; --i) {
+        const double ic = i * f.c[static_cast<std::size_t>(i)];
+        for (std::size_t j = 0; j < n; ++j) slope[j] = SlopeStep(slope[j], t[j], ic);
+    }
+    if (f.hasExponential) {
+        for (std::size_t j = 0; j < n; ++j) {
+            const double d = t[j] - f.a2;
+            const double term = ExponentialTerm(f, t[j]);
+            e[j] += term;
+            slope[j] += term * 2.0 * f.a1 * d;
+        }
+    }
+}
+
+std::pair<double, double> EvaluateSetAndSlope(const CoefficientSet& set, double t) {
+    const FormedSet& f = Formed()[static_cast<std::size_t>(set.label)];
+    double e = PowerSum(t, f.c, f.firstPower, f.lastPower);
+    double slope = 0.0;
+    for (int i = f.lastPower; i >= 1; --i) slope = SlopeStep(slope, t, i * f.c[static_cast<std::size_t>(i)]);
+    if (f.hasExponential) {
+        const double d = t - f.a2;
+        const double term = ExponentialTerm(f, t);
+        e += term;
+        slope += term * 2.0 * f.a1 * d;
+    }
+    return {e, slope};
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "values/exact_figure.h"
 #include "values/sensor.h"
@@ -70,6 +71,14 @@ Exact ExactEvaluateSlope(const CoefficientSet& set, const mpq_class& t);
 
 // dE/dt in the set's unit per °C: it only steers the exact inverse's search.
 double EvaluateSlope(const CoefficientSet& set, double t);
+
+// E(t) as EvaluateSet gives it, bit for bit, and the slope with it, for the
+// exact inverse's steps: the slope's exponential part (K2) is taken from E's
+// own term, so a step costs one std::exp. The same doubles for one t and for
+// many (e and slope have t's size).
+std::pair<double, double> EvaluateSetAndSlope(const CoefficientSet& set, double t);
+void EvaluateSetAndSlope(const CoefficientSet& set, std::span<const double> t, std::span<double> e,
+                         std::span<double> slope);
 
 // E(t) of a thermocouple type in µV (type D's millivolts times 1000),
 // unrounded; fails outside the type's range.

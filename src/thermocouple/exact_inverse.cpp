@@ -4,12 +4,13 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <mutex>
+#include <memory>
 #include <vector>
 
 #include "thermocouple/coefficients.h"
 #include "thermocouple/emf_to_temp.h"
 #include "thermocouple/temp_to_emf.h"
+#include "values/once.h"
 #include "values/solve.h"
 
 namespace quelvarin {
@@ -32,8 +33,8 @@ struct SetEnds {
 };
 const std::array<SetEnds, kSetCount>& Ends() {
     static std::array<SetEnds, kSetCount> ends;
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static Once once;
+    once.Run([] {
         for (int i = 0; i < kSetCount; ++i) {
             const CoefficientSet& set = GetSet(static_cast<SetLabel>(i));
             ends[static_cast<std::size_t>(i)] = {SetEmf(set, set.lower), SetEmf(set, set.upper)};
@@ -42,80 +43,177 @@ const std::array<SetEnds, kSetCount>& Ends() {
     return ends;
 }
 
+double Scale(const CoefficientSet& set) { return set.unit == EmfUnit::Millivolt ? 1000.0 : 1.0; }
+
+// A first guess close enough that one Newton step ends most searches: each
+// set's inverse as cubic Hermite pieces over equal cells of EMF, from the
+// roots and slopes at the cells' ends. The whole-degree tables' guess lies up
+// to 0.01 °C off and costs a search; a piece lies within 1e-7 °C over most of
+// a range (cells of 16 µV) and costs a few multiplications.
+constexpr double kCellWidth = 16.0;  // µV
+// A piece further off than this at its middle gives way to the tables' guess
+// (where the slope nears zero: type K near -270 °C, type B near 0 °C).
+constexpr double kPieceTrusted = 1e-3;  // °C
+
+struct Pieces {
+    double low = 0.0;      // µV, where the first cell starts
+    double perCell = 0.0;  // cells per µV
+    double last = 0.0;     // the last cell's index
+    // t = c0 + u * (c1 + u * (c2 + u * c3)), u from 0 to 1 across the cell;
+    // NaN in c0 where the tables' guess serves.
+    std::vector<std::array<double, 4>> c;
+};
+
+Pieces FitPieces(const CoefficientSet& set, const SetEnds& ends) {
+    const double scale = Scale(set);
+    const auto root = [&](double x, double guess) {
+        return *SolveInBracket([&](double t) { return SetEmf(set, t) - x; },
+                               [&](double t) { return EvaluateSlope(set, t) * scale; }, set.lower, ends.low - x,
+                               set.upper, ends.high - x, guess, kTolerance);
+    };
+    const double span = ends.high - ends.low;
+    const auto cells = static_cast<std::size_t>(std::max(1.0, std::ceil(span / kCellWidth)));
+    const double width = span / static_cast<double>(cells);
+    Pieces p{ends.low, 1.0 / width, static_cast<double>(cells - 1), {}};
+    p.c.resize(cells);
+    double t0 = set.lower;
+    double d0 = width / (EvaluateSlope(set, t0) * scale);  // dt/du
+    for (std::size_t k = 0; k < cells; ++k) {
+        const double x1 = ends.low + width * static_cast<double>(k + 1);
+        const double t1 = k + 1 == cells ? set.upper : root(x1, t0 + d0);
+        const double d1 = width / (EvaluateSlope(set, t1) * scale);
+        std::array<double, 4>& c = p.c[k];
+        c = {t0, d0, 3.0 * (t1 - t0) - 2.0 * d0 - d1, 2.0 * (t0 - t1) + d0 + d1};
+        // How far the piece lies off at the cell's middle, by Newton's
+        // estimate from the EMF it gives there.
+        const double mid = c[0] + 0.5 * (c[1] + 0.5 * (c[2] + 0.5 * c[3]));
+        const double xMid = ends.low + width * (static_cast<double>(k) + 0.5);
+        const double off = mid >= set.lower && mid <= set.upper
+                               ? std::fabs((SetEmf(set, mid) - xMid) / (EvaluateSlope(set, mid) * scale))
+                               : std::numeric_limits<double>::infinity();
+        if (!(off <= kPieceTrusted)) c[0] = std::numeric_limits<double>::quiet_NaN();
+        t0 = t1;
+        d0 = d1;
+    }
+    return p;
+}
+
+// The pieces of every set of a type, fitted on the type's first exact inverse.
+const std::array<Pieces, kSetCount>& PiecesOf(SensorType type) {
+    static std::array<Once, kThermocoupleCount> once;
+    static std::array<Pieces, kSetCount> pieces;
+    once[ThermocoupleIndex(type)].Run([&] {
+        for (const SetLabel label : SetsOf(type)) {
+            const auto i = static_cast<std::size_t>(label);
+            pieces[i] = FitPieces(GetSet(label), Ends()[i]);
+        }
+    });
+    return pieces;
+}
+
+// NaN where the tables' guess serves.
+double PieceGuess(const Pieces& p, double x) {
+    const double v = (x - p.low) * p.perCell;
+    const double k = std::clamp(std::floor(v), 0.0, p.last);
+    const double u = v - k;
+    const std::array<double, 4>& c = p.c[static_cast<std::size_t>(k)];
+    return c[0] + u * (c[1] + u * (c[2] + u * c[3]));
+}
+
 }  // namespace
 
 namespace {
 
+constexpr std::size_t kMostSets = 3;  // no type has more
+
+// What the searches of one type look up for every EMF, fetched once.
+struct TypeInverse {
+    explicit TypeInverse(SensorType type) : type(type), sets(SetsOf(type)) {
+        const auto& allEnds = Ends();
+        const auto& allPieces = PiecesOf(type);
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            const auto label = static_cast<std::size_t>(sets[k]);
+            set.at(k) = &GetSet(sets[k]);
+            ends.at(k) = allEnds[label];
+            pieces.at(k) = &allPieces[label];
+        }
+    }
+    SensorType type;
+    std::span<const SetLabel> sets;
+    std::array<const CoefficientSet*, kMostSets> set{};
+    std::array<SetEnds, kMostSets> ends{};
+    std::array<const Pieces*, kMostSets> pieces{};
+};
+
 // What ExactTemperature decides before it solves: the answer, or the set to
-// solve on with its bracket and first guess.
+// solve on (the k-th of its type) with its bracket and first guess.
 struct Prepared {
     InverseResult answer;
     const CoefficientSet* set = nullptr;  // solve on this set when not null
+    std::size_t k = 0;
     double lo = 0.0, flo = 0.0, hi = 0.0, fhi = 0.0, guess = 0.0;
 };
 
-Prepared Prepare(SensorType type, double x) {
-    const auto sets = SetsOf(type);
+Prepared Prepare(const TypeInverse& type, double x) {
+    const std::size_t count = type.sets.size();
     // Type B falls from 0 µV at 0 °C and rises through 0 µV again near 42 °C.
-    if (type == SensorType::B && x <= 0.0) return {{std::nullopt, InverseFailure::DoubleValued}};
-    const auto& ends = Ends();
-    const SetEnds& first = ends[static_cast<std::size_t>(sets.front())];
-    const SetEnds& last = ends[static_cast<std::size_t>(sets.back())];
+    if (type.type == SensorType::B && x <= 0.0) return {{std::nullopt, InverseFailure::DoubleValued}};
     // Not a number lies in no range either.
-    if (!(x >= first.low && x <= last.high)) return {{std::nullopt, InverseFailure::Outside}};
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        const CoefficientSet& set = GetSet(sets[i]);
-        const SetEnds& e = ends[static_cast<std::size_t>(sets[i])];
+    if (!(x >= type.ends[0].low && x <= type.ends[count - 1].high)) return {{std::nullopt, InverseFailure::Outside}};
+    for (std::size_t k = 0; k < count; ++k) {
+        const CoefficientSet& set = *type.set[k];
+        const SetEnds& e = type.ends[k];
         // The solve finds a root whenever x lies between the set's ends.
         if (x >= e.low && x <= e.high) {
-            const std::optional<double> guess = TabulatedTemperature(type, x);
-            return {
-                {}, &set, set.lower, e.low - x, set.upper, e.high - x, guess.value_or(0.5 * (set.lower + set.upper))};
+            double guess = PieceGuess(*type.pieces[k], x);
+            if (std::isnan(guess)) {
+                guess = TabulatedTemperature(type.type, x).value_or(0.5 * (set.lower + set.upper));
+            }
+            return {{}, &set, k, set.lower, e.low - x, set.upper, e.high - x, guess};
         }
         // Between this set's end and the next one's start.
-        if (i + 1 < sets.size() && x > e.high && x < ends[static_cast<std::size_t>(sets[i + 1])].low) {
-            if (ends[static_cast<std::size_t>(sets[i + 1])].low - e.high < kJoinSlack) return {{set.upper, {}}};
+        if (k + 1 < count && x > e.high && x < type.ends[k + 1].low) {
+            if (type.ends[k + 1].low - e.high < kJoinSlack) return {{set.upper, {}}};
             return {{std::nullopt, InverseFailure::BetweenSets}};
         }
     }
     return {{std::nullopt, InverseFailure::Outside}};
 }
 
-double Scale(const CoefficientSet& set) { return set.unit == EmfUnit::Millivolt ? 1000.0 : 1.0; }
-
 }  // namespace
 
 InverseResult ExactTemperature(SensorType type, double x) {
-    const Prepared p = Prepare(type, x);
+    const Prepared p = Prepare(TypeInverse(type), x);
     if (!p.set) return p.answer;
-    const CoefficientSet& set = *p.set;
-    const double scale = Scale(set);
-    const auto t = SolveInBracket([&](double t) { return SetEmf(set, t) - x; },
-                                  [&](double t) { return EvaluateSlope(set, t) * scale; }, p.lo, p.flo, p.hi, p.fhi,
-                                  p.guess, kTolerance);
-    return {*t, InverseFailure::None};
+    const double scale = Scale(*p.set);
+    // The steps ExactTemperatures takes for many at once.
+    BracketedNewton newton(p.lo, p.flo, p.hi, p.fhi, p.guess, kTolerance);
+    while (!newton.done()) {
+        const auto [e, slope] = EvaluateSetAndSlope(*p.set, newton.point());
+        newton.Step(e * scale - x, slope * scale);
+    }
+    return {newton.root(), InverseFailure::None};
 }
 
 void ExactTemperatures(SensorType type, std::span<const double> microvolts, std::span<double> celsius) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr std::size_t kBlock = 256;
-    const auto sets = SetsOf(type);
-    // One search per value of the block still to solve, grouped by set.
-    struct Search {
-        std::size_t index;
-        double x;
-        BracketedNewton newton;
+    const TypeInverse inverse(type);
+    // The searches of a block still to solve, grouped by set.
+    struct Searches {
+        std::size_t count = 0;
+        std::array<std::size_t, kBlock> index;
+        std::array<BracketedNewton, kBlock> newton;
+        std::array<double, kBlock> t, e, slope;
     };
-    std::array<std::vector<Search>, 3> searches;  // no type has more sets
-    std::array<std::size_t, kBlock> open{};       // the searches of a set still going
-    std::array<double, kBlock> t{};
-    std::array<double, kBlock> e{};
+    const auto all = std::make_unique<std::array<Searches, kMostSets>>();  // too large for a stack
+    std::array<Searches, kMostSets>& searches = *all;
     for (std::size_t b = 0; b < microvolts.size(); b += kBlock) {
         const std::size_t n = std::min(kBlock, microvolts.size() - b);
-        for (auto& s : searches) s.clear();
+        for (auto& s : searches) s.count = 0;
         for (std::size_t j = b; j < b + n; ++j) {
             const double x = microvolts[j];
-            const Prepared p = Prepare(type, x);
+            const Prepared p = Prepare(inverse, x);
             celsius[j] = p.answer.celsius.value_or(kNaN);
             if (!p.set) continue;
             const BracketedNewton newton(p.lo, p.flo, p.hi, p.fhi, p.guess, kTolerance);
@@ -123,32 +221,30 @@ void ExactTemperatures(SensorType type, std::span<const double> microvolts, std:
                 celsius[j] = newton.root().value_or(kNaN);
                 continue;
             }
-            const std::size_t k = static_cast<std::size_t>(p.set->label) - static_cast<std::size_t>(sets.front());
-            searches.at(k).push_back({j, x, newton});
+            Searches& s = searches[p.k];
+            s.index[s.count] = j;
+            s.newton[s.count] = newton;
+            s.t[s.count] = newton.point();
+            ++s.count;
         }
-        // Every search of a set takes its next step together: one evaluation
-        // of the set for all of them, then each step as it would go alone.
-        for (std::size_t k = 0; k < sets.size(); ++k) {
-            const CoefficientSet& set = GetSet(sets[k]);
+        // The first step of every search of a set from one evaluation of the
+        // set for all of them; the few that go on take the rest of their
+        // steps as ExactTemperature takes them.
+        for (std::size_t k = 0; k < inverse.sets.size(); ++k) {
+            const CoefficientSet& set = *inverse.set[k];
             const double scale = Scale(set);
-            std::vector<Search>& all = searches.at(k);
-            std::size_t going = all.size();
-            for (std::size_t i = 0; i < going; ++i) open[i] = i;
-            while (going > 0) {
-                for (std::size_t i = 0; i < going; ++i) t[i] = all[open[i]].newton.point();
-                EvaluateSet(set, std::span(t).first(going), std::span(e).first(going));
-                std::size_t kept = 0;
-                for (std::size_t i = 0; i < going; ++i) {
-                    Search& s = all[open[i]];
-                    const double ft = e[i] * scale - s.x;
-                    s.newton.Step(ft, ft == 0.0 ? 0.0 : EvaluateSlope(set, t[i]) * scale);
-                    if (s.newton.done()) {
-                        celsius[s.index] = *s.newton.root();
-                    } else {
-                        open[kept++] = open[i];
-                    }
+            Searches& s = searches[k];
+            const std::size_t m = s.count;
+            EvaluateSetAndSlope(set, std::span(s.t).first(m), std::span(s.e).first(m), std::span(s.slope).first(m));
+            for (std::size_t i = 0; i < m; ++i) {
+                const double x = microvolts[s.index[i]];
+                BracketedNewton& newton = s.newton[i];
+                newton.Step(s.e[i] * scale - x, s.slope[i] * scale);
+                while (!newton.done()) {
+                    const auto [e, slope] = EvaluateSetAndSlope(set, newton.point());
+                    newton.Step(e * scale - x, slope * scale);
                 }
-                going = kept;
+                celsius[s.index[i]] = newton.root().value_or(kNaN);
             }
         }
     }

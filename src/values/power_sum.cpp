@@ -152,6 +152,19 @@ double PowerSum(double t, std::span<const double> c, int firstPower, int lastPow
     return sum;
 }
 
+double Square(double t) {
+    const double p = t * t;
+    double th = 0.0, tl = 0.0;
+    Split(t, th, tl);
+    const double e = ((th * th - p) + th * tl + tl * th) + tl * tl;  // p + e = t * t exactly
+    const double a = std::fabs(t);
+    const bool wild = !(a >= kSmallest && a <= kLargest);
+    // As PowerSum's doubt for i = 2, its low part then being zero.
+    const double s = p + e;
+    const double r = e - (s - p);
+    return wild || (s + r * kDoubtScale) != s ? std::pow(t, 2) : s;
+}
+
 void PowerSums(std::span<const double> t, std::span<const double> c, int firstPower, int lastPower,
                std::span<double> sum) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

@@ -29,4 +29,10 @@ void PowerSums(std::span<const double> t, std::span<const double> c, int firstPo
 // value skips the block's set-up, which costs more than its powers.
 double PowerSum(double t, std::span<const double> c, int firstPower, int lastPower);
 
+// std::pow(t, 2), the same double, by the argument above: t * t is the
+// nearest double to the square, so pow gives it too unless the exact square
+// lies within 1/32 of a unit of a midpoint, or t lies outside the bounds;
+// there std::pow decides.
+double Square(double t);
+
 }  // namespace quelvarin

@@ -16,6 +16,7 @@ namespace quelvarin {
 // once a step is below 1e-6 the next error is far below the tolerance.
 class BracketedNewton {
 public:
+    BracketedNewton() = default;  // for arrays filled later
     BracketedNewton(double lo, double flo, double hi, double fhi, double guess, double tolerance)
         : lo_(lo), hi_(hi), tolerance_(tolerance), rising_(flo < 0.0) {
         if (flo == 0.0) {
@@ -62,10 +63,10 @@ private:
         done_ = true;
     }
 
-    double lo_;
-    double hi_;
-    double tolerance_;
-    bool rising_;
+    double lo_ = 0.0;
+    double hi_ = 0.0;
+    double tolerance_ = 0.0;
+    bool rising_ = false;
     double t_ = 0.0;
     int steps_ = 0;
     bool done_ = false;
