@@ -278,6 +278,8 @@ mpq_class CelsiusDifference(const mpq_class& shown, TemperatureUnit unit) {
 // `rising`: the reading grows with the figure.
 template <class TemperatureAt>
 std::string RootFigure(double shown, const InstrumentTemperature& root, bool rising, const TemperatureAt& at) {
+    // A flat or broken slope tells no side.
+    if (!std::isfinite(root.slope) || root.slope == 0.0) return Rounded(shown, kTemperatureDecimals);
     const auto figure = RoundRoot(
         shown, kTemperatureDecimals,
         [&](const mpq_class& half) -> Exact {
