@@ -251,10 +251,9 @@ std::optional<double> TabulatedRtdTemperature(SensorType sensor, double ohms) {
 void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
     f.txtMV.clear();
     f.txtResult.clear();
-    const std::string entry = f.txtMicrovolt.text();
     // An entry that is not a number (nor is in milliohms) finds nothing and
     // stays as it was.
-    const Num x = Read(entry);
+    const Num x = Read(f.txtMicrovolt);
     if (!(x * 1000.0).ok() || !(sel.optCent && !IsThermocouple(sel.sensor))) return;
     const auto answer = LookUp(sel.sensor, x.value());
     Num t;  // txtMV read once: the figure and the unit conversions share it
