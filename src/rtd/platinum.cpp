@@ -154,13 +154,11 @@ std::optional<int> TabulatedRtdEnd(SensorType sensor, double ohms, double millio
 void ConvertTempToOhms(ConversionFields& f, const ConversionSelection& sel) {
     if (!(sel.optCent && !IsThermocouple(sel.sensor))) return;
     const int k = SensorFactor(sel.sensor);
-    // Each test and write reads the entry afresh, as separate steps.
-    if ((Read(f.txtResult) >= kRtdRange.lowest && Read(f.txtResult) <= 0.0).met()) {
-        Assign(f.txtMicrovolt, Resistance(Read(f.txtResult), true, k));
-    }
-    if ((Read(f.txtResult) > 0.0 && Read(f.txtResult) <= kRtdRange.highest).met()) {
-        Assign(f.txtMicrovolt, Resistance(Read(f.txtResult), false, k));
-    }
+    // Two test steps, each guarding its write step. No step writes the
+    // entry, so one reading of it serves them all.
+    const Num t = Read(f.txtResult);
+    if ((t >= kRtdRange.lowest && t <= 0.0).met()) Assign(f.txtMicrovolt, Resistance(t, true, k));
+    if ((t > 0.0 && t <= kRtdRange.highest).met()) Assign(f.txtMicrovolt, Resistance(t, false, k));
 }
 
 std::optional<double> ExactRtdTemperature(SensorType sensor, double ohms) {
@@ -253,10 +251,9 @@ std::optional<double> TabulatedRtdTemperature(SensorType sensor, double ohms) {
 void ConvertOhmsToTemp(ConversionFields& f, const ConversionSelection& sel) {
     f.txtMV.clear();
     f.txtResult.clear();
-    const std::string entry = f.txtMicrovolt.text();
     // An entry that is not a number (nor is in milliohms) finds nothing and
     // stays as it was.
-    const Num x = Read(entry);
+    const Num x = Read(f.txtMicrovolt);
     if (!(x * 1000.0).ok() || !(sel.optCent && !IsThermocouple(sel.sensor))) return;
     const auto answer = LookUp(sel.sensor, x.value());
     Num t;  // txtMV read once: the figure and the unit conversions share it

@@ -66,14 +66,15 @@ void ConvertTempToMV(ConversionFields& f, const ConversionSelection& sel) {
         Assign(f.txtMicrovolt, EmfFigure(e, sel.sensor, capacity, f.exact));
         return;
     }
-    // One test step per set of the type, each guarding its write step; the
-    // entry is read at every step, so a non-number fails them all.
+    // One test step per set of the type, each guarding its write step; a
+    // non-number fails them all. No step writes the entry, so one reading
+    // of it serves every step.
+    const Num t = Read(f.txtResult);
     for (SetLabel label : SetsOf(sel.sensor)) {
         const CoefficientSet& set = GetSet(label);
-        const Num t = Read(f.txtResult);
         const Cond aboveLower = set.lowerIncluded ? t >= set.lower : t > set.lower;
         if ((aboveLower && t <= set.upper).met()) {
-            Num e = EvaluateSet(set, Read(f.txtResult));
+            Num e = EvaluateSet(set, t);
             if (set.unit == EmfUnit::Millivolt) e = e * 1000.0;
             if (e.ok()) f.unrounded = e.value();
             f.exact = ExactEmfRecipe(sel.sensor, t.get().value_or(0.0), 0.0);

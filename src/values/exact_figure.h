@@ -77,9 +77,10 @@ Num RoundFigure(Num x, int decimals, const ExactTwin& exact) {
 // RoundToFit (values/step.h) with RoundFigure's rounding.
 template <class ExactTwin>
 Num RoundFigureToFit(Num x, int decimals, std::size_t capacity, const ExactTwin& exact) {
+    NumberText text;
     for (; decimals > 0; --decimals) {
         const Num figure = RoundFigure(x, decimals, exact);
-        if (!figure.ok() || NumberToText(figure.value()).size() <= capacity) return figure;
+        if (!figure.ok() || NumberToText(figure.value(), text).size() <= capacity) return figure;
     }
     return RoundFigure(x, 0, exact);
 }

@@ -54,18 +54,20 @@ inline Num Round(Num x, int decimals) { return x.ok() ? Num(RoundHalfEven(x.valu
 // x rounded half to even to `decimals`, or to fewer where its text would not
 // fit `capacity` characters; each try rounds x itself, so no digit is cut.
 inline Num RoundToFit(Num x, int decimals, std::size_t capacity) {
+    NumberText text;
     for (; decimals > 0; --decimals) {
         const Num figure = Round(x, decimals);
-        if (!figure.ok() || NumberToText(figure.value()).size() <= capacity) return figure;
+        if (!figure.ok() || NumberToText(figure.value(), text).size() <= capacity) return figure;
     }
     return Round(x, 0);
 }
 
 // The decimals RoundToFit(x, decimals, capacity) rounds x to.
 inline int FitDecimals(Num x, int decimals, std::size_t capacity) {
+    NumberText text;
     for (; decimals > 0; --decimals) {
         const Num figure = Round(x, decimals);
-        if (!figure.ok() || NumberToText(figure.value()).size() <= capacity) return decimals;
+        if (!figure.ok() || NumberToText(figure.value(), text).size() <= capacity) return decimals;
     }
     return 0;
 }

@@ -46,7 +46,9 @@ private:
 class TextFlag {
 public:
     bool get() const { return text_ == "True"; }
-    void set(bool value) { text_ = value ? "True" : "False"; }
+    void set(bool value) {
+        if (get() != value) text_ = value ? "True" : "False";  // set at every conversion, rarely changed
+    }
     const std::string& text() const { return text_; }
 
 private:

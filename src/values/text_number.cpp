@@ -355,6 +355,15 @@ std::string_view Format(const Digits& d, NumberText& out) {
     return {out.data(), static_cast<std::size_t>(p - out.data())};
 }
 
+// 10^0 .. 10^12, the whole parts' lengths; and "00" to "99".
+constexpr std::array<std::uint64_t, 13> kWholePowers = {1,           10,           100,          1000,      10000,
+                                                        100000,      1000000,      10000000,     100000000, 1000000000,
+                                                        10000000000, 100000000000, 1000000000000};
+constexpr std::string_view kDigitPairs =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The text of the figures most values are (at most two decimals), written
 // straight into `out`. When x is the double nearest to k/100, with k of 15
 // digits at most, k/100 is x rounded to 15 digits (x lies within half an ulp
@@ -365,23 +374,30 @@ std::optional<std::string_view> HundredthsText(double x, NumberText& out) {
     const double hundredths = std::nearbyint(x * 100.0);
     if (!(std::fabs(hundredths) < 1e15 && hundredths / 100.0 == x)) return std::nullopt;
     const auto k = static_cast<std::uint64_t>(std::fabs(hundredths));
-    const std::uint64_t whole = k / 100;
-    const auto cents = static_cast<unsigned>(k % 100);
+    std::uint64_t whole = k / 100;
+    const auto cents = static_cast<std::size_t>(k % 100);
     char* p = out.data();
     if (x < 0) *p++ = '-';
     std::size_t length = 1;
-    for (std::uint64_t v = whole; v >= 10; v /= 10) ++length;
+    while (length < kWholePowers.size() && whole >= kWholePowers[length]) ++length;
     p += length;
+    // Two digits at a time from the last, as to_chars writes them.
     char* q = p;
-    std::uint64_t v = whole;
-    do {
-        *--q = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
+    for (; whole >= 100; whole /= 100) {
+        const std::size_t pair = static_cast<std::size_t>(whole % 100) * 2;
+        *--q = kDigitPairs[pair + 1];
+        *--q = kDigitPairs[pair];
+    }
+    if (whole >= 10) {
+        *--q = kDigitPairs[whole * 2 + 1];
+        *--q = kDigitPairs[whole * 2];
+    } else {
+        *--q = static_cast<char>('0' + whole);
+    }
     if (cents != 0) {
         *p++ = '.';
-        *p++ = static_cast<char>('0' + cents / 10);
-        if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+        *p++ = kDigitPairs[cents * 2];
+        if (cents % 10 != 0) *p++ = kDigitPairs[cents * 2 + 1];
     }
     return std::string_view(out.data(), static_cast<std::size_t>(p - out.data()));
 }

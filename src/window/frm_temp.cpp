@@ -450,16 +450,14 @@ std::optional<std::string> FrmTemp::Copy() {
 
 void FrmTemp::Convert() {
     status_.clear();
-    const std::string t(Trim(fields_.txtResult.text()));
-    const std::string e(Trim(fields_.txtMicrovolt.text()));
+    // The mode's entry field is the one read (the input field); all are cleared.
+    const std::string entry(Trim(inputField().text()));
     ClearTextFields(fields_);
     if (!mode_) return;
 
     // Exactly one case matches: the mode change keeps the sensor coupled to the mode.
     if (IsThermocouple(sensor_) != InfoOf(*mode_).thermocouple) return;
     convertDone_.set(true);
-    const bool entersEmfOrOhms = EntersEmfOrOhms(*mode_);
-    const std::string& entry = entersEmfOrOhms ? e : t;
     if (ConvertsOnCurve()) {
         inputField().set(entry);
         ConvertOnCurve(entry);
@@ -468,8 +466,15 @@ void FrmTemp::Convert() {
     // The procedures read °C and µV: an entry in another unit goes in as the
     // text of its value in those, and the input field shows the entry again after.
     const bool converts = EntryNeedsConversion();
-    inputField().set(converts ? EntryForConversion(entry) : entry);
-    const std::string solvedFrom = inputField().text();
+    std::string converted;  // as the field keeps it
+    if (converts) {
+        inputField().set(EntryForConversion(entry));
+        converted = inputField().text();
+    } else {
+        inputField().set(entry);
+    }
+    // The entry came trimmed from this field, so the field keeps it whole.
+    const std::string& solvedFrom = converts ? converted : entry;
     // The procedures work in °C, which the window has just made sure of.
     const ConversionSelection sel{true, sensor_, referenceJunction_, units_.emf};
     switch (*mode_) {
