@@ -106,7 +106,7 @@ std::optional<EmfGap> EmfGapOf(SensorType type);
 std::optional<EmfGap> AcceptedEmfGap(const ConversionSelection& sel, std::size_t capacity);
 
 // The temperature the whole-degree tables give for an EMF in µV, unrounded:
-// a close first guess for the exact inverse.
+// the exact inverse's first guess where its own fitted one is far off.
 std::optional<double> TabulatedTemperature(SensorType type, double microvolts);
 
 // The entry in txtMicrovolt plus E(Tr), in µV: what EMF to temperature looks

@@ -66,10 +66,12 @@ struct Pieces {
 
 Pieces FitPieces(const CoefficientSet& set, const SetEnds& ends) {
     const double scale = Scale(set);
+    // NaN (a piece given way) should a bracket hold no root.
     const auto root = [&](double x, double guess) {
-        return *SolveInBracket([&](double t) { return SetEmf(set, t) - x; },
-                               [&](double t) { return EvaluateSlope(set, t) * scale; }, set.lower, ends.low - x,
-                               set.upper, ends.high - x, guess, kTolerance);
+        return SolveInBracket([&](double t) { return SetEmf(set, t) - x; },
+                              [&](double t) { return EvaluateSlope(set, t) * scale; }, set.lower, ends.low - x,
+                              set.upper, ends.high - x, guess, kTolerance)
+            .value_or(std::numeric_limits<double>::quiet_NaN());
     };
     const double span = ends.high - ends.low;
     const auto cells = static_cast<std::size_t>(std::max(1.0, std::ceil(span / kCellWidth)));

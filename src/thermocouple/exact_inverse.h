@@ -26,8 +26,9 @@ struct InverseResult {
 InverseResult ExactTemperature(SensorType type, double microvolts);
 
 // ExactTemperature of every EMF at once, bit for bit, NaN where it gives no
-// temperature: the searches of a block take their steps side by side, so
-// each step evaluates a set for all of them together.
+// temperature: the searches of a block take their first step side by side,
+// one evaluation of a set for all of them (most end there), and the few
+// left go on one at a time.
 void ExactTemperatures(SensorType type, std::span<const double> microvolts, std::span<double> celsius);
 
 // As ConvertMVToTemp, with the exact inverse in place of the tables: the
