@@ -271,6 +271,42 @@ TEST(ExactFigure, TableMethodInterpolation) {
     EXPECT_EQ(TabulatedText(GetSet(SetLabel::K2), 3), "119");
 }
 
+// The interpolation's rounding in whole numbers of 64 bits gives what the
+// rationals give, on both sides of zero, at halves and beside them.
+TEST(ExactFigureSweep, InterpolationRoundedInWholeNumbers) {
+    std::mt19937_64 rng(8086);
+    std::uniform_int_distribution<int> degree(-270, 1800);
+    std::uniform_int_distribution<int> places(0, 6);
+    std::uniform_int_distribution<long long> start(-50000, 50000);
+    std::uniform_int_distribution<long long> width(1, 64);  // small widths make halves common
+    int checked = 0;
+    int halves = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const double tAbove = degree(rng);
+        const double tBelow = tAbove + 1.0;
+        const double scale = std::pow(10.0, places(rng));
+        const long long a = start(rng);
+        const long long b = a + width(rng);
+        const long long at = a * 10 + std::uniform_int_distribution<long long>(1, (b - a) * 10 - 1)(rng);
+        const double vAbove = static_cast<double>(a) / scale;
+        const double vBelow = static_cast<double>(b) / scale;
+        const double x = static_cast<double>(at) / (scale * 10.0);
+        const ExactRecipe recipe = InterpolationRecipe(x, tAbove, vAbove, tBelow, vBelow);
+        const Exact exact = recipe();
+        ASSERT_TRUE(exact);
+        for (int decimals : {0, 1, 2, 3}) {
+            const std::optional<double> rounded = recipe.Rounded(decimals);
+            if (!rounded) continue;
+            ++checked;
+            if (IsTie(*exact, decimals)) ++halves;
+            ASSERT_EQ(*rounded, RoundExactly(*exact, decimals)) << x << " " << tAbove << " " << vAbove << " " << vBelow;
+            ASSERT_EQ(std::signbit(*rounded), std::signbit(RoundExactly(*exact, decimals))) << x;
+        }
+    }
+    EXPECT_GT(checked, 700000);
+    EXPECT_GT(halves, 1000);
+}
+
 TEST(ExactFigure, PlatinumTiesStayDecided) {
     Window pt1000(ConversionMode::TempToOhms, SensorType::PT1000);
     for (const char* t : {"20", "100", "420"}) {

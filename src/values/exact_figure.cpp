@@ -218,29 +218,37 @@ std::optional<SmallFraction> SmallInterpolation(const double* a) {
 }
 
 // num/den rounded half to even to `decimals` (0 to 15) as RoundExactly
-// rounds it, in 128-bit whole numbers: |num| < 2^62 and 10^15 < 2^50 keep
-// every product in range. None where the figure's whole number of
-// 10^-decimals reaches 2^53, which RoundExactly forms by text.
+// rounds it, by long division one decimal at a time: the remainder stays
+// below den < 2^59, so ten times it fits 64 bits, and the quotient is held
+// below 2^53 before each step. Half to even is the same on either side of
+// zero, so the magnitude is rounded. None where den is larger or the
+// figure's whole number of 10^-decimals reaches 2^53, which RoundExactly
+// forms by text.
 std::optional<double> RoundFraction(SmallFraction f, int decimals) {
-    __extension__ typedef __int128 Wide;  // GCC and Clang on 64-bit targets
-    Wide num = f.num;
-    Wide den = f.den;
-    if (den < 0) {
+    constexpr std::uint64_t kExactWhole = std::uint64_t{1} << 53;
+    std::int64_t num = f.num;
+    std::int64_t den = f.den;
+    if (den < 0) {  // |num| and |den| lie below 2^62: negation is safe
         num = -num;
         den = -den;
     }
-    num *= static_cast<std::int64_t>(kPow10[static_cast<std::size_t>(decimals)]);
-    Wide below = num / den;
-    Wide rest = num % den;
-    if (rest < 0) {  // the division truncates toward zero; the floor is wanted
-        --below;
-        rest += den;
+    if (den >= (std::int64_t{1} << 59)) return std::nullopt;
+    const bool negative = num < 0;
+    const auto divisor = static_cast<std::uint64_t>(den);
+    const std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-num) : static_cast<std::uint64_t>(num);
+    std::uint64_t whole = magnitude / divisor;
+    std::uint64_t rest = magnitude % divisor;
+    for (int i = 0; i < decimals; ++i) {
+        if (whole >= kExactWhole) return std::nullopt;
+        rest *= 10;
+        whole = whole * 10 + rest / divisor;
+        rest %= divisor;
     }
-    const Wide twiceRest = rest * 2;
-    if (twiceRest > den || (twiceRest == den && (below & 1) != 0)) ++below;
-    constexpr Wide kExactWhole = Wide{1} << 53;
-    if (below >= kExactWhole || below <= -kExactWhole) return std::nullopt;
-    return static_cast<double>(static_cast<std::int64_t>(below)) / kPow10[static_cast<std::size_t>(decimals)];
+    const std::uint64_t twiceRest = rest * 2;
+    if (twiceRest > divisor || (twiceRest == divisor && (whole & 1) != 0)) ++whole;
+    if (whole >= kExactWhole) return std::nullopt;
+    const double figure = static_cast<double>(whole) / kPow10[static_cast<std::size_t>(decimals)];
+    return negative && whole != 0 ? -figure : figure;
 }
 
 std::optional<double> RoundInterpolation(const double* a, int decimals) {
