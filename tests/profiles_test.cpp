@@ -226,7 +226,11 @@ TEST(Profiles, ALargeFileMeansWhatItsTablesMeanAlone) {
     for (const Refusal& r : kRefusals) {
         if (std::string_view(r.text).rfind("[[sensor]]\n", 0) != 0) continue;  // a table's own text only
         const SensorsRead alone = ParseSensorsText(r.text, "lab.toml");
-        const SensorsRead amid = ParseSensorsText(before + r.text + "\n" + after, "lab.toml");
+        std::string text = before;
+        text += r.text;
+        text += "\n";
+        text += after;
+        const SensorsRead amid = ParseSensorsText(text, "lab.toml");
         EXPECT_FALSE(amid.file) << r.what;
         ASSERT_EQ(amid.problems.size(), alone.problems.size()) << r.what;
         for (std::size_t i = 0; i < alone.problems.size(); ++i) {

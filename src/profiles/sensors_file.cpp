@@ -528,7 +528,7 @@ toml::source_region Shifted(toml::source_region r, std::size_t lines) {
 // parse. None for a small file, or one with something before its first table.
 // `tables` counts the lines that are "[[sensor]]", all of them.
 std::vector<std::size_t> PieceStarts(std::string_view text, std::size_t& tables) {
-    constexpr std::size_t kPieceBytes = 64 * 1024;
+    constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
     constexpr std::string_view kHeader = "[[sensor]]";
     if (text.size() <= kPieceBytes) return {};
     std::vector<std::size_t> cuts;
