@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include <toml++/toml.h>
 
@@ -61,6 +62,13 @@ public:
 
     // The lines before the piece of the file whose tables are read now.
     void SetLineOffset(std::size_t lines) { lineOffset_ = lines; }
+
+    // A problem at a place already counted in the whole file's lines.
+    void ProblemInFile(const toml::source_region& where, std::string message) {
+        const std::size_t offset = std::exchange(lineOffset_, 0);
+        Problem(where, std::move(message));
+        lineOffset_ = offset;
+    }
 
     void Problem(const toml::source_region& where, std::string message) {
         problems_.push_back({path_, static_cast<int>(where.begin.line + lineOffset_),
@@ -623,9 +631,7 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
                             const toml::source_region at = names.back().at;
                             if (const auto problem = NameProblem(names.back().name);
                                 problem && !flagged.contains({at.begin.line, at.begin.column})) {
-                                reader.SetLineOffset(0);
-                                reader.Problem(at, *problem);
-                                reader.SetLineOffset(offset);
+                                reader.ProblemInFile(at, *problem);
                             }
                         }
                         continue;
@@ -646,7 +652,6 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
                 file.profiles.push_back(std::move(*profile));
             }
         }
-        reader.SetLineOffset(0);
     };
     bool read = false;
     std::size_t tables = 0;
@@ -657,7 +662,7 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
         names.reserve(tables);
         std::size_t lines = static_cast<std::size_t>(
             std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(cuts[0]), '\n'));
-        for (std::size_t i = 0; i < cuts.size() && read; ++i) {
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
             const std::size_t end = i + 1 < cuts.size() ? cuts[i + 1] : text.size();
             const std::string_view piece = std::string_view(text).substr(cuts[i], end - cuts[i]);
             toml::table root;
@@ -699,9 +704,10 @@ SensorsRead ParseSensorsText(std::string text, const std::string& path) {
     for (std::size_t j = 0; j < names.size(); ++j) {
         const auto [first, added] = named.try_emplace(NameKey(names[j].name), j);
         if (added) continue;
-        reader.Problem(names[j].at, "name " + Quote(names[j].name) + " is already the name of the sensor on line " +
-                                        std::to_string(names[first->second].line + 1) +
-                                        " (names are the same in any case and Unicode form)");
+        reader.ProblemInFile(names[j].at, "name " + Quote(names[j].name) +
+                                              " is already the name of the sensor on line " +
+                                              std::to_string(names[first->second].line + 1) +
+                                              " (names are the same in any case and Unicode form)");
     }
     std::stable_sort(result.problems.begin(), result.problems.end(), [](const FileProblem& a, const FileProblem& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
