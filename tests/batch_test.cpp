@@ -1,4 +1,5 @@
 // The whole-array paths give, bit for bit, what the one-value paths give.
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,10 +94,20 @@ TEST(PowerSums, EveryPowerIsWhatStdPowGives) {
             ASSERT_TRUE(Same(PowerSum(t[j], c, 0, i), written)) << t[j] << "^" << i << " alone";
         }
     }
-    // The square alone (type K's exponential term), around 0 too.
+    // The square alone (type K's exponential term, the platinum curves),
+    // around 0 too, is the double nearest the exact square: also where the
+    // library's pow rounds it the other way (the last three).
     std::vector<double> d = Spread(-1e-3, 1e-3, 1 << 14, 2);
     d.insert(d.end(), t.begin(), t.end());
-    for (const double x : d) ASSERT_TRUE(Same(Square(x), std::pow(x, 2))) << x;
+    d.insert(d.end(), {-710.87955582197537, 596.70556349855622, 424.19159381270862});
+    for (const double x : d) {
+        const double s = Square(x);
+        if (!std::isfinite(s)) continue;
+        const mpq_class exact = mpq_class(x) * mpq_class(x);
+        for (const double beside : {std::nextafter(s, -kInf), std::nextafter(s, kInf)}) {
+            if (std::isfinite(beside)) ASSERT_LE(abs(mpq_class(s) - exact), abs(mpq_class(beside) - exact)) << x;
+        }
+    }
 }
 
 // Every coefficient set over its interval and beyond: millions of values,
@@ -129,6 +140,8 @@ TEST(CurveArrays, ValuesOfManyAreEachValue) {
         const TemperatureRange r = curve.range();
         std::vector<double> t = Spread(r.lowest - 30.0, r.highest + 30.0, 1 << 15, 20);
         t.insert(t.end(), {0.0, -0.0, std::nextafter(0.0, kInf), std::nextafter(0.0, -kInf), kNaN});  // PT's two forms
+        // The library's pow rounds t² the other way here, and the resistance with it.
+        t.push_back(596.70556349855622);
         for (SetLabel label : SetsOf(s)) {  // where one set hands over to the next
             for (double end : {GetSet(label).lower, GetSet(label).upper}) {
                 t.insert(t.end(), {end, std::nextafter(end, -kInf), std::nextafter(end, kInf)});

@@ -65,10 +65,10 @@ bool IsEmf(const Curve& curve) { return curve.quantity() == Quantity::Emf; }
 // leaves one, is that end: as the command line takes it for a profile.
 constexpr double kEndSlack = 1e-9;
 
+// Without a branch (& for &&), so that a block's loop is vectorised.
 double OnRange(double celsius, const TemperatureRange& r) {
-    if (celsius < r.lowest && celsius >= r.lowest - kEndSlack) return r.lowest;
-    if (celsius > r.highest && celsius <= r.highest + kEndSlack) return r.highest;
-    return celsius;
+    const double low = (celsius < r.lowest) & (celsius >= r.lowest - kEndSlack) ? r.lowest : celsius;
+    return (low > r.highest) & (low <= r.highest + kEndSlack) ? r.highest : low;
 }
 
 // How a reading relates to the curve's own value: value = reading * scale + offset.
@@ -106,23 +106,37 @@ double ReadingOfValue(double v, const ReadingScale& s) {
 }
 
 // Runs `convert` over blocks of the input (from index b) with a buffer for
-// the values it transforms, then `finish` on each output with its index;
-// `finish` gives false for a failure. `stop` is asked between blocks.
-template <typename Convert, typename Finish>
+// the values it transforms; then `fails(in, out)` on each input and its
+// output says whether it failed, and the first that did is given back. Every
+// block is converted, so that each output holds its figure or NaN. `stop` is
+// asked between blocks.
+template <typename Convert, typename Fails>
 std::optional<std::size_t> InBlocks(std::span<const double> in, std::span<double> out, const StopAsked& stop,
-                                    Convert convert, Finish finish) {
+                                    Convert convert, Fails fails) {
     std::vector<double> buffer(std::min(kBlock, in.size()));
     std::optional<std::size_t> failed;
     for (std::size_t b = 0; b < in.size(); b += kBlock) {
         if (b != 0 && stop && stop()) break;
         const std::size_t n = std::min(kBlock, in.size() - b);
         convert(b, in.subspan(b, n), std::span(buffer).first(n), out.subspan(b, n));
-        for (std::size_t j = b; j < b + n; ++j) {
-            if (!finish(j, in[j], out[j]) && !failed) failed = j;
+        if (failed) continue;
+        // Failures are rare: a pass without a branch finds whether there is one.
+        const double* x = in.data() + b;
+        const double* y = out.data() + b;
+        // (A double flag: the form the compiler vectorises.)
+        double any = 0.0;
+        for (std::size_t j = 0; j < n; ++j) any = fails(x[j], y[j]) ? 1.0 : any;
+        if (any == 0.0) continue;
+        for (std::size_t j = b; j < b + n && !failed; ++j) {
+            if (fails(in[j], out[j])) failed = j;
         }
     }
     return failed;
 }
+
+// A value with no figure (NaN out) where the input had one.
+// (An object rather than a function, so that each loop inlines it.)
+constexpr auto kLost = [](double in, double out) { return std::isnan(out) & !std::isnan(in); };
 
 // The scale of each value: one for all, or each value's own junction.
 struct Scales {
@@ -192,17 +206,24 @@ std::optional<ArrayFailure> ReadingsAt(const Curve& curve, std::span<const doubl
     const Scales s(curve, units, junction);
     const TemperatureUnit unit = units.temperature;
     const TemperatureRange r = curve.range();
+    // One junction that takes nothing off, and no change of scale: the
+    // values are the readings.
+    const bool asValues = junction.each.empty() && !s.common.compensated && s.common.scale == 1.0;
     const auto failed = InBlocks(
         t, out, stop,
-        [&](std::size_t, std::span<const double> in, std::span<double> celsius, std::span<double> values) {
-            for (std::size_t i = 0; i < in.size(); ++i) celsius[i] = OnRange(ToCelsius(in[i], unit), r);
+        [&](std::size_t b, std::span<const double> in, std::span<double> celsius, std::span<double> values) {
+            if (unit == TemperatureUnit::Celsius) {
+                for (std::size_t i = 0; i < in.size(); ++i) celsius[i] = OnRange(in[i], r);
+            } else {
+                for (std::size_t i = 0; i < in.size(); ++i) celsius[i] = OnRange(ToCelsius(in[i], unit), r);
+            }
             curve.Values(celsius, values);
+            if (asValues) return;
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                if (!std::isnan(values[i])) values[i] = ReadingOfValue(values[i], s.at(b + i));
+            }
         },
-        [&](std::size_t j, double x, double& v) {
-            if (std::isnan(v)) return std::isnan(x);
-            v = ReadingOfValue(v, s.at(j));
-            return true;
-        });
+        kLost);
     if (!failed) return std::nullopt;
     return ArrayFailure{*failed, NoValue(curve, t[*failed], units, junction.at(*failed))};
 }
@@ -216,12 +237,12 @@ std::optional<ArrayFailure> TemperaturesOfReadings(const Curve& curve, std::span
         [&](std::size_t b, std::span<const double> in, std::span<double> values, std::span<double> celsius) {
             for (std::size_t i = 0; i < in.size(); ++i) values[i] = ValueOfReading(in[i], s.at(b + i));
             curve.Temperatures(values, celsius);
+            // NaN stays NaN.
+            if (unit != TemperatureUnit::Celsius) {
+                for (double& t : celsius) t = FromCelsius(t, unit);
+            }
         },
-        [&](std::size_t, double reading, double& t) {
-            if (std::isnan(t)) return std::isnan(reading);
-            t = FromCelsius(t, unit);
-            return true;
-        });
+        kLost);
     if (!failed) return std::nullopt;
     return ArrayFailure{*failed, NoTemperature(curve, x[*failed], units, junction.at(*failed))};
 }
@@ -240,14 +261,10 @@ std::optional<ArrayFailure> TabulatedTemperaturesOf(SensorType sensor, std::span
                 std::optional<double> t;
                 if (std::isfinite(v))
                     t = thermocouple ? TabulatedTemperature(sensor, v) : TabulatedRtdTemperature(sensor, v);
-                celsius[i] = t ? AsHeld(*t) : kNaN;
+                celsius[i] = t ? FromCelsius(AsHeld(*t), unit) : kNaN;
             }
         },
-        [&](std::size_t, double reading, double& t) {
-            if (std::isnan(t)) return std::isnan(reading);
-            t = FromCelsius(t, unit);
-            return true;
-        });
+        kLost);
     if (!failed) return std::nullopt;
     return ArrayFailure{*failed, NoTabulatedTemperature(sensor, x[*failed], units, s.at(*failed))};
 }
@@ -267,7 +284,7 @@ std::optional<ArrayFailure> SlopesAt(const Curve& curve, std::span<const double>
                 slopes[i] = c >= r.lowest && c <= r.highest ? curve.Slope(c) / scale / perDegree : kNaN;
             }
         },
-        [&](std::size_t, double x, double v) { return !std::isnan(v) || std::isnan(x); });
+        kLost);
     if (!failed) return std::nullopt;
     return ArrayFailure{*failed, NoValue(curve, t[*failed], units, 0.0)};
 }

@@ -88,6 +88,18 @@ public:
                         setOf[j] = ((x[j] > lower) & (x[j] <= upper)) ? index : setOf[j];
                 }
             }
+            // Most blocks lie within one set: evaluated in place.
+            bool oneSet = setOf[0] != none;
+            for (std::size_t j = 1; j < n; ++j) oneSet &= setOf[j] == setOf[0];
+            if (oneSet) {
+                const CoefficientSet& set = GetSet(sets[static_cast<std::size_t>(setOf[0])]);
+                const std::span<double> e = out.subspan(b, n);
+                EvaluateSet(set, std::span(x, n), e);
+                if (set.unit == EmfUnit::Millivolt) {
+                    for (double& v : e) v *= 1000.0;
+                }
+                continue;
+            }
             for (std::size_t j = 0; j < n; ++j) {
                 if (setOf[j] == none) out[b + j] = kNaN;
             }
@@ -146,9 +158,19 @@ public:
     // outside the range, one at a time as Value forms them.
     void Values(std::span<const double> celsius, std::span<double> out) const override {
         ResistanceRatiosAbove(celsius, out);
+        // One pass without a branch (a double flag, as the compiler
+        // vectorises it), then the rare others again.
+        double others = 0.0;
+        const auto k = static_cast<double>(k_);
         for (std::size_t i = 0; i < celsius.size(); ++i) {
             const double c = celsius[i];
-            out[i] = c > 0.0 && c <= kRtdRange.highest ? out[i] * 100.0 * k_ : Value(c);
+            out[i] = out[i] * 100.0 * k;
+            others = (c > 0.0) & (c <= kRtdRange.highest) ? others : 1.0;
+        }
+        if (others == 0.0) return;
+        for (std::size_t i = 0; i < celsius.size(); ++i) {
+            const double c = celsius[i];
+            if (!(c > 0.0 && c <= kRtdRange.highest)) out[i] = Value(c);
         }
     }
 

@@ -10,7 +10,6 @@
 #include "values/degree_table.h"
 #include "values/exact_figure.h"
 #include "values/once.h"
-#include "values/power_sum.h"
 #include "values/solve.h"
 
 namespace quelvarin {
@@ -54,16 +53,18 @@ const DegreeTable& TableOf(SensorType sensor, bool belowZero) {
 }  // namespace
 
 Num ResistanceRatio(Num t, bool belowZeroForm) {
-    const Num linear = (t * kA + 1.0) - Pow(t, 2) * kB;
+    // t² as the product, the double nearest to the square (see Square).
+    const Num linear = (t * kA + 1.0) - (t * t) * kB;
     if (!belowZeroForm) return linear;
     return linear - Pow(t, 3) * ((t - 100.0) * kC);
 }
 
 void ResistanceRatiosAbove(std::span<const double> t, std::span<double> out) {
-    // 1 + t·A - t²·B is 1 + t·A + t²·(-B): negating is exact, and so is
-    // adding in either order.
-    const std::array<double, 3> c{1.0, kA, -kB};
-    PowerSums(t, c, 0, 2, out);
+    // ResistanceRatio's operations, in one pass the compiler vectorises.
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const double x = t[i];
+        out[i] = (x * kA + 1.0) - (x * x) * kB;
+    }
 }
 
 double ResistanceRatioSlope(double t, bool belowZeroForm) {

@@ -33,8 +33,7 @@ Exact ExactResistanceRatioSlope(const mpq_class& t, bool belowZeroForm);
 // dW/dt per °C, of the same form.
 double ResistanceRatioSlope(double t, bool belowZeroForm);
 
-// ResistanceRatio(t, false) for many temperatures at once, bit for bit:
-// the form above 0 °C is a power sum (values/power_sum.h).
+// ResistanceRatio(t, false) for many temperatures at once, bit for bit.
 void ResistanceRatiosAbove(std::span<const double> t, std::span<double> out);
 
 // R(t) in ohms to two decimals for sensor factor k (1 for PT-100, 2 for PT-200).

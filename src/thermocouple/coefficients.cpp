@@ -451,10 +451,7 @@ constexpr std::array<SetRun, kThermocoupleCount> kRuns = [] {
     return runs;
 }();
 
-// K2's term as written, for the reference evaluation.
-double ExponentialTermWithPow(const FormedSet& f, double t) { return f.a0 * std::exp(f.a1 * std::pow(t - f.a2, 2)); }
-
-// The same double: Square gives std::pow's square without its cost.
+// K2's term a0 · exp(a1 · (t - a2)²).
 double ExponentialTerm(const FormedSet& f, double t) { return f.a0 * std::exp(f.a1 * Square(t - f.a2)); }
 
 }  // namespace
@@ -477,7 +474,7 @@ double EvaluateSetWithPow(const CoefficientSet& set, double t) {
         const double power = i == 1 ? t : std::pow(t, i);
         sum += power * f.c[static_cast<std::size_t>(i)];
     }
-    if (f.hasExponential) sum += ExponentialTermWithPow(f, t);
+    if (f.hasExponential) sum += ExponentialTerm(f, t);
     return sum;
 }
 

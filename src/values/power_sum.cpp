@@ -1,6 +1,7 @@
 #include "values/power_sum.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,23 @@ constexpr double kLargest = 0x1p12;
 // 1/32 of a unit in the last place of it: 1 + 2/32.
 constexpr double kDoubtScale = 1.0625;
 
+// A block whose every |t| lies within 2^-8 .. 2^11 has |ln t| <= 11 ln 2, so
+// pow's error before its rounding is at most 0.011 + i · 11 ln 2 · 1.5 · 2^-15
+// units (see the header): within 0.0199 of a unit for i <= 14, 0.0141 for
+// i <= 9. A quarter more than that is doubted there instead of 1/32, and
+// fewer powers go to std::pow.
+constexpr double kNarrowSmallest = 0x1p-8;
+constexpr double kNarrowLargest = 0x1p11;
+constexpr int kMostPowers = 14;
+constexpr std::array<double, kMostPowers + 1> kNarrowScale = [] {
+    std::array<double, kMostPowers + 1> scale{};
+    for (int i = 0; i <= kMostPowers; ++i) {
+        const double window = 1.25 * (0.011 + i * 11.0 * 0.6931471805599453 * 1.5 * 0x1p-15);
+        scale[static_cast<std::size_t>(i)] = 1.0 / (1.0 - 2.0 * window);  // as kDoubtScale is to 1/32
+    }
+    return scale;
+}();
+
 // Splits a for Dekker's exact product: a = high + low, each of 26 bits.
 [[gnu::always_inline]] inline void Split(double a, double& high, double& low) {
     const double c = 134217729.0 * a;  // 2^27 + 1
@@ -40,13 +58,16 @@ template <bool kFma>
     double power[kBlock];
     unsigned char doubt[kBlock + 8];  // padded with zeros for the 8-byte scan below
     std::memset(doubt + n, 0, 8);
-    bool anyWild = false;
+    // Flags as doubles, the form the compiler vectorises.
+    double anyWild = 0.0;
+    double anyWide = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
         sum[j] = firstPower == 0 ? c[0] : c[1] * t[j];
         high[j] = t[j];
         low[j] = 0.0;
         const double a = std::fabs(t[j]);
-        anyWild |= !(a >= kSmallest && a <= kLargest);
+        anyWild = (a >= kSmallest) & (a <= kLargest) ? anyWild : 1.0;
+        anyWide = (a >= kNarrowSmallest) & (a <= kNarrowLargest) ? anyWide : 1.0;
     }
     for (int i = firstPower + 1; i <= lastPower; ++i) {
         const double ci = c[static_cast<std::size_t>(i)];
@@ -54,6 +75,7 @@ template <bool kFma>
             for (std::size_t j = 0; j < n; ++j) sum[j] += t[j] * ci;
             continue;
         }
+        const double doubtScale = anyWide != 0.0 ? kDoubtScale : kNarrowScale[static_cast<std::size_t>(i)];
         for (std::size_t j = 0; j < n; ++j) {
             const double x = t[j];
             const double a = high[j];
@@ -74,9 +96,9 @@ template <bool kFma>
             high[j] = s;
             low[j] = r;
             power[j] = s;
-            doubt[j] = (s + r * kDoubtScale) != s;
+            doubt[j] = (s + r * doubtScale) != s;
         }
-        if (anyWild) {
+        if (anyWild != 0.0) {
             for (std::size_t j = 0; j < n; ++j) {
                 const double a = std::fabs(t[j]);
                 if (!(a >= kSmallest && a <= kLargest)) doubt[j] = 1;
@@ -150,19 +172,6 @@ double PowerSum(double t, std::span<const double> c, int firstPower, int lastPow
         sum += (doubt ? std::pow(t, i) : s) * ci;
     }
     return sum;
-}
-
-double Square(double t) {
-    const double p = t * t;
-    double th = 0.0, tl = 0.0;
-    Split(t, th, tl);
-    const double e = ((th * th - p) + th * tl + tl * th) + tl * tl;  // p + e = t * t exactly
-    const double a = std::fabs(t);
-    const bool wild = !(a >= kSmallest && a <= kLargest);
-    // As PowerSum's doubt for i = 2, its low part then being zero.
-    const double s = p + e;
-    const double r = e - (s - p);
-    return wild || (s + r * kDoubtScale) != s ? std::pow(t, 2) : s;
 }
 
 void PowerSums(std::span<const double> t, std::span<const double> c, int firstPower, int lastPower,
