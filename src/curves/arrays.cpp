@@ -67,8 +67,8 @@ constexpr double kEndSlack = 1e-9;
 
 // Without a branch (& for &&), so that a block's loop is vectorised.
 double OnRange(double celsius, const TemperatureRange& r) {
-    const double low = (celsius < r.lowest) & (celsius >= r.lowest - kEndSlack) ? r.lowest : celsius;
-    return (low > r.highest) & (low <= r.highest + kEndSlack) ? r.highest : low;
+    const double low = ((celsius < r.lowest) & (celsius >= r.lowest - kEndSlack)) ? r.lowest : celsius;
+    return ((low > r.highest) & (low <= r.highest + kEndSlack)) ? r.highest : low;
 }
 
 // How a reading relates to the curve's own value: value = reading * scale + offset.
@@ -136,7 +136,7 @@ std::optional<std::size_t> InBlocks(std::span<const double> in, std::span<double
 
 // A value with no figure (NaN out) where the input had one.
 // (An object rather than a function, so that each loop inlines it.)
-constexpr auto kLost = [](double in, double out) { return std::isnan(out) & !std::isnan(in); };
+constexpr auto kLost = [](double in, double out) { return std::isnan(out) && !std::isnan(in); };
 
 // The scale of each value: one for all, or each value's own junction.
 struct Scales {

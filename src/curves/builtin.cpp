@@ -165,7 +165,7 @@ public:
         for (std::size_t i = 0; i < celsius.size(); ++i) {
             const double c = celsius[i];
             out[i] = out[i] * 100.0 * k;
-            others = (c > 0.0) & (c <= kRtdRange.highest) ? others : 1.0;
+            others = ((c > 0.0) & (c <= kRtdRange.highest)) ? others : 1.0;
         }
         if (others == 0.0) return;
         for (std::size_t i = 0; i < celsius.size(); ++i) {

@@ -66,8 +66,8 @@ template <bool kFma>
         high[j] = t[j];
         low[j] = 0.0;
         const double a = std::fabs(t[j]);
-        anyWild = (a >= kSmallest) & (a <= kLargest) ? anyWild : 1.0;
-        anyWide = (a >= kNarrowSmallest) & (a <= kNarrowLargest) ? anyWide : 1.0;
+        anyWild = ((a >= kSmallest) & (a <= kLargest)) ? anyWild : 1.0;
+        anyWide = ((a >= kNarrowSmallest) & (a <= kNarrowLargest)) ? anyWide : 1.0;
     }
     for (int i = firstPower + 1; i <= lastPower; ++i) {
         const double ci = c[static_cast<std::size_t>(i)];
