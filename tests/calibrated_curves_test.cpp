@@ -493,6 +493,14 @@ public:
                 if (Chance(0.5))
                     return SteinhartHart{1.129148e-3 * Near(0.3), 2.34125e-4 * Near(1.0), Pick(8.76741e-8 * Near(3.0))};
                 return SteinhartHart{Signed(-4.0, -2.0), Signed(-6.0, -2.0), Pick(Signed(-10.0, -5.0))};
+            case CurveKind::NamedCurve: {
+                RtdCurveDeviation k{kRtdCurves[Index(kRtdCurves.size())], Magnitude(-1.0, 4.0), {}};
+                const double scale = Chance(0.5) ? 0.0 : 3.0;  // realistic, or far beyond
+                const double tops[] = {-1.0, -3.0, -5.0, -7.0, -9.0};
+                const std::size_t terms = Index(6);
+                for (std::size_t i = 0; i < terms; ++i) k.deviation.push_back(Signed(tops[i] - 6.0, tops[i] + scale));
+                return k;
+            }
             case CurveKind::Beta: break;
         }
         return BetaModel{Magnitude(-2.0, 7.0), -50.0 + 150.0 * Uniform(), Signed(-3.0, 6.0)};
@@ -542,7 +550,12 @@ TEST(CalibratedCurves, TheFormRefusesWhatSamplingRefuses) {
             EXPECT_EQ(CurveProblem(c, range), sampled) << KindName(kind) << " set " << i;
         }
         // The sets reach both sides of the check.
-        EXPECT_GT(vouched, 200) << KindName(kind) << ", refused " << refused;
+        // A named curve's form vouches for nothing: sampling decides it.
+        if (kind == CurveKind::NamedCurve) {
+            EXPECT_EQ(vouched, 0);
+        } else {
+            EXPECT_GT(vouched, 200) << KindName(kind) << ", refused " << refused;
+        }
         EXPECT_GT(refused, 50) << KindName(kind) << ", vouched " << vouched;
     }
 }
