@@ -127,8 +127,8 @@ std::optional<std::size_t> InBlocks(std::span<const double> in, std::span<double
         double any = 0.0;
         for (std::size_t j = 0; j < n; ++j) any = fails(x[j], y[j]) ? 1.0 : any;
         if (any == 0.0) continue;
-        for (std::size_t j = b; j < b + n && !failed; ++j) {
-            if (fails(in[j], out[j])) failed = j;
+        for (std::size_t j = 0; j < n && !failed; ++j) {
+            if (fails(x[j], y[j])) failed = b + j;
         }
     }
     return failed;
@@ -212,6 +212,7 @@ std::optional<ArrayFailure> ReadingsAt(const Curve& curve, std::span<const doubl
     const auto failed = InBlocks(
         t, out, stop,
         [&](std::size_t b, std::span<const double> in, std::span<double> celsius, std::span<double> values) {
+            // °C apart: the loop with the unit's switch in it is not vectorised.
             if (unit == TemperatureUnit::Celsius) {
                 for (std::size_t i = 0; i < in.size(); ++i) celsius[i] = OnRange(in[i], r);
             } else {

@@ -66,6 +66,13 @@ public:
         // A set's index as a double, so that the grouping runs in the
         // vector registers of the temperatures; sets.size() for none.
         const auto none = static_cast<double>(sets.size());
+        // A set's EMFs in µV, whichever unit its coefficients give.
+        const auto evaluate = [](const CoefficientSet& set, std::span<const double> t, std::span<double> e) {
+            EvaluateSet(set, t, e);
+            if (set.unit == EmfUnit::Millivolt) {
+                for (double& v : e) v *= 1000.0;
+            }
+        };
         // Each element is written before it is read.
         std::array<double, kBlock> setOf;
         std::array<std::size_t, kBlock> at;
@@ -92,12 +99,7 @@ public:
             bool oneSet = setOf[0] != none;
             for (std::size_t j = 1; j < n; ++j) oneSet &= setOf[j] == setOf[0];
             if (oneSet) {
-                const CoefficientSet& set = GetSet(sets[static_cast<std::size_t>(setOf[0])]);
-                const std::span<double> e = out.subspan(b, n);
-                EvaluateSet(set, std::span(x, n), e);
-                if (set.unit == EmfUnit::Millivolt) {
-                    for (double& v : e) v *= 1000.0;
-                }
+                evaluate(GetSet(sets[static_cast<std::size_t>(setOf[0])]), std::span(x, n), out.subspan(b, n));
                 continue;
             }
             for (std::size_t j = 0; j < n; ++j) {
@@ -112,9 +114,8 @@ public:
                     m += setOf[j] == index ? 1 : 0;
                 }
                 if (m == 0) continue;
-                const CoefficientSet& set = GetSet(sets[k]);
-                EvaluateSet(set, std::span(t).first(m), std::span(e).first(m));
-                for (std::size_t i = 0; i < m; ++i) out[at[i]] = set.unit == EmfUnit::Millivolt ? e[i] * 1000.0 : e[i];
+                evaluate(GetSet(sets[k]), std::span(t).first(m), std::span(e).first(m));
+                for (std::size_t i = 0; i < m; ++i) out[at[i]] = e[i];
             }
         }
     }
@@ -158,19 +159,18 @@ public:
     // outside the range, one at a time as Value forms them.
     void Values(std::span<const double> celsius, std::span<double> out) const override {
         ResistanceRatiosAbove(celsius, out);
+        const auto above = [](double c) { return (c > 0.0) & (c <= kRtdRange.highest); };
         // One pass without a branch (a double flag, as the compiler
         // vectorises it), then the rare others again.
         double others = 0.0;
         const auto k = static_cast<double>(k_);
         for (std::size_t i = 0; i < celsius.size(); ++i) {
-            const double c = celsius[i];
             out[i] = out[i] * 100.0 * k;
-            others = ((c > 0.0) & (c <= kRtdRange.highest)) ? others : 1.0;
+            others = above(celsius[i]) ? others : 1.0;
         }
         if (others == 0.0) return;
         for (std::size_t i = 0; i < celsius.size(); ++i) {
-            const double c = celsius[i];
-            if (!(c > 0.0 && c <= kRtdRange.highest)) out[i] = Value(c);
+            if (!above(celsius[i])) out[i] = Value(celsius[i]);
         }
     }
 
